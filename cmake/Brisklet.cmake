@@ -1,0 +1,34 @@
+# Shared helpers: every library is the .cpp files of one folder; every test executable is the
+# .cpp files of one tests/ folder, discovered by CTest.
+find_package(PkgConfig REQUIRED)
+
+# brisklet_library(NAME DIR [LINKS ...]): a static library of DIR's .cpp files.
+function(brisklet_library name dir)
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${ARGN})
+  else()
+    # A folder that holds no code yet is still a target, so the dependency graph stays whole.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE ${ARGN})
+  endif()
+endfunction()
+
+# brisklet_tests(NAME DIR [LINKS ...]): one GoogleTest executable of DIR's .cpp files.
+function(brisklet_tests name dir)
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    BRISKLET_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    BRISKLET_BINARY_DIR="${PROJECT_BINARY_DIR}"
+    BRISKLET_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
