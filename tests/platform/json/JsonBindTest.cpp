@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include "platform/json/Json.h"
+
+// Example records in the shapes the app binds: a file list (exact keys) and a small lesson tree
+// (any case, strict values).
+namespace example {
+
+struct FileListData {
+    std::optional<std::string> name;
+    std::int64_t size = 0;
+};
+struct FileList {
+    std::optional<std::vector<FileListData>> data;
+};
+
+template <class Visit>
+void visitJsonFields(FileListData& r, Visit&& field) {
+    field("name", r.name);
+    field("size", r.size);
+}
+template <class Visit>
+void visitJsonFields(FileList& r, Visit&& field) {
+    field("data", r.data);
+}
+
+struct Sentence {
+    std::int32_t Id = 0;
+    std::optional<std::string> TitleEn;
+    std::int32_t MtcBegin = 0;
+    bool IsFirst = false;
+    std::optional<std::vector<std::optional<std::string>>> Items;
+};
+struct Phrase {
+    std::optional<std::int32_t> MtcBegin;
+};
+struct Module {
+    std::optional<std::vector<Sentence>> Sentences;
+    std::optional<std::vector<Phrase>> Phrases;
+};
+struct Course {
+    std::optional<std::string> Name;
+    std::optional<std::vector<Module>> Modules;
+};
+
+template <class Visit>
+void visitJsonFields(Sentence& r, Visit&& field) {
+    field("Id", r.Id);
+    field("TitleEn", r.TitleEn);
+    field("MtcBegin", r.MtcBegin);
+    field("IsFirst", r.IsFirst);
+    field("Items", r.Items);
+}
+template <class Visit>
+void visitJsonFields(Phrase& r, Visit&& field) {
+    field("MtcBegin", r.MtcBegin);
+}
+template <class Visit>
+void visitJsonFields(Module& r, Visit&& field) {
+    field("Sentences", r.Sentences);
+    field("Phrases", r.Phrases);
+}
+template <class Visit>
+void visitJsonFields(Course& r, Visit&& field) {
+    field("Name", r.Name);
+    field("Modules", r.Modules);
+}
+
+}  // namespace example
+
+namespace brisklet {
+namespace {
+
+using example::Course;
+using example::FileList;
+using example::Sentence;
+
+TEST(JsonBind, FileListBindsByExactKeyAndIgnoresTheRest) {
+    std::string error;
+    const auto list = readJsonRecord<FileList>(
+        R"({"data":[{"name":"a.mp4","size":5000000000,"extra":1},{"Name":"b","size":2}],"x":[]})",
+        BindRules::ExactKeys, error);
+    ASSERT_TRUE(list) << error;
+    ASSERT_TRUE(list->data);
+    ASSERT_EQ(list->data->size(), 2u);
+    EXPECT_EQ((*list->data)[0].name, "a.mp4");
+    EXPECT_EQ((*list->data)[0].size, 5000000000);
+    EXPECT_EQ((*list->data)[1].name, std::nullopt);  // "Name" is not "name" under these rules
+    EXPECT_EQ((*list->data)[1].size, 2);
+}
+
+TEST(JsonBind, FileListLeavesMissingOrMistypedValuesEmpty) {
+    struct Case {
+        const char* text;
+        bool hasData;
+        std::optional<std::string> name;
+        std::int64_t size;
+    };
+    const Case cases[] = {
+        {R"({})", false, {}, 0},
+        {R"({"data":null})", false, {}, 0},
+        {R"({"data":"x"})", false, {}, 0},
+        {R"({"data":[{}]})", true, {}, 0},
+        {R"({"data":[{"name":7,"size":"7"}]})", true, {}, 0},
+        {R"({"data":[{"name":null,"size":1.5}]})", true, {}, 0},
+        {R"({"data":[{"name":"","size":-3}]})", true, "", -3},
+        {R"({"data":[{"size":18446744073709551615}]})", true, {}, 0},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        const auto list = readJsonRecord<FileList>(c.text, BindRules::ExactKeys, error);
+        ASSERT_TRUE(list) << c.text << ": " << error;
+        ASSERT_EQ(list->data.has_value(), c.hasData) << c.text;
+        if (!c.hasData) continue;
+        ASSERT_EQ(list->data->size(), 1u) << c.text;
+        EXPECT_EQ(list->data->front().name, c.name) << c.text;
+        EXPECT_EQ(list->data->front().size, c.size) << c.text;
+    }
+    std::string error;
+    EXPECT_FALSE(readJsonRecord<FileList>("[]", BindRules::ExactKeys, error));
+}
+
+// One sentence inside a course; each case swaps the sentence's members.
+std::optional<Course> bindSentence(const std::string& members, std::string& error) {
+    return readJsonRecord<Course>(R"({"Name":"c","Modules":[{"Sentences":[{)" + members + "}]}]}",
+                                  BindRules::AnyCaseStrict, error);
+}
+
+TEST(JsonBind, LessonRulesAcceptTheirTypes) {
+    struct Case {
+        const char* members;
+        std::int32_t id;
+        std::optional<std::string> titleEn;
+        bool isFirst;
+        bool hasItems;
+    };
+    const Case cases[] = {
+        {R"("Id":1,"TitleEn":"T","MtcBegin":0,"IsFirst":true,"Items":["a",null])", 1, "T", true,
+         true},
+        {R"("Id":-2147483648,"TitleEn":null,"Items":null)", INT32_MIN, {}, false, false},
+        {R"("Id":2147483647,"TitleEn":"")", INT32_MAX, "", false, false},
+        {R"("id":3,"titleen":"lower","ISFIRST":false,"unknown":{"deep":[1]})", 3, "lower", false,
+         false},
+        {R"("Id":0,"TitleEn":"exact","titleEn":"other case")", 0, "exact", false, false},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        const auto course = bindSentence(c.members, error);
+        ASSERT_TRUE(course) << c.members << ": " << error;
+        const Sentence& sentence = course->Modules->front().Sentences->front();
+        EXPECT_EQ(sentence.Id, c.id) << c.members;
+        EXPECT_EQ(sentence.TitleEn, c.titleEn) << c.members;
+        EXPECT_EQ(sentence.IsFirst, c.isFirst) << c.members;
+        EXPECT_EQ(sentence.Items.has_value(), c.hasItems) << c.members;
+    }
+}
+
+TEST(JsonBind, LessonRulesFailTheWholeBindOnABadValue) {
+    struct Case {
+        const char* members;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"("MtcBegin":null)",
+         "Modules[0].Sentences[0].MtcBegin: expected a 32-bit integer, got null"},
+        {R"("MtcBegin":1.5)", "MtcBegin: expected a 32-bit integer"},
+        {R"("MtcBegin":"10")", "MtcBegin: expected a 32-bit integer, got string"},
+        {R"("Id":2147483648)", "Id: expected a 32-bit integer, got the integer 2147483648"},
+        {R"("Id":-2147483649)", "Id: expected a 32-bit integer"},
+        {R"("IsFirst":null)", "IsFirst: expected true or false, got null"},
+        {R"("IsFirst":1)", "IsFirst: expected true or false"},
+        {R"("TitleEn":5)", "TitleEn: expected a string"},
+        {R"("Items":"a")", "Items: expected an array, got string"},
+        {R"("Items":["a",2])", "Items[1]: expected a string"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(bindSentence(c.members, error)) << c.members;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.members << " -> " << error;
+    }
+}
+
+TEST(JsonBind, LessonRulesOnListsAndOptionalIntegers) {
+    std::string error;
+    auto course = readJsonRecord<Course>(
+        R"({"modules":[{"Phrases":[{"MtcBegin":null},{"mtcbegin":40}],"Sentences":null}]})",
+        BindRules::AnyCaseStrict, error);
+    ASSERT_TRUE(course) << error;
+    const auto& module = course->Modules->front();
+    EXPECT_FALSE(module.Sentences.has_value());
+    ASSERT_EQ(module.Phrases->size(), 2u);
+    EXPECT_EQ((*module.Phrases)[0].MtcBegin, std::nullopt);
+    EXPECT_EQ((*module.Phrases)[1].MtcBegin, 40);
+    EXPECT_EQ(course->Name, std::nullopt);
+
+    EXPECT_FALSE(readJsonRecord<Course>(R"({"Modules":[null]})", BindRules::AnyCaseStrict, error));
+    EXPECT_EQ(error, "Modules[0]: expected an object, got null");
+    EXPECT_FALSE(readJsonRecord<Course>(R"({"Modules":[{"Phrases":[{"MtcBegin":true}]}]})",
+                                        BindRules::AnyCaseStrict, error));
+    EXPECT_FALSE(readJsonRecord<Course>("not json", BindRules::AnyCaseStrict, error));
+    EXPECT_NE(error.find("parse error"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace brisklet

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/json/Json.h"
+
+namespace brisklet {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(JsonParse, SuiteAcceptsEveryYesAndRefusesEveryNo) {
+    const fs::path folder = fs::path(BRISKLET_SHARED_DIR) / "fixtures/json-test-suite/test_parsing";
+    int yes = 0;
+    int no = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        const JsonParse parsed = parseJson(readFile(entry.path()));
+        if (name.starts_with("y_")) {
+            EXPECT_TRUE(parsed.ok()) << name << ": " << parsed.error;
+            ++yes;
+        } else if (name.starts_with("n_")) {
+            EXPECT_FALSE(parsed.ok()) << name << " parsed";
+            ++no;
+        }
+        if (parsed.ok()) writeJson(parsed.value);  // whatever parses can be written back
+    }
+    EXPECT_GT(yes, 90);
+    EXPECT_GT(no, 180);
+}
+
+TEST(JsonParse, RefusesNestingBeyondTheLimitWithoutRecursing) {
+    const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    EXPECT_TRUE(parseJson(nested(kMaxJsonDepth)).ok());
+    const JsonParse deep = parseJson(nested(100000));
+    EXPECT_FALSE(deep.ok());
+    EXPECT_NE(deep.error.find("deeper"), std::string::npos) << deep.error;
+    EXPECT_FALSE(parseJsonObject("{\"a\":" + nested(kMaxJsonDepth) + "}").ok());
+}
+
+TEST(JsonParse, ObjectRootIsRequiredAndErrorsCarryTheParserMessage) {
+    struct Case {
+        const char* text;
+        const char* fragment;  // expected in the error; nullptr = parses
+    };
+    const Case cases[] = {
+        {R"({"access_token":"t"})", nullptr}, {"{}", nullptr},
+        {"", "unexpected end of input"},      {"<html>Login</html>", "syntax error"},
+        {"[1,2]", "array, not an object"},    {"\"text\"", "string, not an object"},
+        {"null", "null, not an object"},      {"{\"a\":1} trailing", "syntax error"},
+    };
+    for (const auto& c : cases) {
+        const JsonParse parsed = parseJsonObject(c.text);
+        if (c.fragment == nullptr) {
+            EXPECT_TRUE(parsed.ok()) << c.text << ": " << parsed.error;
+            EXPECT_TRUE(parsed.value.is_object());
+        } else {
+            EXPECT_FALSE(parsed.ok()) << c.text;
+            EXPECT_NE(parsed.error.find(c.fragment), std::string::npos) << parsed.error;
+        }
+    }
+}
+
+TEST(JsonWrite, IsCompactAndSurvivesBadUtf8) {
+    Json object = {{"userName", "a b"}, {"list", {1, 2.5, true, nullptr}}, {"nested", {{"k", ""}}}};
+    EXPECT_EQ(writeJson(object),
+              R"({"list":[1,2.5,true,null],"nested":{"k":""},"userName":"a b"})");
+    EXPECT_EQ(writeJson(Json{{"userName", ""}}), R"({"userName":""})");
+    EXPECT_EQ(writeJson(Json{{"q", "\"\\\n"}}), R"({"q":"\"\\\n"})");
+    EXPECT_EQ(writeJson(Json{{"bad", "\xff"}}), "{\"bad\":\"\xef\xbf\xbd\"}");
+}
+
+}  // namespace
+}  // namespace brisklet
