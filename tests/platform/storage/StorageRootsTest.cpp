@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "platform/storage/StorageRoots.h"
+#include "platform/storage/TempFolder.h"
+
+namespace brisklet {
+namespace {
+
+using testing::TempFolder;
+
+// Sets an environment variable for one test and puts the old value back afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name)) m_old = old;
+        value ? ::setenv(name, value, 1) : ::unsetenv(name);
+    }
+    ~ScopedEnv() { m_old ? ::setenv(m_name, m_old->c_str(), 1) : ::unsetenv(m_name); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+TEST(StorageRoots, RootFromUserIsAbsoluteWithOneTrailingSlashDropped) {
+    const std::string cwd = std::filesystem::current_path().string();
+    struct Case {
+        std::string given, root;
+    };
+    for (const auto& c : {Case{"/srv/data/", "/srv/data"}, Case{"/srv/data", "/srv/data"},
+                          Case{"/srv/data//", "/srv/data/"}, Case{"/srv/./a/../b", "/srv/./a/../b"},
+                          Case{"/", "/"}, Case{"assets/", cwd + "/assets"}, Case{"", ""}}) {
+        EXPECT_EQ(rootFromUser(c.given), c.root) << c.given;
+    }
+}
+
+TEST(StorageRoots, DefaultsLieUnderTheUsersDataFolder) {
+    ScopedEnv home("HOME", "/home/learner/");
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", "/xdg/share/");
+        EXPECT_EQ(defaultStorageRoots("/opt/brisklet/assets/"),
+                  (StorageRoots{"/xdg/share/brisklet-ar/data", "/opt/brisklet/assets",
+                                "/xdg/share/brisklet-ar/app"}));
+    }
+    for (const char* xdg : {static_cast<const char*>(nullptr), "", "relative/share"}) {
+        ScopedEnv env("XDG_DATA_HOME", xdg);
+        EXPECT_EQ(defaultDataHome(), "/home/learner/.local/share/brisklet-ar")
+            << (xdg ? xdg : "unset");
+    }
+}
+
+TEST(StorageRoots, CreateStorageRootsMakesTheWritableFolders) {
+    TempFolder temp;
+    const StorageRoots roots{temp / "home/data", temp / "assets", temp / "home/app"};
+    ASSERT_TRUE(createStorageRoots(roots).ok());
+    EXPECT_TRUE(files::folderExists(roots.dataRoot));
+    EXPECT_TRUE(files::folderExists(roots.appDataRoot));
+    EXPECT_FALSE(files::folderExists(roots.assetRoot));  // read-only: given, never made
+
+    files::writeFile(temp / "blocked", "x");
+    const auto status = createStorageRoots({temp / "blocked/data", "", temp / "blocked/app"});
+    EXPECT_EQ(status.message().rfind("cannot create folder " + (temp / "blocked/data"), 0), 0u)
+        << status.message();
+}
+
+}  // namespace
+}  // namespace brisklet
