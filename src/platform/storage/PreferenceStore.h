@@ -26,7 +26,7 @@ public:
     std::string get(std::string_view key) const;  // the stored text; empty when missing
     files::Status set(std::string_view key, std::string value);  // stores and writes the file
     const Entries& all() const { return m_entries; }             // every entry, sorted by key
-    const std::string& path() const { return m_path; }
+    const std::string& path() const { return m_path; }           // the file it owns
 
 private:
     void load();
