@@ -1,0 +1,54 @@
+#pragma once
+// Owning handles for FFmpeg objects and one decoded stream of a demuxed input. Shared by the
+// video decoder and the audio clip decoder; nothing here knows about textures or clips.
+// StreamDecoder owns the codec context and one packet; it borrows the format context.
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <memory>
+#include <string>
+
+namespace brisklet::ffmpeg {
+
+struct FormatCloser {
+    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+};
+struct CodecFreer {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct FrameFreer {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct PacketFreer {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>;
+using CodecPtr = std::unique_ptr<AVCodecContext, CodecFreer>;
+using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
+using PacketPtr = std::unique_ptr<AVPacket, PacketFreer>;
+
+std::string errorText(int code);  // FFmpeg's message for an AVERROR code
+void quietLibraryLog();           // FFmpeg's own stderr chatter down to errors (once per process)
+
+// Reads the packets of one stream and hands out its decoded frames in presentation order.
+class StreamDecoder {
+public:
+    // Picks the best stream of `type` and opens its decoder; false with `error` set on failure.
+    bool open(AVFormatContext* format, AVMediaType type, int threads, std::string& error);
+    int receive(AVFrame* frame);  // 0, AVERROR_EOF at the end, or another AVERROR
+    void restart();               // after a demuxer seek: drops buffered packets and frames
+
+    AVStream* stream() const { return m_stream; }
+    AVCodecContext* codec() const { return m_codec.get(); }
+
+private:
+    AVFormatContext* m_format = nullptr;
+    AVStream* m_stream = nullptr;
+    CodecPtr m_codec;
+    PacketPtr m_packet;
+};
+
+}  // namespace brisklet::ffmpeg

@@ -1,0 +1,50 @@
+#pragma once
+// Decodes one video file into RGBA textures on demand. Owns the demuxer, the decoder, the
+// colour converter and two reusable frames: the picture for the last asked position and one
+// look-ahead frame, so playing forward decodes each frame once and allocates nothing per frame.
+// A jump backward, or forward past a key frame, seeks to the key frame at or before the
+// position and decodes forward from there. Single-threaded; one decoder per open file.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/engine/Texture.h"
+
+namespace brisklet {
+
+enum class DecodeResult {
+    Unchanged,   // the texture already shows the picture of that position
+    NewPicture,  // the texture got a new picture and a new version
+    Failed,      // the file is broken or not open; error() says why
+};
+
+class VideoDecoder {
+public:
+    VideoDecoder();
+    ~VideoDecoder();
+    VideoDecoder(const VideoDecoder&) = delete;
+    VideoDecoder& operator=(const VideoDecoder&) = delete;
+
+    // Lifetime
+    bool open(const std::string& path, int codecThreads = 1);  // false with error() set
+    void close();                                              // back to the closed state
+    bool isOpen() const;                                       // a file is open
+
+    // What the file holds
+    int durationMs() const;            // whole milliseconds, 0 when closed
+    int width() const;                 // picture width in texels, 0 when closed
+    int height() const;                // picture height in texels, 0 when closed
+    const std::string& error() const;  // why the last open or decode failed
+    int framesDecoded() const;         // frames decoded since open, for tests and benchmarks
+
+    // Puts the picture shown at `ms` (clamped to 0..duration) into `texture`, resizing it.
+    DecodeResult decodeAt(int ms, Texture& texture);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+    std::string m_error;
+};
+
+}  // namespace brisklet

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <functional>
+
+#include "platform/video/TestMedia.h"
+#include "platform/video/VideoDecoder.h"
+
+namespace brisklet {
+namespace {
+
+namespace fs = std::filesystem;
+using Rgb = std::array<int, 3>;
+
+// colours.mp4 shows one colour per second.
+constexpr std::array<Rgb, 5> kSecondColours{
+    {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}, {0, 0, 0}}};
+
+fs::path colours() { return test::testMediaDir() / "colours.mp4"; }
+
+// Which second's colour the texture's centre shows, -1 when it matches none.
+int secondShown(const Texture& t) {
+    const std::uint8_t* p = t.pixel(t.width / 2, t.height / 2);
+    for (std::size_t i = 0; i < kSecondColours.size(); ++i) {
+        const Rgb& c = kSecondColours[i];
+        if (std::abs(p[0] - c[0]) < 40 && std::abs(p[1] - c[1]) < 40 &&
+            std::abs(p[2] - c[2]) < 40 && p[3] == 255)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// A copy of colours.mp4 in the media folder with the bytes changed by `damage`.
+template <typename Damage>
+fs::path damagedCopy(const std::string& name, Damage damage) {
+    auto bytes = test::readBytes(colours());
+    damage(bytes);
+    const fs::path path = test::testMediaDir() / name;
+    test::writeBytes(path, bytes);
+    return path;
+}
+
+std::size_t bigEndian32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return (std::size_t{b[at]} << 24) | (std::size_t{b[at + 1]} << 16) |
+           (std::size_t{b[at + 2]} << 8) | b[at + 3];
+}
+
+// Offset and size of the media data box, found among the file's top-level boxes.
+std::pair<std::size_t, std::size_t> mediaData(const std::vector<std::uint8_t>& bytes) {
+    std::size_t at = 0;
+    while (at + 8 <= bytes.size()) {
+        const std::size_t size = bigEndian32(bytes, at);
+        if (std::string(bytes.begin() + at + 4, bytes.begin() + at + 8) == "mdat")
+            return {at, size};
+        if (size < 8) break;
+        at += size;
+    }
+    return {0, 0};
+}
+
+// Where each key frame (an IDR picture) starts: the samples are length-prefixed NAL units laid
+// one after another in the media data.
+std::vector<std::size_t> keyFrameOffsets(const std::vector<std::uint8_t>& bytes) {
+    const auto [at, size] = mediaData(bytes);
+    std::vector<std::size_t> offsets;
+    for (std::size_t nal = at + 8; nal + 5 <= at + size;) {
+        if ((bytes[nal + 4] & 0x1F) == 5) offsets.push_back(nal);
+        nal += 4 + bigEndian32(bytes, nal);
+    }
+    return offsets;
+}
+
+TEST(VideoDecoder, MeasuresTheFile) {
+    VideoDecoder decoder;
+    ASSERT_TRUE(decoder.open(colours().string())) << decoder.error();
+    EXPECT_TRUE(decoder.isOpen());
+    EXPECT_EQ(decoder.durationMs(), 5000);
+    EXPECT_EQ(decoder.width(), 96);
+    EXPECT_EQ(decoder.height(), 64);
+    decoder.close();
+    EXPECT_FALSE(decoder.isOpen());
+    EXPECT_EQ(decoder.durationMs(), 0);
+}
+
+TEST(VideoDecoder, ShowsThePictureOfEachPositionInAnyOrder) {
+    // Forward steps, jumps across key frames (every 2 s), backward seeks, both ends, and
+    // positions outside the video, which are clamped.
+    struct Case {
+        int ms;
+        int second;
+    };
+    const Case cases[] = {{0, 0},    {999, 0},  {1000, 1},  {2500, 2}, {1999, 1}, {2000, 2},
+                          {1960, 1}, {4000, 4}, {0, 0},     {3999, 3}, {5000, 4}, {4999, 4},
+                          {-20, 0},  {1040, 1}, {99999, 4}, {3000, 3}};
+    VideoDecoder decoder;
+    ASSERT_TRUE(decoder.open(colours().string())) << decoder.error();
+    Texture texture;
+    for (const Case& c : cases) {
+        ASSERT_NE(decoder.decodeAt(c.ms, texture), DecodeResult::Failed) << decoder.error();
+        ASSERT_EQ(texture.width, 96);
+        ASSERT_EQ(texture.height, 64);
+        EXPECT_EQ(secondShown(texture), c.second) << "at " << c.ms << " ms";
+    }
+}
+
+TEST(VideoDecoder, PlaysForwardDecodingEachFrameOnceAndBumpsTheVersionPerPicture) {
+    VideoDecoder decoder;
+    ASSERT_TRUE(decoder.open(colours().string())) << decoder.error();
+    Texture texture;
+    int pictures = 0;
+    // 20 ms steps at 25 frames a second: every other step shows a new frame.
+    for (int ms = 0; ms <= 5000; ms += 20) {
+        const DecodeResult r = decoder.decodeAt(ms, texture);
+        ASSERT_NE(r, DecodeResult::Failed) << decoder.error();
+        if (r == DecodeResult::NewPicture) ++pictures;
+    }
+    EXPECT_EQ(pictures, 125);
+    EXPECT_EQ(texture.version, 125u);
+    EXPECT_EQ(decoder.framesDecoded(), 125);
+
+    // The same position again changes nothing; another texture still gets the picture.
+    EXPECT_EQ(decoder.decodeAt(5000, texture), DecodeResult::Unchanged);
+    EXPECT_EQ(texture.version, 125u);
+    Texture other;
+    EXPECT_EQ(decoder.decodeAt(5000, other), DecodeResult::NewPicture);
+    EXPECT_EQ(secondShown(other), 4);
+}
+
+TEST(VideoDecoder, AJumpDecodesFromTheNearestKeyFrame) {
+    VideoDecoder decoder;
+    ASSERT_TRUE(decoder.open(colours().string())) << decoder.error();
+    Texture texture;
+    ASSERT_EQ(decoder.decodeAt(4500, texture), DecodeResult::NewPicture) << decoder.error();
+    EXPECT_EQ(secondShown(texture), 4);
+    // From the key frame at 4 s: about 13 frames, not the 113 before 4.5 s.
+    EXPECT_LE(decoder.framesDecoded(), 20);
+
+    const int before = decoder.framesDecoded();
+    ASSERT_EQ(decoder.decodeAt(2100, texture), DecodeResult::NewPicture) << decoder.error();
+    EXPECT_EQ(secondShown(texture), 2);
+    EXPECT_LE(decoder.framesDecoded() - before, 10);
+}
+
+TEST(VideoDecoder, RefusesWhatItCannotOpen) {
+    const fs::path text = test::testMediaDir() / "not-a-video.mp4";
+    test::writeBytes(text, {'h', 'e', 'l', 'l', 'o', '\n'});
+    const fs::path cut = damagedCopy("header-only.mp4", [](auto& b) { b.resize(b.size() / 20); });
+    for (const fs::path& path : {test::testMediaDir() / "missing.mp4", text, cut}) {
+        VideoDecoder decoder;
+        EXPECT_FALSE(decoder.open(path.string()));
+        EXPECT_FALSE(decoder.isOpen());
+        EXPECT_NE(decoder.error().find(path.string()), std::string::npos) << decoder.error();
+        Texture texture;
+        EXPECT_EQ(decoder.decodeAt(0, texture), DecodeResult::Failed);
+        EXPECT_EQ(texture.version, 0u);
+    }
+}
+
+TEST(VideoDecoder, ReportsAFileThatEndsEarly) {
+    // Cut inside a frame, and cut cleanly just before the key frame at 2 s.
+    const std::function<std::size_t(const std::vector<std::uint8_t>&)> cuts[] = {
+        [](const auto& b) {
+            const auto [at, size] = mediaData(b);
+            return at + size / 2;
+        },
+        [](const auto& b) { return keyFrameOffsets(b).at(1); },
+    };
+    for (const auto& cut : cuts) {
+        const fs::path path = damagedCopy("truncated.mp4", [&](auto& b) { b.resize(cut(b)); });
+        VideoDecoder decoder;
+        ASSERT_TRUE(decoder.open(path.string())) << decoder.error();
+        EXPECT_EQ(decoder.durationMs(), 5000);
+        Texture texture;
+        ASSERT_EQ(decoder.decodeAt(0, texture), DecodeResult::NewPicture) << decoder.error();
+        EXPECT_EQ(decoder.decodeAt(5000, texture), DecodeResult::Failed);
+        EXPECT_FALSE(decoder.error().empty());
+        // What lies before the break still plays.
+        EXPECT_NE(decoder.decodeAt(1000, texture), DecodeResult::Failed) << decoder.error();
+        EXPECT_EQ(secondShown(texture), 1);
+    }
+}
+
+TEST(VideoDecoder, ReportsDamagedPictureData) {
+    const fs::path path = damagedCopy("flipped.mp4", [](auto& b) {
+        const auto [at, size] = mediaData(b);
+        ASSERT_GT(size, 0u);
+        for (std::size_t i = at + 16; i < at + size; i += 7) b[i] ^= 0xA5;
+    });
+    VideoDecoder decoder;
+    ASSERT_TRUE(decoder.open(path.string())) << decoder.error();
+    Texture texture;
+    bool failed = false;
+    for (int ms = 0; ms <= 5000 && !failed; ms += 40)
+        failed = decoder.decodeAt(ms, texture) == DecodeResult::Failed;
+    EXPECT_TRUE(failed);
+    EXPECT_FALSE(decoder.error().empty());
+}
+
+}  // namespace
+}  // namespace brisklet
