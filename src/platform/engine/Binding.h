@@ -29,16 +29,16 @@ struct Binding {
 
 namespace brisklet {
 
-// Binds an operation without arguments: bind(this, "LoginUI.sendUserData", &LoginUI::sendUserData).
+// Binds an operation without arguments: bindOp(this, "LoginUI.sendUserData", &LoginUI::sendUserData).
 template <class T>
-Binding bind(T* target, std::string operation, void (T::*fn)()) {
+Binding bindOp(T* target, std::string operation, void (T::*fn)()) {
     return {std::move(operation), nullptr, Ref<Component>(target),
             [fn](Component& t, Component&) { (static_cast<T&>(t).*fn)(); }};
 }
 
 // Binds an operation with the argument the scene gives the control ("B1", 3, 0.5).
 template <class T, class A>
-Binding bind(T* target, std::string operation, void (T::*fn)(A), nlohmann::json argument) {
+Binding bindOp(T* target, std::string operation, void (T::*fn)(A), nlohmann::json argument) {
     using Arg = std::decay_t<A>;
     Arg value = argument.get<Arg>();
     return {std::move(operation), std::move(argument), Ref<Component>(target),

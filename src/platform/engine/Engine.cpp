@@ -62,8 +62,14 @@ void Engine::runFrames(int count) {
 void Engine::pumpClockAndServices() {
     ++m_frame;
     if (m_clockMode == ClockMode::FixedStep) {
+        // Time is a multiple of the step since the rate last changed, so it carries no rounding drift.
         m_delta = 1.0 / (m_targetFrameRate > 0 ? m_targetFrameRate : 30);
-        m_time += m_delta;
+        if (m_delta != m_fixedDelta) {
+            m_fixedBase = m_time;
+            m_fixedBaseFrame = m_frame - 1;
+            m_fixedDelta = m_delta;
+        }
+        m_time = m_fixedBase + static_cast<double>(m_frame - m_fixedBaseFrame) * m_delta;
     } else {
         double now = steadySeconds();
         if (!m_realStart) m_realStart = now;

@@ -176,6 +176,8 @@ private:
     double m_time = 0;
     double m_delta = 0;
     std::optional<double> m_realStart;
+    double m_fixedBase = 0, m_fixedDelta = 0;
+    std::uint64_t m_fixedBaseFrame = 0;
     std::function<void()> m_draw;
 
     std::map<std::string, SceneBuilder> m_scenes;
