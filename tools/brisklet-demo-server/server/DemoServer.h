@@ -1,0 +1,68 @@
+#pragma once
+// The local learning platform and content servers in one HTTP server, on loopback by default.
+// Requests are answered on cpp-httplib's worker threads; start() serves on a thread of its own,
+// serve() on the caller's. Nothing secret (passwords, tokens) is ever logged.
+
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <thread>
+
+#include "server/ContentServer.h"
+#include "server/Faults.h"
+#include "server/PlatformApi.h"
+
+namespace brisklet {
+
+enum class ControlEndpoint { Off, On };  // "/_demo/faults", answered to loopback peers only
+
+struct ServerConfig {
+    std::string host = "127.0.0.1";
+    int port = 8765;                     // 0: any free port
+    std::filesystem::path accountsFile;  // empty: no accounts, every login fails
+    ContentFolders content;
+    std::chrono::steady_clock::duration temporaryTokenLifetime = std::chrono::seconds(60);
+    ControlEndpoint control = ControlEndpoint::Off;
+    Faults faults;
+    std::ostream* accessLog = nullptr;  // one line per request (method, path, status); none if null
+    Clock clock = [] { return std::chrono::steady_clock::now(); };
+};
+
+class DemoServer {
+public:
+    explicit DemoServer(ServerConfig config);  // throws std::runtime_error for a bad accounts file
+    ~DemoServer();                             // stops serving
+    DemoServer(const DemoServer&) = delete;
+    DemoServer& operator=(const DemoServer&) = delete;
+
+    int bind();    // binds host and port; returns the port; throws std::runtime_error on failure
+    bool serve();  // serves until stop(); false when the listener failed on its own
+    int start();   // bind() and serve() on a background thread; returns the port
+    void stop();   // stops serving, waits for running requests and the background thread
+
+    int port() const { return m_port; }
+    std::string baseAddress() const;  // "http://host:port"
+    void setFaults(const Faults& faults) { m_faults.set(faults); }
+
+private:
+    void addControlRoutes();
+    void logRequest(const httplib::Request& request, const httplib::Response& response);
+
+    ServerConfig m_config;
+    FaultSwitch m_faults;
+    PlatformApi m_platform;
+    ContentServer m_content;
+    httplib::Server m_server;
+    std::mutex m_logMutex;
+    std::thread m_thread;
+    std::atomic<bool> m_serving = false;
+    std::atomic<bool> m_stopRequested = false;
+    int m_port = -1;
+};
+
+}  // namespace brisklet

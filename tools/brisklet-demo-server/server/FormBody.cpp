@@ -1,0 +1,58 @@
+#include "server/FormBody.h"
+
+#include <cctype>
+#include <charconv>
+#include <ranges>
+
+namespace brisklet {
+
+namespace {
+
+std::optional<char> decodeEscape(std::string_view digits) {
+    const auto isHex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    if (digits.size() != 2 || !isHex(digits[0]) || !isHex(digits[1])) {
+        return std::nullopt;
+    }
+    unsigned value = 0;
+    std::from_chars(digits.data(), digits.data() + 2, value, 16);
+    return static_cast<char>(value);
+}
+
+}  // namespace
+
+std::optional<std::string> decodeFormValue(std::string_view text) {
+    std::string decoded;
+    decoded.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
+            decoded += ' ';
+        } else if (text[i] != '%') {
+            decoded += text[i];
+        } else if (const auto byte = decodeEscape(text.substr(i + 1, 2))) {
+            decoded += *byte;
+            i += 2;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return decoded;
+}
+
+std::optional<std::map<std::string, std::string>> decodeForm(std::string_view body) {
+    std::map<std::string, std::string> fields;
+    for (const auto part : body | std::views::split('&')) {
+        const std::string_view pair(part.begin(), part.end());
+        if (pair.empty()) {
+            continue;
+        }
+        const auto equals = pair.find('=');
+        auto name = decodeFormValue(pair.substr(0, equals));
+        auto value = decodeFormValue(equals == pair.npos ? "" : pair.substr(equals + 1));
+        if (!name || !value || !fields.emplace(std::move(*name), std::move(*value)).second) {
+            return std::nullopt;
+        }
+    }
+    return fields;
+}
+
+}  // namespace brisklet

@@ -1,0 +1,108 @@
+#include "server/PlatformApi.h"
+
+#include "server/FormBody.h"
+#include "server/JsonReply.h"
+#include "server/SignInPage.h"
+
+namespace brisklet {
+
+namespace {
+
+constexpr auto accessTokenLifetime = std::chrono::hours(12);
+
+// The token of an "Authorization: Bearer <token>" header, or an empty text.
+std::string bearerToken(const httplib::Request& request) {
+    constexpr std::string_view scheme = "Bearer ";
+    const auto header = request.get_header_value("Authorization");
+    return header.starts_with(scheme) ? header.substr(scheme.size()) : std::string();
+}
+
+template <class Method>
+httplib::Server::Handler bind(PlatformApi* api, Method method) {
+    return [api, method](const httplib::Request& request, httplib::Response& response) {
+        (api->*method)(request, response);
+    };
+}
+
+}  // namespace
+
+PlatformApi::PlatformApi(AccountStore accounts,
+                         std::chrono::steady_clock::duration temporaryTokenLifetime,
+                         const Clock& clock)
+    : m_accounts(std::move(accounts)),
+      m_accessTokens(accessTokenLifetime, clock),
+      m_temporaryTokens(temporaryTokenLifetime, clock) {}
+
+void PlatformApi::addRoutes(httplib::Server& server) {
+    server.Post("/Quillmere/Account/LogIn", bind(this, &PlatformApi::logIn));
+    server.Post("/Quillmere/learning/Account/ForgotPassword",
+                bind(this, &PlatformApi::forgotPassword));
+    server.Get("/Quillmere/Account/TemporaryToken", bind(this, &PlatformApi::temporaryToken));
+    server.Post("/Quillmere/Account/CheckTemporaryToken",
+                bind(this, &PlatformApi::checkTemporaryToken));
+    server.Get("/Quillmere/index.html", [](const httplib::Request&, httplib::Response& response) {
+        const auto& page = signInPage();
+        response.set_header("Content-Security-Policy", page.contentSecurityPolicy);
+        response.set_header("Referrer-Policy", "no-referrer");
+        response.set_header("X-Content-Type-Options", "nosniff");
+        response.set_header("Cache-Control", "no-store");
+        response.set_content(page.html, "text/html; charset=utf-8");
+    });
+}
+
+void PlatformApi::logIn(const httplib::Request& request, httplib::Response& response) {
+    const auto form = decodeForm(request.body);
+    if (!form || !form->contains("username") || !form->contains("password")) {
+        replyError(response, 400, "expected a form body with username and password");
+        return;
+    }
+    const auto& userName = form->at("username");
+    if (!m_accounts.checkPassword(userName, form->at("password"))) {
+        replyError(response, 401, "wrong account name or password");
+        return;
+    }
+    replyJson(response, 200, {{"access_token", m_accessTokens.issue(userName)}});
+}
+
+void PlatformApi::forgotPassword(const httplib::Request& request, httplib::Response& response) {
+    const auto body = readJsonObject(request, response);
+    if (!body) {
+        return;
+    }
+    const auto userName = body->find("userName");
+    if (userName == body->end() || !userName->is_string()) {
+        replyError(response, 400, "expected {\"userName\": <text>}");
+    } else if (!m_accounts.contains(userName->get_ref<const std::string&>())) {
+        replyError(response, 404, "no such account");
+    } else {
+        replyJson(response, 200, {{"message", "a password reset has been sent"}});
+    }
+}
+
+void PlatformApi::temporaryToken(const httplib::Request& request, httplib::Response& response) {
+    const auto account = m_accessTokens.find(bearerToken(request));
+    if (!account) {
+        response.set_header("WWW-Authenticate", "Bearer");
+        replyError(response, 401, "a valid bearer token is required");
+        return;
+    }
+    replyJson(response, 200, {{"data", m_temporaryTokens.issue(*account)}});
+}
+
+void PlatformApi::checkTemporaryToken(const httplib::Request& request,
+                                      httplib::Response& response) {
+    const auto body = readJsonObject(request, response);
+    if (!body) {
+        return;
+    }
+    const auto token = body->find("token");
+    if (token == body->end() || !token->is_string()) {
+        replyError(response, 400, "expected {\"token\": <text>}");
+    } else if (const auto account = m_temporaryTokens.redeem(token->get<std::string>())) {
+        replyJson(response, 200, {{"account", *account}});
+    } else {
+        replyError(response, 401, "the token is unknown, expired or already used");
+    }
+}
+
+}  // namespace brisklet

@@ -1,0 +1,130 @@
+#include "server/SignInPage.h"
+
+#include "server/Crypto.h"
+
+namespace brisklet {
+
+namespace {
+
+constexpr const char* style = R"(
+body { font-family: sans-serif; margin: 2em; color: #222; }
+.error { color: #b00020; }
+)";
+
+// The account is inserted into the address as typed, so a browser may have escaped some of its
+// characters (%20 for a space) while a literal "+" stays a plus. The token and the destination
+// are form-escaped: "+" is a space there. Both escaped segments hold no "/", so the segments are
+// found from the right, which leaves any "/" in the account name alone.
+constexpr const char* script = R"(
+"use strict";
+const prefix = "#/LoginByToken/";
+const separator = "/ref/";
+
+function decodeEscaped(text) {
+  try {
+    return decodeURIComponent(text.replace(/\+/g, " "));
+  } catch (error) {
+    return null;
+  }
+}
+
+function sameAccount(typed, account) {
+  if (typed === account) return true;
+  try {
+    return decodeURIComponent(typed) === account;
+  } catch (error) {
+    return false;
+  }
+}
+
+function parseLink(hash) {
+  if (!hash.startsWith(prefix)) return null;
+  const rest = hash.slice(prefix.length);
+  const refAt = rest.lastIndexOf(separator);
+  const tokenAt = refAt < 0 ? -1 : rest.lastIndexOf("/", refAt - 1);
+  if (tokenAt < 0) return null;
+  const link = {
+    account: rest.slice(0, tokenAt),
+    token: decodeEscaped(rest.slice(tokenAt + 1, refAt)),
+    destination: decodeEscaped(rest.slice(refAt + separator.length)),
+  };
+  return link.token && link.destination !== null ? link : null;
+}
+
+function show(id, text, kind) {
+  const element = document.getElementById(id);
+  element.textContent = text;
+  element.className = kind;
+}
+
+async function redeem(token) {
+  const response = await fetch("/Quillmere/Account/CheckTemporaryToken", {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify({ token: token }),
+    cache: "no-store",
+  });
+  if (!response.ok) return null;
+  const answer = await response.json();
+  return typeof answer.account === "string" ? answer.account : null;
+}
+
+async function signIn() {
+  const link = parseLink(window.location.hash);
+  // The token is spent either way; keep it out of the history.
+  history.replaceState(null, "", window.location.pathname);
+  if (!link) {
+    show("status", "This sign-in link is not valid.", "error");
+    return;
+  }
+  let account;
+  try {
+    account = await redeem(link.token);
+  } catch (error) {
+    show("status", "The learning platform cannot be reached.", "error");
+    return;
+  }
+  if (account === null) {
+    show("status", "This sign-in link has expired or was already used.", "error");
+  } else if (!sameAccount(link.account, account)) {
+    show("status", "This sign-in link belongs to another account.", "error");
+  } else {
+    show("status", "Signed in as " + account, "");
+    show("destination", "Destination: " + link.destination, "");
+  }
+}
+
+signIn();
+)";
+
+std::string hashSource(const std::string& text) {
+    return "'sha256-" + encodeBase64(sha256(text)) + "'";
+}
+
+SignInPage build() {
+    const std::string styleText = style;
+    const std::string scriptText = script;
+    SignInPage page;
+    page.html =
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+        "<title>Quillmere learning platform</title>\n<style>" +
+        styleText +
+        "</style>\n</head>\n<body>\n<h1>Quillmere learning platform</h1>\n"
+        "<p id=\"status\">Signing in ...</p>\n<p id=\"destination\"></p>\n<script>" +
+        scriptText + "</script>\n</body>\n</html>\n";
+    page.contentSecurityPolicy = "default-src 'none'; script-src " + hashSource(scriptText) +
+                                 "; style-src " + hashSource(styleText) +
+                                 "; connect-src 'self'; base-uri 'none'; form-action 'none'; "
+                                 "frame-ancestors 'none'";
+    return page;
+}
+
+}  // namespace
+
+const SignInPage& signInPage() {
+    static const SignInPage page = build();
+    return page;
+}
+
+}  // namespace brisklet
