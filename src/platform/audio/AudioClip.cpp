@@ -1,0 +1,187 @@
+#include "platform/audio/AudioClip.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/log/Log.h"
+#include "platform/video/FfmpegStream.h"
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
+}
+
+namespace brisklet {
+
+namespace {
+
+// The body of a fetch, read by the demuxer through a custom I/O context.
+struct MemoryInput {
+    std::span<const std::uint8_t> bytes;
+    std::size_t at = 0;
+};
+
+int readMemory(void* opaque, std::uint8_t* buffer, int size) {
+    auto& in = *static_cast<MemoryInput*>(opaque);
+    const std::size_t n =
+        std::min<std::size_t>(static_cast<std::size_t>(size), in.bytes.size() - in.at);
+    if (n == 0) return AVERROR_EOF;
+    std::memcpy(buffer, in.bytes.data() + in.at, n);
+    in.at += n;
+    return static_cast<int>(n);
+}
+
+std::int64_t seekMemory(void* opaque, std::int64_t offset, int whence) {
+    auto& in = *static_cast<MemoryInput*>(opaque);
+    const auto size = static_cast<std::int64_t>(in.bytes.size());
+    if (whence & AVSEEK_SIZE) return size;
+    whence &= ~AVSEEK_FORCE;
+    const std::int64_t base = whence == SEEK_CUR   ? static_cast<std::int64_t>(in.at)
+                              : whence == SEEK_END ? size
+                                                   : 0;
+    const std::int64_t to = base + offset;
+    if (to < 0 || to > size) return AVERROR(EINVAL);
+    in.at = static_cast<std::size_t>(to);
+    return to;
+}
+
+struct IoFreer {
+    void operator()(AVIOContext* c) const {
+        av_freep(&c->buffer);  // the context may have replaced the buffer it was given
+        avio_context_free(&c);
+    }
+};
+struct ResamplerFreer {
+    void operator()(SwrContext* c) const { swr_free(&c); }
+};
+
+std::filesystem::path locatorPath(std::string_view locator) {
+    return std::string(locator.substr(0, locator.find_first_of("?#")));
+}
+
+const AVInputFormat* formatFor(std::string_view locator) {
+    std::string ext = locatorPath(locator).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (ext == ".mp3") return av_find_input_format("mp3");
+    if (ext == ".wav") return av_find_input_format("wav");
+    return nullptr;
+}
+
+// Decodes and resamples one audio stream into the mixer's format.
+class ClipDecoder {
+public:
+    explicit ClipDecoder(std::span<const std::uint8_t> bytes) : m_input{bytes} {}
+    std::string decode(const AVInputFormat* format, std::vector<float>& out);
+
+private:
+    std::string open(const AVInputFormat* format);
+    int convert(const AVFrame* frame, std::vector<float>& out);
+
+    MemoryInput m_input;
+    std::unique_ptr<AVIOContext, IoFreer> m_io;  // outlives m_format, which reads through it
+    ffmpeg::FormatPtr m_format;
+    ffmpeg::StreamDecoder m_decoder;
+    std::unique_ptr<SwrContext, ResamplerFreer> m_resampler;
+};
+
+std::string ClipDecoder::open(const AVInputFormat* format) {
+    constexpr int kBufferSize = 32 * 1024;
+    auto* buffer = static_cast<std::uint8_t*>(av_malloc(kBufferSize));
+    if (buffer) {
+        m_io.reset(
+            avio_alloc_context(buffer, kBufferSize, 0, &m_input, readMemory, nullptr, seekMemory));
+    }
+    if (!m_io) {
+        av_free(buffer);
+        return "out of memory";
+    }
+    AVFormatContext* raw = avformat_alloc_context();
+    if (!raw) return "out of memory";
+    raw->pb = m_io.get();
+    // Sound containers only: none of these opens further files or addresses.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "format_whitelist", "mp3,wav,ogg,flac,mov,aac", 0);
+    int rc = avformat_open_input(&raw, "", format, &options);
+    av_dict_free(&options);
+    if (rc < 0) return ffmpeg::errorText(rc);
+    m_format.reset(raw);
+    rc = avformat_find_stream_info(raw, nullptr);
+    if (rc < 0) return ffmpeg::errorText(rc);
+    std::string error;
+    m_decoder.open(raw, AVMEDIA_TYPE_AUDIO, 1, error);
+    return error;
+}
+
+std::string ClipDecoder::decode(const AVInputFormat* format, std::vector<float>& out) {
+    if (std::string error = open(format); !error.empty()) return error;
+    if (m_format->duration > 0) {
+        const auto frames = av_rescale(m_format->duration, kMixSampleRate, AV_TIME_BASE);
+        out.reserve(static_cast<std::size_t>(frames + 4096) * kMixChannels);
+    }
+    ffmpeg::FramePtr frame(av_frame_alloc());
+    // A damaged packet is skipped, as players do; a run of them means the body is not audio.
+    int damagedInARow = 0;
+    for (;;) {
+        int rc = m_decoder.receive(frame.get());
+        if (rc == AVERROR_EOF) break;
+        if (rc == AVERROR_INVALIDDATA && ++damagedInARow < 64) continue;
+        if (rc >= 0) rc = convert(frame.get(), out);
+        if (rc < 0) return ffmpeg::errorText(rc);
+        damagedInARow = 0;
+    }
+    while (m_resampler && convert(nullptr, out) > 0) {
+    }
+    return out.empty() ? "no audio in the data" : "";
+}
+
+// Appends the resampled frame (or, for nullptr, what the resampler still holds); returns the
+// number of frames appended or an AVERROR.
+int ClipDecoder::convert(const AVFrame* frame, std::vector<float>& out) {
+    if (!m_resampler) {
+        AVChannelLayout in = frame->ch_layout;
+        if (in.order == AV_CHANNEL_ORDER_UNSPEC) av_channel_layout_default(&in, in.nb_channels);
+        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+        SwrContext* raw = nullptr;
+        int rc = swr_alloc_set_opts2(&raw, &stereo, AV_SAMPLE_FMT_FLT, kMixSampleRate, &in,
+                                     static_cast<AVSampleFormat>(frame->format), frame->sample_rate,
+                                     0, nullptr);
+        m_resampler.reset(raw);
+        if (rc >= 0) rc = swr_init(raw);
+        if (rc < 0) return rc;
+    }
+    const int inFrames = frame ? frame->nb_samples : 0;
+    const int room = swr_get_out_samples(m_resampler.get(), inFrames);
+    if (room <= 0) return room;
+    const std::size_t had = out.size();
+    out.resize(had + static_cast<std::size_t>(room) * kMixChannels);
+    auto* target = reinterpret_cast<std::uint8_t*>(out.data() + had);
+    const int got = swr_convert(
+        m_resampler.get(), &target, room,
+        frame ? const_cast<const std::uint8_t**>(frame->extended_data) : nullptr, inFrames);
+    out.resize(had + static_cast<std::size_t>(std::max(got, 0)) * kMixChannels);
+    return got;
+}
+
+}  // namespace
+
+AudioClipPtr decodeAudioClip(std::span<const std::uint8_t> bytes, std::string_view locator,
+                             ClipSpace space, ClipLoading loading, Log& log) {
+    ffmpeg::quietLibraryLog();
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = locatorPath(locator).stem().string();
+    clip->channels = kMixChannels;
+    clip->sampleRate = kMixSampleRate;
+    clip->space = space;
+    clip->loading = loading;
+    const std::string error = ClipDecoder(bytes).decode(formatFor(locator), clip->samples);
+    if (!error.empty()) {
+        clip->samples = {};
+        log.error("cannot decode audio " + std::string(locator) + ": " + error);
+    }
+    return clip;
+}
+
+}  // namespace brisklet

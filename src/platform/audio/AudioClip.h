@@ -1,0 +1,48 @@
+#pragma once
+// A decoded sound: interleaved float samples at one sample rate, shared read-only by every
+// source that plays it. Clips decoded from bytes are all in the mixer's format (48 kHz
+// stereo), so mixing never converts.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brisklet {
+
+class Log;
+
+enum class ClipSpace { Flat, Positional };     // 2D sound, or placed in the 3D scene
+enum class ClipLoading { Decoded, Streamed };  // how the clip was asked to load
+
+struct AudioClip {
+    std::string name;
+    int channels = 2;
+    int sampleRate = 48000;
+    std::vector<float> samples;  // frames * channels, interleaved
+    ClipSpace space = ClipSpace::Flat;
+    ClipLoading loading = ClipLoading::Decoded;
+
+    std::size_t frames() const {  // samples per channel
+        return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0;
+    }
+    float length() const {  // seconds
+        return sampleRate > 0 ? static_cast<float>(static_cast<double>(frames()) / sampleRate)
+                              : 0.0f;
+    }
+};
+
+using AudioClipPtr = std::shared_ptr<const AudioClip>;
+
+constexpr int kMixSampleRate = 48000;  // the one format every decoded clip and the mixer use
+constexpr int kMixChannels = 2;
+
+// Decodes a whole sound file held in memory. The format comes from the locator's extension
+// (".mp3", ".wav"), otherwise from the bytes. A body that does not decode gives an empty clip
+// (length 0) and an error line in the log. The clip is named after the locator's file name.
+AudioClipPtr decodeAudioClip(std::span<const std::uint8_t> bytes, std::string_view locator,
+                             ClipSpace space, ClipLoading loading, Log& log);
+
+}  // namespace brisklet

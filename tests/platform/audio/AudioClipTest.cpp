@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/log/Log.h"
+#include "platform/video/TestMedia.h"
+
+namespace brisklet {
+namespace {
+
+std::vector<std::uint8_t> mediaBytes(const char* name) {
+    return test::readBytes(test::testMediaDir() / name);
+}
+
+// Rising zero crossings of the left channel per second.
+double leftFrequency(const AudioClip& clip) {
+    int crossings = 0;
+    for (std::size_t f = 1; f < clip.frames(); ++f)
+        if (clip.samples[(f - 1) * 2] < 0 && clip.samples[f * 2] >= 0) ++crossings;
+    return crossings / clip.length();
+}
+
+TEST(AudioClip, DecodesIntoTheMixFormat) {
+    struct Case {
+        const char* file;
+        const char* locator;
+        float seconds;
+        float tolerance;  // MP3 frames are 26 ms at 44.1 kHz
+    };
+    const Case cases[] = {
+        {"tone.mp3", "file:///data/pkg/tone.mp3", 2.0f, 0.03f},
+        {"tone.wav", "file:///data/pkg/tone.wav", 1.5f, 0.001f},
+        {"tone.wav", "blob", 1.5f, 0.001f},  // no extension: the format is probed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locator);
+        Log log(Log::Echo::Silent);
+        const auto bytes = mediaBytes(c.file);
+        const AudioClipPtr clip =
+            decodeAudioClip(bytes, c.locator, ClipSpace::Flat, ClipLoading::Decoded, log);
+        ASSERT_TRUE(clip);
+        EXPECT_TRUE(log.entries().empty()) << log.entries().front().text;
+        EXPECT_EQ(clip->channels, kMixChannels);
+        EXPECT_EQ(clip->sampleRate, kMixSampleRate);
+        EXPECT_EQ(clip->samples.size(), clip->frames() * 2);
+        EXPECT_NEAR(clip->length(), c.seconds, c.tolerance);
+        float peak = 0;
+        for (float s : clip->samples) peak = std::max(peak, std::abs(s));
+        EXPECT_GT(peak, 0.05f);
+        EXPECT_NEAR(leftFrequency(*clip), 440.0, 3.0);
+    }
+}
+
+TEST(AudioClip, SpeechAsMp3LastsAsLongAsTheSpeechItWasMadeFrom) {
+    Log log(Log::Echo::Silent);
+    const auto wav = mediaBytes("speech.wav");
+    const auto mp3 = mediaBytes("speech.mp3");
+    const auto fromWav =
+        decodeAudioClip(wav, "speech.wav", ClipSpace::Flat, ClipLoading::Decoded, log);
+    const auto fromMp3 =
+        decodeAudioClip(mp3, "speech.MP3", ClipSpace::Flat, ClipLoading::Decoded, log);
+    EXPECT_GT(fromWav->length(), 1.0f);
+    EXPECT_NEAR(fromMp3->length(), fromWav->length(), 0.03f);
+    EXPECT_TRUE(log.entries().empty());
+}
+
+TEST(AudioClip, NamesTheClipAndKeepsItsFlags) {
+    Log log(Log::Echo::Silent);
+    const auto bytes = mediaBytes("tone.mp3");
+    const AudioClipPtr clip = decodeAudioClip(bytes, "file:///data/A1/A01r001.MP3?v=2",
+                                              ClipSpace::Positional, ClipLoading::Streamed, log);
+    EXPECT_EQ(clip->name, "A01r001");
+    EXPECT_EQ(clip->space, ClipSpace::Positional);
+    EXPECT_EQ(clip->loading, ClipLoading::Streamed);
+    EXPECT_GT(clip->length(), 1.9f);
+}
+
+TEST(AudioClip, AnUndecodableBodyGivesAnEmptyClipAndALogLine) {
+    const std::string text = "<html><body>404 Not Found</body></html>\n";
+    const std::vector<std::uint8_t> textBytes(text.begin(), text.end());
+    std::vector<std::uint8_t> noise(20000);
+    for (std::size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<std::uint8_t>(i * 7919 % 251);
+    struct Case {
+        std::vector<std::uint8_t> bytes;
+        const char* locator;
+    };
+    const Case cases[] = {
+        {textBytes, "A01r001.mp3"},            // text that claims to be MP3
+        {{}, "A01r002.wav"},                   // nothing fetched
+        {noise, "A01r003"},                    // nothing to probe
+        {mediaBytes("tone.mp3"), "tone.wav"},  // the extension decides the format
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locator);
+        Log log(Log::Echo::Silent);
+        const AudioClipPtr clip =
+            decodeAudioClip(c.bytes, c.locator, ClipSpace::Positional, ClipLoading::Decoded, log);
+        ASSERT_TRUE(clip);
+        EXPECT_TRUE(clip->samples.empty());
+        EXPECT_EQ(clip->length(), 0.0f);
+        ASSERT_EQ(log.entries().size(), 1u);
+        EXPECT_EQ(log.entries().front().level, LogLevel::Error);
+        EXPECT_TRUE(log.contains(c.locator));
+    }
+}
+
+}  // namespace
+}  // namespace brisklet
