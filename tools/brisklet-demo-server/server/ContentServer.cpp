@@ -106,6 +106,10 @@ void ContentServer::servePackage(const std::filesystem::path& folder,
         return;
     }
     const auto plan = planBody(size, m_faults.get());
+    if (plan.announced == 0) {
+        response.set_content(std::string(), "application/zip");  // a provider needs a length
+        return;
+    }
     response.set_content_provider(plan.announced, "application/zip",
                                   packageBody(std::move(file), plan));
 }
