@@ -1,0 +1,30 @@
+#include "app/App.h"
+
+#include "app/AppState.h"
+#include "platform/fetch/Fetch.h"
+#include "platform/storage/PreferenceStore.h"
+
+namespace brisklet {
+
+std::string preferencesPath(const StorageRoots& roots) { return roots.dataRoot + "/preferences.json"; }
+
+App::App(Config config, Front front, Log& log)
+    : m_log(log),
+      m_front(front),
+      m_engine(std::make_unique<Engine>(
+          log, front == Front::Headless ? ClockMode::FixedStep : ClockMode::RealTime)) {
+    Engine& e = *m_engine;
+    if (auto status = createStorageRoots(config.roots); !status.ok())
+        log.error("Storage folders: " + status.message());
+    e.setProductName(config.productName);
+    e.addService(std::make_shared<AppState>());
+    e.addService(std::make_shared<PreferenceStore>(preferencesPath(config.roots), log));
+    e.addService(std::make_shared<FetchService>(log));
+    e.addService(std::make_shared<Config>(std::move(config)));
+}
+
+App::~App() = default;
+
+const Config& App::config() const { return *m_engine->service<Config>(); }
+
+}  // namespace brisklet

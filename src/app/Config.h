@@ -1,0 +1,46 @@
+#pragma once
+// The app's configuration: the addresses it talks to, its storage roots, the product name and
+// the platform commands. Read from a JSON file and from command-line flags (flags win); the
+// defaults point at the local demo servers and at folders under the user's data directory.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/storage/StorageRoots.h"
+
+namespace brisklet {
+
+class Engine;
+
+struct Config {
+    std::string platformServer;   // `PlatformServer`: scheme, host and port, no trailing "/"
+    std::string globalServer;     // global content server base address, ends in "/arapp/"
+    std::string chinaServer;      // China content server base address, ends in "/Velderpak/"
+    std::string learningSite;     // `LearningSiteAddress`
+    std::string homePage;         // `HomePageAddress`
+    std::string productName = "Brisklet AR";
+    std::string browserCommand = "xdg-open";
+    std::string camera = "synthetic";  // "synthetic", "none", a device index or path, an image or video file
+    StorageRoots roots;
+
+    static Config defaults();                   // local demo servers, user data folders
+    static Config& of(Engine& engine);          // the engine's configuration service
+    std::optional<std::string> loadFile(const std::string& path);  // merges a JSON file; error text
+};
+
+// How the executable was asked to run.
+struct LaunchOptions {
+    Config config;
+    bool headless = false;
+    std::string script;                 // headless: the script to run
+    std::string startScene = "preview2_title";
+    int windowScalePercent = 0;         // 0: fit the desktop
+};
+
+// Parses the command line; on failure or --help returns nothing and fills `message` (and
+// `exitCode`: 0 for help, 2 for a usage error).
+std::optional<LaunchOptions> parseCommandLine(int argc, char** argv, std::string& message,
+                                              int& exitCode);
+
+}  // namespace brisklet

@@ -1,0 +1,227 @@
+#include "app/Script.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+
+#include "app/Dump.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Widgets.h"
+
+namespace brisklet {
+
+namespace {
+
+std::optional<double> number(const std::string& s) {
+    double v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc{} || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+std::optional<std::string> needArgs(const ScriptRunner::Words& a, std::size_t min, std::size_t max,
+                                    const char* usage) {
+    if (a.size() < min || a.size() > max) return std::string("usage: ") + usage;
+    return std::nullopt;
+}
+
+// A bound argument matches the script's word when they read the same.
+bool argumentMatches(const nlohmann::json& bound, const std::string& word) {
+    if (bound.is_string()) return bound.get<std::string>() == word;
+    if (bound.is_number()) {
+        auto n = number(word);
+        return n && *n == bound.get<double>();
+    }
+    return bound.dump() == word;
+}
+
+}  // namespace
+
+ScriptRunner::ScriptRunner(Engine& engine) : m_engine(engine) {
+    m_steps["frames"] = [this](const Words& a) { return frames(a); };
+    m_steps["wait"] = [this](const Words& a) { return wait(a); };
+    m_steps["tap"] = [this](const Words& a) { return tap(a); };
+    m_steps["press"] = [this](const Words& a) { return press(a); };
+    m_steps["type"] = [this](const Words& a) { return type(a); };
+    m_steps["drag"] = [this](const Words& a) { return drag(a); };
+    m_steps["touch"] = [this](const Words& a) { return touch(a); };
+    m_steps["release"] = [this](const Words& a) { return release(a); };
+    m_steps["dump"] = [this](const Words& a) { return dump(a); };
+    m_steps["camera"] = [](const Words&) -> std::optional<std::string> { return "no camera service"; };
+    m_steps["screenshot"] = [](const Words&) -> std::optional<std::string> { return "no drawing"; };
+}
+
+void ScriptRunner::setStep(const std::string& name, Step step) { m_steps[name] = std::move(step); }
+
+std::optional<ScriptRunner::Words> ScriptRunner::split(const std::string& line, std::string& error) {
+    Words words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+        } else if (c == '#') {
+            break;
+        } else if (c == '"') {
+            std::string w;
+            for (++i;; ++i) {
+                if (i >= line.size()) {
+                    error = "unterminated quote";
+                    return std::nullopt;
+                }
+                if (line[i] == '"') break;
+                if (line[i] == '\\' && i + 1 < line.size()) ++i;
+                w += line[i];
+            }
+            ++i;
+            words.push_back(std::move(w));
+        } else {
+            std::size_t end = line.find_first_of(" \t\r", i);
+            if (end == std::string::npos) end = line.size();
+            words.push_back(line.substr(i, end - i));
+            i = end;
+        }
+    }
+    return words;
+}
+
+int ScriptRunner::run(std::istream& script, const std::string& scriptName) {
+    std::string line;
+    for (int number = 1; std::getline(script, line); ++number) {
+        std::string error;
+        auto words = split(line, error);
+        if (words && words->empty()) continue;
+        if (!words || (error = runStep(*words).value_or("")) != "") {
+            m_error = scriptName + ":" + std::to_string(number) + ": " + error;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+std::optional<std::string> ScriptRunner::runStep(const Words& words) {
+    auto it = m_steps.find(words[0]);
+    if (it == m_steps.end()) return "unknown step '" + words[0] + "'";
+    return it->second(Words(words.begin() + 1, words.end()));
+}
+
+void ScriptRunner::deliver(std::function<void()> input) {
+    m_engine.queueInput(std::move(input));
+    m_engine.runFrame();
+}
+
+std::optional<std::string> ScriptRunner::frames(const Words& a) {
+    if (auto e = needArgs(a, 1, 1, "frames N")) return e;
+    auto n = number(a[0]);
+    if (!n || *n < 0 || *n != std::floor(*n)) return "frames needs a whole number, not '" + a[0] + "'";
+    m_engine.runFrames(static_cast<int>(*n));
+    return std::nullopt;
+}
+
+std::optional<std::string> ScriptRunner::wait(const Words& a) {
+    if (auto e = needArgs(a, 1, 1, "wait SECONDS")) return e;
+    auto s = number(a[0]);
+    if (!s || *s < 0) return "wait needs seconds, not '" + a[0] + "'";
+    double until = m_engine.time() + *s - 1e-6;
+    do m_engine.runFrame();
+    while (m_engine.time() < until);
+    return std::nullopt;
+}
+
+std::optional<std::string> ScriptRunner::tap(const Words& a) {
+    if (auto e = needArgs(a, 1, 1, "tap PATH")) return e;
+    ScreenObject* o = m_engine.find(a[0]);
+    if (!o) return "no object at '" + a[0] + "'";
+    auto* button = o->getComponent<Button>();
+    if (!button) return "'" + a[0] + "' has no button";
+    if (!o->shownInHierarchy()) return "'" + a[0] + "' is hidden";
+    if (!button->interactable) return "the button of '" + a[0] + "' is not interactable";
+    Ref<Button> ref(button);
+    deliver([ref] {
+        if (ref) ref->tap();
+    });
+    return std::nullopt;
+}
+
+std::optional<std::string> ScriptRunner::press(const Words& a) {
+    if (auto e = needArgs(a, 1, 2, "press Component.op [ARG]")) return e;
+    Button* found = nullptr;
+    bool hiddenOrOff = false;
+    m_engine.forEachObject([&](ScreenObject& o) {
+        auto* b = o.getComponent<Button>();
+        if (found || !b || b->binding.operation != a[0]) return;
+        if (a.size() == 2 && !argumentMatches(b->binding.argument, a[1])) return;
+        if (o.shownInHierarchy() && b->interactable && b->enabled())
+            found = b;
+        else
+            hiddenOrOff = true;
+    });
+    std::string what = a[0] + (a.size() == 2 ? " " + a[1] : "");
+    if (!found)
+        return hiddenOrOff ? "every button bound to " + what + " is hidden or not interactable"
+                           : "no button is bound to " + what;
+    Ref<Button> ref(found);
+    deliver([ref] {
+        if (ref) ref->tap();
+    });
+    return std::nullopt;
+}
+
+std::optional<std::string> ScriptRunner::type(const Words& a) {
+    if (auto e = needArgs(a, 2, 2, "type PATH TEXT")) return e;
+    ScreenObject* o = m_engine.find(a[0]);
+    if (!o) return "no object at '" + a[0] + "'";
+    auto* field = o->getComponent<InputField>();
+    if (!field) return "'" + a[0] + "' has no input field";
+    if (!o->shownInHierarchy() || !field->interactable) return "the input field '" + a[0] + "' is hidden or not interactable";
+    Ref<InputField> ref(field);
+    std::string text = a[1];
+    deliver([ref, text] {
+        if (ref) ref->edit(text);
+    });
+    return std::nullopt;
+}
+
+std::optional<std::string> ScriptRunner::drag(const Words& a) {
+    if (auto e = needArgs(a, 2, 2, "drag PATH VALUE")) return e;
+    ScreenObject* o = m_engine.find(a[0]);
+    if (!o) return "no object at '" + a[0] + "'";
+    auto* bar = o->getComponent<Scrollbar>();
+    if (!bar) return "'" + a[0] + "' has no scroll bar";
+    if (!o->shownInHierarchy() || !bar->interactable) return "the scroll bar '" + a[0] + "' is hidden or not interactable";
+    auto v = number(a[1]);
+    if (!v) return "drag needs a value from 0 to 1, not '" + a[1] + "'";
+    Ref<Scrollbar> ref(bar);
+    float value = static_cast<float>(*v);
+    deliver([ref, value] {
+        if (ref) ref->setValue(value);
+    });
+    return std::nullopt;
+}
+
+std::optional<std::string> ScriptRunner::touch(const Words& a) {
+    if (auto e = needArgs(a, 2, 2, "touch X Y")) return e;
+    auto x = number(a[0]), y = number(a[1]);
+    if (!x || !y) return "touch needs two numbers";
+    m_engine.touchBegin({static_cast<float>(*x), static_cast<float>(*y)});
+    m_engine.runFrame();
+    return std::nullopt;
+}
+
+std::optional<std::string> ScriptRunner::release(const Words& a) {
+    if (auto e = needArgs(a, 0, 0, "release")) return e;
+    m_engine.touchEnd();
+    m_engine.runFrame();
+    return std::nullopt;
+}
+
+std::optional<std::string> ScriptRunner::dump(const Words& a) {
+    if (auto e = needArgs(a, 1, 1, "dump FILE")) return e;
+    std::ofstream out(a[0], std::ios::binary | std::ios::trunc);
+    if (!out) return "cannot write " + a[0];
+    out << dumpState(m_engine).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    if (!out.flush()) return "cannot write " + a[0];
+    return std::nullopt;
+}
+
+}  // namespace brisklet

@@ -1,0 +1,62 @@
+#pragma once
+// Headless scripts: one step a line, run against the engine on the fixed clock.
+//
+//   frames N                 run N frames
+//   wait S                   run frames until S more seconds of running time have passed
+//   tap PATH                 tap the button of the object at PATH (shown and interactable)
+//   press Component.op [ARG] tap the first shown button bound to that operation (and argument)
+//   type PATH TEXT           set an input field's text and fire its edit binding
+//   drag PATH VALUE          set a scroll bar's value (0..1) and fire its binding
+//   touch X Y | release      the first touch begins at X Y / ends
+//   camera ...               handed to the camera service
+//   dump FILE                write the state as JSON
+//   screenshot FILE          write the current picture as PNG
+//
+// "#" starts a comment; words may be quoted with "..." (\" and \\ inside). A control step
+// (tap, press, type, drag, touch, release) is delivered in the input phase of one frame, which
+// the step runs. A step that cannot be carried out stops the script with "FILE:LINE: message".
+
+#include <functional>
+#include <istream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brisklet {
+
+class Engine;
+
+class ScriptRunner {
+public:
+    using Words = std::vector<std::string>;
+    // A step handler returns an error text, or nothing when the step succeeded.
+    using Step = std::function<std::optional<std::string>(const Words& args)>;
+
+    explicit ScriptRunner(Engine& engine);
+
+    void setStep(const std::string& name, Step step);  // adds or replaces a step (camera, screenshot)
+    int run(std::istream& script, const std::string& scriptName);  // 0 when it ran to its end
+    const std::string& error() const { return m_error; }           // the failing step's message
+
+    static std::optional<Words> split(const std::string& line, std::string& error);  // words of a line
+
+private:
+    std::optional<std::string> runStep(const Words& words);
+    std::optional<std::string> frames(const Words& a);
+    std::optional<std::string> wait(const Words& a);
+    std::optional<std::string> tap(const Words& a);
+    std::optional<std::string> press(const Words& a);
+    std::optional<std::string> type(const Words& a);
+    std::optional<std::string> drag(const Words& a);
+    std::optional<std::string> touch(const Words& a);
+    std::optional<std::string> release(const Words& a);
+    std::optional<std::string> dump(const Words& a);
+    void deliver(std::function<void()> input);  // queues it and runs the frame that delivers it
+
+    Engine& m_engine;
+    std::map<std::string, Step> m_steps;
+    std::string m_error;
+};
+
+}  // namespace brisklet

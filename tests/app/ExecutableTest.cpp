@@ -1,0 +1,74 @@
+// The brisklet executable from outside: a script runs to its end with status 0 and writes its
+// dump; a failing step gives a non-zero status and a message naming the line.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int status;
+    std::string output;
+};
+
+RunResult runBrisklet(const std::string& args) {
+    std::string command = std::string(BRISKLET_BINARY_DIR) + "/src/brisklet " + args + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string output;
+    std::array<char, 4096> buffer;
+    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), n);
+    int status = pclose(pipe);
+    return {WEXITSTATUS(status), output};
+}
+
+struct TempDir {
+    fs::path path = fs::temp_directory_path() / ("brisklet-exe-" + std::to_string(::getpid()));
+    TempDir() { fs::create_directories(path); }
+    ~TempDir() { fs::remove_all(path); }
+};
+
+TEST(Executable, RunsAScriptToItsEndAndDumps) {
+    TempDir dir;
+    auto script = dir.path / "s.txt";
+    auto dump = dir.path / "d.json";
+    std::ofstream(script) << "frames 2\ntap Canvas/Count\ntype Canvas/Name Bo\nwait 1\ndump " << dump.string() << "\n";
+    RunResult r = runBrisklet("--headless --script " + script.string() + " --start-scene brisklet_selftest --data-root " +
+                        (dir.path / "data").string());
+    ASSERT_EQ(r.status, 0) << r.output;
+    nlohmann::json d = nlohmann::json::parse(std::ifstream(dump));
+    EXPECT_EQ(d["scene"], "brisklet_selftest");
+    EXPECT_EQ(d["frame"], 34);
+    EXPECT_NEAR(d["time"].get<double>(), 34.0 / 30, 1e-9);
+    EXPECT_EQ(d["objects"][0]["components"][1]["fields"]["count"], 1);
+    EXPECT_EQ(d["objects"][0]["components"][1]["fields"]["name"], "Bo");
+    EXPECT_TRUE(d["appState"].contains("LoginUI.userId"));
+    EXPECT_TRUE(d["preferences"].is_object());
+    EXPECT_TRUE(d["browser"].is_array());
+    EXPECT_TRUE(d["log"].is_array());
+}
+
+TEST(Executable, AFailingStepExitsNonZeroNamingTheLine) {
+    TempDir dir;
+    auto script = dir.path / "bad.txt";
+    std::ofstream(script) << "frames 1\n\ntap Canvas/Hidden\n";
+    RunResult r = runBrisklet("--headless --script " + script.string() + " --start-scene brisklet_selftest --data-root " +
+                        (dir.path / "data").string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("bad.txt:3: 'Canvas/Hidden' is hidden"), std::string::npos) << r.output;
+}
+
+TEST(Executable, UsageErrorsExitWithTwo) {
+    RunResult r = runBrisklet("--headless");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.output.find("--script"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+// Headless scripts, in process against the self-test scene.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/Script.h"
+#include "platform/engine/Engine.h"
+#include "scenes/SelfTestScene.h"
+
+namespace brisklet {
+namespace {
+
+TEST(ScriptWords, SplitsQuotesAndComments) {
+    struct Case {
+        std::string line;
+        std::vector<std::string> words;
+    };
+    for (auto& c : std::vector<Case>{
+             {"frames 3", {"frames", "3"}},
+             {"  type Canvas/Name \"Ann Lee\"  # a name", {"type", "Canvas/Name", "Ann Lee"}},
+             {"type A \"say \\\"hi\\\" \\\\ # not a comment\"", {"type", "A", "say \"hi\" \\ # not a comment"}},
+             {"type A \"\"", {"type", "A", ""}},
+             {"# only a comment", {}},
+             {"dump out.json\r", {"dump", "out.json"}},
+         }) {
+        std::string error;
+        auto words = ScriptRunner::split(c.line, error);
+        ASSERT_TRUE(words) << c.line;
+        EXPECT_EQ(*words, c.words) << c.line;
+    }
+    std::string error;
+    EXPECT_FALSE(ScriptRunner::split("type A \"open", error));
+    EXPECT_EQ(error, "unterminated quote");
+}
+
+struct ScriptFixture : ::testing::Test {
+    Log log{Log::Echo::Silent};
+    Engine engine{log};
+    ScriptRunner runner{engine};
+    ScriptFixture() {
+        registerSelfTestScene(engine);
+        engine.startWithScene("brisklet_selftest");
+    }
+    SelfTest& test() { return *engine.find("Canvas")->getComponent<SelfTest>(); }
+    int run(const std::string& text) {
+        std::istringstream in(text);
+        return runner.run(in, "t.txt");
+    }
+};
+
+TEST_F(ScriptFixture, ControlStepsReachTheirBindingsInOneFrameEach) {
+    ASSERT_EQ(run("tap Canvas/Count\npress SelfTest.countUp\ntype Canvas/Name \"Ann Lee\"\n"
+                  "drag Canvas/Bar 2\n"),
+              0)
+        << runner.error();
+    EXPECT_EQ(test().count, 2);
+    EXPECT_EQ(test().name, "Ann Lee");
+    EXPECT_EQ(test().barValue, 1.0f);  // kept in 0..1
+    EXPECT_EQ(engine.frameCount(), 4u);
+    EXPECT_EQ(engine.find("Canvas/Count")->getComponent<Text>()->text, "Count 2");
+}
+
+TEST_F(ScriptFixture, WaitRunsSecondsOfRunningTime) {
+    ASSERT_EQ(run("frames 3\nwait 1\n"), 0);
+    EXPECT_EQ(engine.frameCount(), 33u);
+    EXPECT_TRUE(test().routineDone);
+}
+
+TEST_F(ScriptFixture, PressMatchesTheArgumentAndSceneChangesTakeEffect) {
+    ASSERT_EQ(run("press SelfTest.loadScene brisklet_selftest\n"), 0) << runner.error();
+    EXPECT_EQ(test().count, 0);  // a fresh scene
+    EXPECT_EQ(run("press SelfTest.loadScene other\n"), 1);
+    EXPECT_EQ(runner.error(), "t.txt:1: no button is bound to SelfTest.loadScene other");
+}
+
+TEST_F(ScriptFixture, AFailingStepStopsTheScriptNamingItsLine) {
+    struct Case {
+        std::string script;
+        std::string error;
+    };
+    for (auto& c : std::vector<Case>{
+             {"frames 1\ntap Canvas/Nothing\nframes 1\n", "t.txt:2: no object at 'Canvas/Nothing'"},
+             {"tap Canvas/Hidden\n", "t.txt:1: 'Canvas/Hidden' is hidden"},
+             {"tap Canvas/Off\n", "t.txt:1: the button of 'Canvas/Off' is not interactable"},
+             {"tap Canvas/Name\n", "t.txt:1: 'Canvas/Name' has no button"},
+             {"\n\nfly away\n", "t.txt:3: unknown step 'fly'"},
+             {"frames x\n", "t.txt:1: frames needs a whole number, not 'x'"},
+             {"frames\n", "t.txt:1: usage: frames N"},
+             {"drag Canvas/Bar half\n", "t.txt:1: drag needs a value from 0 to 1, not 'half'"},
+             {"camera page P0001\n", "t.txt:1: no camera service"},
+             {"screenshot a.png\n", "t.txt:1: no drawing"},
+             {"type A \"x\n", "t.txt:1: unterminated quote"},
+             {"press SelfTest.countUp 3\n", "t.txt:1: no button is bound to SelfTest.countUp 3"},
+         }) {
+        EXPECT_EQ(run(c.script), 1) << c.script;
+        EXPECT_EQ(runner.error(), c.error);
+    }
+}
+
+TEST_F(ScriptFixture, DumpWritesTheStateAsJson) {
+    auto path = std::filesystem::temp_directory_path() / "brisklet-script-dump.json";
+    ASSERT_EQ(run("tap Canvas/Count\ndump " + path.string() + "\n"), 0) << runner.error();
+    nlohmann::json d = nlohmann::json::parse(std::ifstream(path));
+    std::filesystem::remove(path);
+    EXPECT_EQ(d["scene"], "brisklet_selftest");
+    EXPECT_EQ(d["frame"], 1);
+    EXPECT_EQ(d["screen"]["width"], 1080);
+    const auto& objects = d["objects"];
+    auto count = std::find_if(objects.begin(), objects.end(), [](auto& o) { return o["path"] == "Canvas/Count"; });
+    ASSERT_NE(count, objects.end());
+    EXPECT_EQ((*count)["text"], "Count 1");
+    EXPECT_EQ((*count)["rect"]["anchoredPosition"], nlohmann::json::parse("[0, 300]"));
+    auto& components = (*count)["components"];
+    EXPECT_EQ(components[1]["type"], "Button");
+    EXPECT_EQ(components[1]["binding"]["operation"], "SelfTest.countUp");
+    EXPECT_EQ(objects[0]["components"][1]["fields"]["CountLabel"], "Canvas/Count");
+}
+
+}  // namespace
+}  // namespace brisklet
