@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/browser/Browser.h"
+#include "platform/log/Log.h"
+
+namespace brisklet {
+namespace {
+
+namespace fs = std::filesystem;
+
+class BrowserTest : public ::testing::Test {
+protected:
+    fs::path folder =
+        fs::temp_directory_path() / ("brisklet-browser-" + std::to_string(::getpid()));
+    Log log{Log::Echo::Silent};
+
+    void SetUp() override { fs::create_directories(folder); }
+    void TearDown() override { fs::remove_all(folder); }
+
+    // A stand-in browser that writes its argument count and arguments, one a line, beside itself.
+    fs::path script(const std::string& name, int exitStatus = 0) {
+        const fs::path path = folder / name;
+        std::ofstream(path) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$0.out\"\nexit "
+                            << exitStatus << "\n";
+        fs::permissions(path, fs::perms::owner_all);
+        return path;
+    }
+
+    static void reapAll(Browser& browser) {
+        for (int i = 0; i < 500 && browser.running() > 0; ++i) {
+            browser.pump(1.0 / 30);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(browser.running(), 0u);
+    }
+
+    static std::string read(const fs::path& path) {
+        std::ifstream in(path);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+};
+
+TEST_F(BrowserTest, PassesTheAddressAsOneArgumentWithoutAShell) {
+    const fs::path command = script("browser");
+    Browser browser(log, command.string());
+    const std::string address =
+        "http://127.0.0.1:8080/Quillmere/index.html#/LoginByToken/a b/t%2b/ref/"
+        "%2fLessons%2flist?x=1&y=$(touch " +
+        (folder / "pwned").string() + ");'q' \"d\" `id`";
+    EXPECT_TRUE(browser.open(address));
+    reapAll(browser);
+    EXPECT_EQ(read(command.string() + ".out"), "1\n" + address + "\n");
+    EXPECT_FALSE(fs::exists(folder / "pwned"));
+    EXPECT_EQ(browser.opened(), std::vector<std::string>{address});
+    EXPECT_TRUE(log.entries().empty());
+}
+
+TEST_F(BrowserTest, RecordOnlyStartsNothing) {
+    Browser browser(log, (folder / "no-such-browser").string(), BrowserMode::RecordOnly);
+    EXPECT_TRUE(browser.open("https://example.invalid/a"));
+    EXPECT_TRUE(browser.open("https://example.invalid/b"));
+    EXPECT_EQ(browser.opened(),
+              (std::vector<std::string>{"https://example.invalid/a", "https://example.invalid/b"}));
+    EXPECT_EQ(browser.running(), 0u);
+    EXPECT_TRUE(log.entries().empty());
+}
+
+TEST_F(BrowserTest, RefusesWhatIsNotAWebAddressAndNeverLogsIt) {
+    const fs::path command = script("browser");
+    Browser browser(log, command.string());
+    for (const std::string address :
+         {"", "--help", "-secret", "javascript:alert(1)", "file:///etc/passwd", "http://a\nb"}) {
+        EXPECT_FALSE(browser.open(address)) << address;
+    }
+    EXPECT_TRUE(browser.opened().empty());
+    EXPECT_FALSE(fs::exists(command.string() + ".out"));
+    EXPECT_TRUE(log.contains("refused"));
+    EXPECT_FALSE(log.contains("secret"));
+}
+
+TEST_F(BrowserTest, ReportsACommandThatCannotStartOrFails) {
+    Browser missing(log, (folder / "no-such-browser").string());
+    EXPECT_FALSE(missing.open("https://example.invalid/"));
+    EXPECT_TRUE(log.contains("cannot start"));
+
+    Browser failing(log, script("failing", 3).string());
+    EXPECT_TRUE(failing.open("https://example.invalid/"));
+    reapAll(failing);
+    EXPECT_TRUE(log.contains("ended with status 3"));
+}
+
+}  // namespace
+}  // namespace brisklet
