@@ -23,4 +23,18 @@ std::optional<nlohmann::json> readJsonObject(const httplib::Request& request,
     return body;
 }
 
+std::optional<std::string> readJsonText(const httplib::Request& request,
+                                        httplib::Response& response, const std::string& key) {
+    const auto body = readJsonObject(request, response);
+    if (!body) {
+        return std::nullopt;
+    }
+    const auto member = body->find(key);
+    if (member == body->end() || !member->is_string()) {
+        replyError(response, 400, "expected {\"" + key + "\": <text>}");
+        return std::nullopt;
+    }
+    return member->get<std::string>();
+}
+
 }  // namespace brisklet

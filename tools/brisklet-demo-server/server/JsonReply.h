@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace brisklet {
@@ -15,5 +16,8 @@ void replyError(httplib::Response& response, int status, std::string_view messag
 // The body as a JSON object, or no value (after answering 400) when it is not one.
 std::optional<nlohmann::json> readJsonObject(const httplib::Request& request,
                                              httplib::Response& response);
+// The text member `key` of a JSON object body, or no value (after answering 400).
+std::optional<std::string> readJsonText(const httplib::Request& request,
+                                        httplib::Response& response, const std::string& key);
 
 }  // namespace brisklet

@@ -65,17 +65,14 @@ void PlatformApi::logIn(const httplib::Request& request, httplib::Response& resp
 }
 
 void PlatformApi::forgotPassword(const httplib::Request& request, httplib::Response& response) {
-    const auto body = readJsonObject(request, response);
-    if (!body) {
+    const auto userName = readJsonText(request, response, "userName");
+    if (!userName) {
         return;
     }
-    const auto userName = body->find("userName");
-    if (userName == body->end() || !userName->is_string()) {
-        replyError(response, 400, "expected {\"userName\": <text>}");
-    } else if (!m_accounts.contains(userName->get_ref<const std::string&>())) {
-        replyError(response, 404, "no such account");
-    } else {
+    if (m_accounts.contains(*userName)) {
         replyJson(response, 200, {{"message", "a password reset has been sent"}});
+    } else {
+        replyError(response, 404, "no such account");
     }
 }
 
@@ -91,14 +88,11 @@ void PlatformApi::temporaryToken(const httplib::Request& request, httplib::Respo
 
 void PlatformApi::checkTemporaryToken(const httplib::Request& request,
                                       httplib::Response& response) {
-    const auto body = readJsonObject(request, response);
-    if (!body) {
+    const auto token = readJsonText(request, response, "token");
+    if (!token) {
         return;
     }
-    const auto token = body->find("token");
-    if (token == body->end() || !token->is_string()) {
-        replyError(response, 400, "expected {\"token\": <text>}");
-    } else if (const auto account = m_temporaryTokens.redeem(token->get<std::string>())) {
+    if (const auto account = m_temporaryTokens.redeem(*token)) {
         replyJson(response, 200, {{"account", *account}});
     } else {
         replyError(response, 401, "the token is unknown, expired or already used");
