@@ -1,6 +1,7 @@
 // The content servers: package downloads, refused names, and the misbehaviour switches.
 
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "demo_server_fixture.h"
 #include "server/ContentServer.h"
@@ -105,6 +106,32 @@ TEST_F(ContentTest, SlowBodyTricklesButArrivesWhole) {
     EXPECT_EQ(seen.contentLength, "2000");
     EXPECT_TRUE(seen.body == package(2000));
     EXPECT_GE(seen.pieces, 4) << "sent in about 400-byte pieces, a tenth of a second apart";
+}
+
+TEST_F(ContentTest, StopCutsARunningSlowDownloadShort) {
+    auto serverConfig = config();
+    serverConfig.faults.slowBytesPerSecond = 1000;  // ten seconds for the whole package
+    start(serverConfig);
+    std::atomic<bool> started = false;
+    Download seen;
+    std::thread downloader([&] {
+        seen.error = client()
+                         .Get("/arapp/unit1.zip",
+                              [&](const char* data, std::size_t length) {
+                                  seen.body.append(data, length);
+                                  started = true;
+                                  return true;
+                              })
+                         .error();
+    });
+    for (int i = 0; i < 1000 && !started; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    m_server->stop();
+    downloader.join();
+    EXPECT_TRUE(started);
+    EXPECT_NE(seen.error, httplib::Error::Success);
+    EXPECT_LT(seen.body.size(), 10000u);
 }
 
 TEST_F(ContentTest, DroppedConnectionEndsTheBodyHalfWay) {
