@@ -4,6 +4,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -12,10 +13,16 @@
 namespace brisklet::test {
 
 class TestServer {
-public:
-    httplib::Server http;
+    std::unique_ptr<httplib::Server> m_server;  // first: `http` below refers to it
 
+public:
+    explicit TestServer(
+        std::unique_ptr<httplib::Server> server = std::make_unique<httplib::Server>(),
+        std::string scheme = "http")
+        : m_server(std::move(server)), m_scheme(std::move(scheme)) {}
     ~TestServer() { stop(); }
+
+    httplib::Server& http = *m_server;
 
     void start() {
         m_port = http.bind_to_any_port("127.0.0.1");
@@ -30,11 +37,12 @@ public:
         if (m_thread.joinable()) m_thread.join();
     }
 
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(m_port) + path;
+    std::string url(const std::string& path, const std::string& host = "127.0.0.1") const {
+        return m_scheme + "://" + host + ":" + std::to_string(m_port) + path;
     }
 
 private:
+    std::string m_scheme;
     int m_port = 0;
     std::thread m_thread;
 };
