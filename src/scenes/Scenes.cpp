@@ -1,9 +1,15 @@
 #include "scenes/Scenes.h"
 
+#include "scenes/LessonScenes.h"
 #include "scenes/SelfTestScene.h"
+#include "scenes/ShellScenes.h"
 
 namespace brisklet {
 
-void registerScenes(Engine& engine) { registerSelfTestScene(engine); }
+void registerScenes(Engine& engine) {
+    registerShellScenes(engine);
+    registerLessonScenes(engine);
+    registerSelfTestScene(engine);
+}
 
 }  // namespace brisklet

@@ -1,0 +1,59 @@
+#pragma once
+// Building blocks for scene builders: interface objects with their widgets, placed by anchored
+// position and size inside a parent. Every builder lays out its screens with these, so scenes
+// share one look (colours, font sizes) and one way of wiring controls.
+
+#include <memory>
+#include <string>
+
+#include "platform/engine/Binding.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Widgets.h"
+
+namespace brisklet::ui {
+
+// The look shared by all screens.
+namespace style {
+inline constexpr Color kBackground = Color::fromBytes(246, 243, 236);
+inline constexpr Color kPanel = Color::fromBytes(255, 255, 255, 245);
+inline constexpr Color kShade = Color::fromBytes(0, 0, 0, 150);
+inline constexpr Color kAccent = Color::fromBytes(32, 118, 196);
+inline constexpr Color kAccentText = Color::white();
+inline constexpr Color kText = Color::fromBytes(34, 34, 34);
+inline constexpr Color kMuted = Color::fromBytes(120, 120, 120);
+inline constexpr Color kWarning = Color::fromBytes(200, 60, 40);
+inline constexpr int kTitleSize = 64;
+inline constexpr int kBodySize = 40;
+inline constexpr int kSmallSize = 30;
+}  // namespace style
+
+// A top-level canvas the size of the screen (not yet in the scene: pass it to Engine::addRoot).
+std::shared_ptr<ScreenObject> canvas(const std::string& name, int sortOrder = 0);
+
+// A plain interface object, child of `parent`, centred at `position` (relative to the parent's
+// centre) with `size`.
+ScreenObject* node(ScreenObject& parent, const std::string& name, Vec2 position, Vec2 size);
+// A node filling its parent.
+ScreenObject* fill(ScreenObject& parent, const std::string& name);
+
+// A coloured rectangle (an image), optionally with a named icon.
+ScreenObject* panel(ScreenObject& parent, const std::string& name, Vec2 position, Vec2 size,
+                    Color color = style::kPanel, const std::string& icon = {});
+// A text label.
+ScreenObject* label(ScreenObject& parent, const std::string& name, const std::string& text,
+                    Vec2 position, Vec2 size, int fontSize = style::kBodySize,
+                    Color color = style::kText, TextAlign align = TextAlign::MiddleCenter);
+// A button: a coloured rectangle with a caption child named "Text", bound to `binding`.
+ScreenObject* button(ScreenObject& parent, const std::string& name, const std::string& caption,
+                     Vec2 position, Vec2 size, Binding binding, Color color = style::kAccent,
+                     Color textColor = style::kAccentText);
+// An input field with a placeholder; `password` hides what is typed.
+ScreenObject* inputField(ScreenObject& parent, const std::string& name, const std::string& placeholder,
+                         Vec2 position, Vec2 size, Binding binding,
+                         InputField::Content content = InputField::Content::Standard);
+// A horizontal scroll bar (value 0..1).
+ScreenObject* scrollbar(ScreenObject& parent, const std::string& name, Vec2 position, Vec2 size,
+                        Binding binding = {},
+                        Scrollbar::Direction direction = Scrollbar::Direction::LeftToRight);
+
+}  // namespace brisklet::ui
