@@ -47,8 +47,8 @@ struct VideoDecoder::State {
     std::int64_t texturePts = AV_NOPTS_VALUE;
 
     AVStream* stream() const { return decoder.stream(); }
-    std::int64_t toTs(int ms) const {
-        return startTs + av_rescale_q(ms, kMilliseconds, stream()->time_base);
+    std::int64_t toTs(int ms) const {  // rounded down, so a frame never shows early
+        return startTs + av_rescale_q_rnd(ms, kMilliseconds, stream()->time_base, AV_ROUND_DOWN);
     }
     int toMs(std::int64_t ts) const {
         return static_cast<int>(av_rescale_q(ts - startTs, stream()->time_base, kMilliseconds));

@@ -1,6 +1,7 @@
 #pragma once
 // Media files for the decoder tests: scripts/make-test-media runs once per test executable
-// into a fresh temporary folder, which is removed when the executable exits.
+// into a fresh temporary folder, which is removed when the executable exits. The helpers
+// above testMediaDir() serve the media benchmarks too.
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -60,6 +61,7 @@ private:
     std::filesystem::path m_path;
 };
 
+#ifdef BRISKLET_SOURCE_DIR
 inline const std::filesystem::path& testMediaDir() {
     static const TempFolder folder;
     static const bool made = [] {
@@ -71,5 +73,6 @@ inline const std::filesystem::path& testMediaDir() {
     (void)made;
     return folder.path();
 }
+#endif
 
 }  // namespace brisklet::test

@@ -1,0 +1,76 @@
+// Decoding a 60 s MP3 held in memory into a clip (48 kHz stereo float) through
+// decodeAudioClip, against `ffmpeg -i FILE -f null -` on the same file in the same run.
+// The argument is the MP3's sample rate: 44.1 kHz files are also resampled, 48 kHz ones not.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "../tests/platform/video/TestMedia.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/log/Log.h"
+
+namespace {
+
+using namespace brisklet;
+using Clock = std::chrono::steady_clock;
+
+std::string lessonSound(int rate) {
+    static const test::TempFolder folder;
+    const std::string file = (folder.path() / ("lesson" + std::to_string(rate) + ".mp3")).string();
+    if (std::filesystem::exists(file)) return file;
+    // A chord with a little noise, so the encoder has something to spend bits on.
+    const std::string source =
+        "aevalsrc=0.3*sin(440*2*PI*t)+0.2*sin(659*2*PI*t)+0.05*random(0)"
+        ":s=" +
+        std::to_string(rate) + ":d=60";
+    const int rc = test::runProgram({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin",
+                                     "-y", "-f", "lavfi", "-i", source, "-ac", "2", "-c:a",
+                                     "libmp3lame", "-b:a", "128k", file});
+    if (rc != 0) throw std::runtime_error("ffmpeg could not make the benchmark sound");
+    return file;
+}
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void audioClipAgainstFfmpeg(benchmark::State& state) {
+    const std::string path = lessonSound(static_cast<int>(state.range(0)));
+    const auto bytes = test::readBytes(path);
+    Log log(Log::Echo::Silent);
+    double ours = 0, theirs = 0;
+    float length = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        const AudioClipPtr clip =
+            decodeAudioClip(bytes, path, ClipSpace::Flat, ClipLoading::Decoded, log);
+        const double elapsed = secondsSince(start);
+        state.SetIterationTime(elapsed);
+        ours += elapsed;
+        length = clip->length();
+
+        const auto ffmpegStart = Clock::now();
+        if (test::runProgram({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-i",
+                              path, "-f", "null", "-"}) != 0)
+            state.SkipWithError("ffmpeg failed");
+        theirs += secondsSince(ffmpegStart);
+    }
+    if (length < 59.0f) state.SkipWithError("the clip is too short");
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["clip_seconds"] = length;
+    state.counters["ours_ms"] = ours * 1000 / n;
+    state.counters["ffmpeg_ms"] = theirs * 1000 / n;
+    state.counters["ratio"] = ours / theirs;
+}
+
+BENCHMARK(audioClipAgainstFfmpeg)
+    ->Arg(44100)
+    ->Arg(48000)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
