@@ -49,7 +49,8 @@ DemoServer::DemoServer(ServerConfig config)
         });
     m_server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
         if (response.body.empty()) {
-            replyError(response, response.status, "no such resource");
+            replyError(response, response.status,
+                       response.status == 404 ? "no such resource" : "the request was refused");
         }
     });
     m_server.set_exception_handler(
@@ -69,14 +70,14 @@ DemoServer::DemoServer(ServerConfig config)
 DemoServer::~DemoServer() { stop(); }
 
 int DemoServer::bind() {
-    const bool bound = m_config.port == 0 ? (m_port = m_server.bind_to_any_port(m_config.host)) > 0
-                                          : m_server.bind_to_port(m_config.host, m_config.port);
-    if (!bound) {
+    if (m_config.port == 0) {
+        m_port = m_server.bind_to_any_port(m_config.host);
+    } else if (m_server.bind_to_port(m_config.host, m_config.port)) {
+        m_port = m_config.port;
+    }
+    if (m_port <= 0) {
         throw std::runtime_error("cannot listen on " + m_config.host + " port " +
                                  std::to_string(m_config.port));
-    }
-    if (m_config.port != 0) {
-        m_port = m_config.port;
     }
     return m_port;
 }
