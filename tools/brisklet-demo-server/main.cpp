@@ -62,20 +62,26 @@ std::optional<std::string> readPassword(const std::string& environmentVariable) 
     return line;
 }
 
-int addAccount(const std::string& file, const std::string& userName,
-               const std::string& passwordVariable, int iterations) {
-    const auto password = readPassword(passwordVariable);
+struct AccountArguments {
+    std::string accountsFile;
+    std::string userName;
+    std::string passwordVariable;
+    int iterations = AccountStore::defaultIterations;
+};
+
+int addAccount(const AccountArguments& arguments) {
+    const auto password = readPassword(arguments.passwordVariable);
     if (!password) {
         std::cerr << "brisklet-demo-server: no password given (standard input was empty or the "
                      "environment variable is not set)\n";
         return 1;
     }
-    auto store = AccountStore::load(file, AccountStore::MissingFile::Empty);
-    const bool existed = store.contains(userName);
-    store.setPassword(userName, *password, iterations);
-    store.save(file);
-    std::cout << (existed ? "updated the password of " : "added ") << userName << " in " << file
-              << '\n';
+    auto store = AccountStore::load(arguments.accountsFile, AccountStore::MissingFile::Empty);
+    const bool existed = store.contains(arguments.userName);
+    store.setPassword(arguments.userName, *password, arguments.iterations);
+    store.save(arguments.accountsFile);
+    std::cout << (existed ? "updated the password of " : "added ") << arguments.userName << " in "
+              << arguments.accountsFile << '\n';
     return 0;
 }
 
@@ -112,83 +118,91 @@ int serve(ServerConfig config) {
     return ok ? 0 : 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    CLI::App app{"Brisklet AR's local learning platform and content servers"};
-    app.require_subcommand(1);
-
+struct ServeArguments {
     ServerConfig config;
     std::string contentFolder;
     int tokenSeconds = 60;
     bool control = false;
     bool quiet = false;
-    auto* serveCommand = app.add_subcommand("serve", "serve the platform and both content servers");
-    serveCommand->add_option("--host", config.host, "address to listen on")->capture_default_str();
-    serveCommand->add_option("--port", config.port, "port to listen on; 0 picks a free one")
-        ->check(CLI::Range(0, 65535))
-        ->capture_default_str();
-    serveCommand->add_option("--accounts", config.accountsFile, "accounts file (see add-account)")
-        ->check(CLI::ExistingFile);
-    auto* global =
-        serveCommand
-            ->add_option("--global-dir", config.content.global, "folder served under /arapp/")
-            ->check(CLI::ExistingDirectory);
-    auto* china =
-        serveCommand
-            ->add_option("--china-dir", config.content.china, "folder served under /Velderpak/")
-            ->check(CLI::ExistingDirectory);
-    serveCommand
-        ->add_option("--content-dir", contentFolder, "one folder served under both addresses")
-        ->check(CLI::ExistingDirectory)
-        ->excludes(global, china);
-    serveCommand
-        ->add_option("--temporary-token-lifetime", tokenSeconds,
-                     "seconds a temporary token stays valid")
-        ->check(CLI::Range(1, 86400))
-        ->capture_default_str();
-    serveCommand->add_flag("--control", control,
-                           "answer GET/PUT /_demo/faults (loopback peers only)");
-    serveCommand->add_option("--slow", config.faults.slowBytesPerSecond,
-                             "send package bodies at this many bytes per second");
-    serveCommand->add_flag("--drop-halfway", config.faults.dropHalfway,
-                           "close the connection half-way through package bodies");
-    serveCommand->add_option("--length-offset", config.faults.lengthOffset,
-                             "announce package lengths this many bytes off");
-    serveCommand->add_flag("--not-found", config.faults.notFound,
-                           "answer 404 to everything but the control endpoint");
-    serveCommand->add_flag("--quiet", quiet, "no access log on standard error");
 
-    std::string accountsFile;
-    std::string userName;
-    std::string passwordVariable;
-    int iterations = AccountStore::defaultIterations;
-    auto* addCommand = app.add_subcommand(
-        "add-account",
-        "add an account, or set its password; the password is read from standard input "
-        "unless --password-env names a variable that holds it");
-    addCommand->add_option("--accounts", accountsFile, "accounts file (created if missing)")
-        ->required();
-    addCommand->add_option("--user", userName, "account name")->required();
-    addCommand->add_option("--password-env", passwordVariable,
-                           "name of the environment variable that holds the password");
-    addCommand->add_option("--iterations", iterations, "PBKDF2 iteration count")
-        ->check(CLI::Range(1, 10000000))
-        ->capture_default_str();
-
-    CLI11_PARSE(app, argc, argv);
-
-    try {
-        if (addCommand->parsed()) {
-            return addAccount(accountsFile, userName, passwordVariable, iterations);
-        }
+    ServerConfig finish() && {
         if (!contentFolder.empty()) {
             config.content = {contentFolder, contentFolder};
         }
         config.temporaryTokenLifetime = std::chrono::seconds(tokenSeconds);
         config.control = control ? brisklet::ControlEndpoint::On : brisklet::ControlEndpoint::Off;
         config.accessLog = quiet ? nullptr : &std::cerr;
-        return serve(std::move(config));
+        return std::move(config);
+    }
+};
+
+CLI::App* addServeCommand(CLI::App& app, ServeArguments& arguments) {
+    auto& config = arguments.config;
+    auto* command = app.add_subcommand("serve", "serve the platform and both content servers");
+    command->add_option("--host", config.host, "address to listen on")->capture_default_str();
+    command->add_option("--port", config.port, "port to listen on; 0 picks a free one")
+        ->check(CLI::Range(0, 65535))
+        ->capture_default_str();
+    command->add_option("--accounts", config.accountsFile, "accounts file (see add-account)")
+        ->check(CLI::ExistingFile);
+    auto* global =
+        command->add_option("--global-dir", config.content.global, "folder served under /arapp/")
+            ->check(CLI::ExistingDirectory);
+    auto* china =
+        command->add_option("--china-dir", config.content.china, "folder served under /Velderpak/")
+            ->check(CLI::ExistingDirectory);
+    command->add_option("--content-dir", arguments.contentFolder, "one folder for both addresses")
+        ->check(CLI::ExistingDirectory)
+        ->excludes(global, china);
+    command
+        ->add_option("--temporary-token-lifetime", arguments.tokenSeconds,
+                     "seconds a temporary token stays valid")
+        ->check(CLI::Range(1, 86400))
+        ->capture_default_str();
+    command->add_flag("--control", arguments.control,
+                      "answer GET/PUT /_demo/faults (loopback peers only)");
+    command->add_option("--slow", config.faults.slowBytesPerSecond,
+                        "send package bodies at this many bytes per second");
+    command->add_flag("--drop-halfway", config.faults.dropHalfway,
+                      "close the connection half-way through package bodies");
+    command->add_option("--length-offset", config.faults.lengthOffset,
+                        "announce package lengths this many bytes off");
+    command->add_flag("--not-found", config.faults.notFound,
+                      "answer 404 to everything but the control endpoint");
+    command->add_flag("--quiet", arguments.quiet, "no access log on standard error");
+    return command;
+}
+
+CLI::App* addAccountCommand(CLI::App& app, AccountArguments& arguments) {
+    auto* command = app.add_subcommand(
+        "add-account",
+        "add an account, or set its password; the password is read from standard input "
+        "unless --password-env names a variable that holds it");
+    command->add_option("--accounts", arguments.accountsFile, "accounts file (created if missing)")
+        ->required();
+    command->add_option("--user", arguments.userName, "account name")->required();
+    command->add_option("--password-env", arguments.passwordVariable,
+                        "name of the environment variable that holds the password");
+    command->add_option("--iterations", arguments.iterations, "PBKDF2 iteration count")
+        ->check(CLI::Range(1, 10000000))
+        ->capture_default_str();
+    return command;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Brisklet AR's local learning platform and content servers"};
+    app.require_subcommand(1);
+    ServeArguments serveArguments;
+    AccountArguments accountArguments;
+    addServeCommand(app, serveArguments);
+    auto* accountCommand = addAccountCommand(app, accountArguments);
+    CLI11_PARSE(app, argc, argv);
+
+    try {
+        return accountCommand->parsed() ? addAccount(accountArguments)
+                                        : serve(std::move(serveArguments).finish());
     } catch (const std::exception& error) {
         std::cerr << "brisklet-demo-server: " << error.what() << '\n';
         return 1;
