@@ -45,14 +45,14 @@ protected:
         return result->body;
     }
 
-    std::string temporaryToken() {
-        const auto login =
-            client().Post("/Quillmere/Account/LogIn", "username=demo&password=secret",
-                          "application/x-www-form-urlencoded");
-        const std::string access = json::parse(login->body).at("access_token");
-        const auto answer = client().Get("/Quillmere/Account/TemporaryToken",
-                                         {{"Authorization", "Bearer " + access}});
-        return json::parse(answer->body).at("data");
+    // Logs in with the form body and trades the access token for a temporary one.
+    std::string temporaryToken(const std::string& login = "username=demo&password=secret") {
+        const auto answer =
+            client().Post("/Quillmere/Account/LogIn", login, "application/x-www-form-urlencoded");
+        const std::string access = json::parse(answer->body).at("access_token");
+        const auto token = client().Get("/Quillmere/Account/TemporaryToken",
+                                        {{"Authorization", "Bearer " + access}});
+        return json::parse(token->body).at("data");
     }
 
     // Runs the page's script for the address fragment; answers what it showed.
@@ -139,17 +139,7 @@ TEST_F(PageTest, ScriptSignsInOnceWithTheLinkTheAppBuilds) {
     EXPECT_EQ(shown["destination"], "");
 
     // The account goes in as typed; a browser may have escaped its space.
-    const auto login = client().Post("/Quillmere/Account/LogIn", "username=a%2Fb+c%2Bd&password=pw",
-                                     "application/x-www-form-urlencoded");
-    const std::string access = json::parse(login->body).at("access_token");
-    const auto issue = [&] {
-        return json::parse(client()
-                               .Get("/Quillmere/Account/TemporaryToken",
-                                    {{"Authorization", "Bearer " + access}})
-                               ->body)
-            .at("data")
-            .get<std::string>();
-    };
+    const auto issue = [&] { return temporaryToken("username=a%2Fb+c%2Bd&password=pw"); };
     shown = runPage(link("a/b c+d", issue(), "/Lesson/12"));
     EXPECT_EQ(shown["status"], "Signed in as a/b c+d");
     EXPECT_EQ(shown["destination"], "Destination: /Lesson/12");
