@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "platform/fetch/Fetch.h"
 #include "platform/storage/PreferenceStore.h"
+#include "platform/video/VideoPlayer.h"
 
 namespace brisklet {
 
@@ -20,6 +21,7 @@ App::App(Config config, Front front, Log& log)
     e.addService(std::make_shared<AppState>());
     e.addService(std::make_shared<PreferenceStore>(preferencesPath(config.roots), log));
     e.addService(std::make_shared<FetchService>(log));
+    e.addService(std::make_shared<VideoService>(log, config.roots.assetRoot));
     e.addService(std::make_shared<Config>(std::move(config)));
 }
 
