@@ -1,0 +1,60 @@
+#pragma once
+// Where camera frames come from. The tracker asks its source for the newest frame once per
+// engine frame; a source with no picture (no camera, a device that failed) gives none. All
+// sources give 8-bit BGR frames.
+
+#include <filesystem>
+#include <memory>
+#include <opencv2/core.hpp>
+#include <opencv2/videoio.hpp>
+#include <optional>
+#include <string>
+
+#include "platform/engine/Texture.h"
+#include "platform/tracking/Synthetic.h"
+
+namespace brisklet {
+
+class CameraSource {
+public:
+    virtual ~CameraSource() = default;
+    virtual std::optional<cv::Mat> newestFrame() = 0;  // the picture of now, or none
+    virtual std::string describe() const = 0;          // for the developer log and dumps
+};
+
+struct CameraOpen {
+    std::unique_ptr<CameraSource> camera;  // none if it could not be opened
+    std::string error;                     // why not
+};
+
+CameraOpen openDeviceCamera(int index);  // capture device by number
+CameraOpen openDeviceCamera(
+    const std::filesystem::path& device);                       // capture device node, /dev/video*
+CameraOpen openVideoCamera(const std::filesystem::path& file);  // a video file, looped
+CameraOpen openImageCamera(const std::filesystem::path& file);  // one still picture, every frame
+std::unique_ptr<CameraSource> makeNoCamera();                   // never a picture
+
+// Shows one page picture in a pose over a desk, at 640x480; or only the desk when no page is
+// set. Tests move the page between frames with setPose.
+class SyntheticCamera : public CameraSource {
+public:
+    explicit SyntheticCamera(unsigned backgroundSeed = 1);
+
+    void showPage(cv::Mat page, const PagePose& pose);  // page picture (BGR or grey) to show
+    void setPose(const PagePose& pose);                 // move the shown page
+    void hidePage();                                    // only the desk from now on
+    void showPicture(cv::Mat picture);                  // any picture in place of the desk
+
+    std::optional<cv::Mat> newestFrame() override;
+    std::string describe() const override;
+    cv::Matx33d homography() const;  // page to frame of the shown page (identity if none)
+
+private:
+    cv::Mat m_background;
+    cv::Mat m_page;
+    PagePose m_pose;
+};
+
+void copyToTexture(const cv::Mat& bgr, Texture& texture);  // frame pixels into an RGBA texture
+
+}  // namespace brisklet

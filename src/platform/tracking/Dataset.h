@@ -1,0 +1,61 @@
+#pragma once
+// Image-target datasets of our own format (docs/dataset.md): an XML description NAME.xml that
+// lists the targets with their printed size, and the binary data file NAME.dat beside it with
+// each page's features and picture. Loading checks every count against what is left of the
+// file, so a damaged or foreign file fails with a message instead of reading past its end.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/tracking/Features.h"
+
+namespace brisklet {
+
+struct ImageTarget {
+    std::string name;                   // trackable name, unique in its dataset
+    cv::Size2f physicalSize;            // printed width and height in metres
+    PageFeatures page;                  // features in the page picture's pixels
+    std::vector<std::uint8_t> picture;  // the page picture, encoded (JPEG or PNG)
+};
+
+struct Dataset {
+    std::string name;  // base name of the description file
+    std::vector<ImageTarget> targets;
+
+    const ImageTarget* find(std::string_view targetName) const;  // none if no such target
+};
+
+struct DatasetLoad {
+    std::optional<Dataset> dataset;
+    std::string error;  // why it failed; empty on success
+};
+
+class DatasetError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+inline constexpr std::uint32_t kDatasetVersion = 1;
+
+std::filesystem::path dataFileOf(const std::filesystem::path& description);  // NAME.xml -> NAME.dat
+DatasetLoad loadDataset(
+    const std::filesystem::path& description);  // the description and its data file
+void saveDataset(
+    const Dataset& dataset,
+    const std::filesystem::path& folder);  // writes NAME.xml, NAME.dat; throws DatasetError
+
+// A name usable as one file name inside a package folder: not empty, not "." or "..", no
+// separators or control characters. Target names become media file names, so both the
+// loader and the package builder insist on it.
+bool isPlainFileName(std::string_view name);
+
+// One target made from a page picture: the features of its scaled copy and that copy as JPEG.
+ImageTarget makeImageTarget(std::string name, const cv::Mat& picture, float physicalWidth);
+cv::Mat decodePicture(const ImageTarget& target);  // BGR page picture; empty if it does not decode
+
+}  // namespace brisklet

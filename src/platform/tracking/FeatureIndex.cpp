@@ -1,0 +1,124 @@
+#include "platform/tracking/FeatureIndex.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
+
+#include "platform/tracking/Features.h"
+
+namespace brisklet {
+
+namespace {
+
+constexpr std::uint32_t kBuckets = 1u << 16;
+
+std::array<std::uint64_t, 4> packDescriptor(const std::uint8_t* row) {
+    std::array<std::uint64_t, 4> words;
+    std::memcpy(words.data(), row, kDescriptorBytes);
+    return words;
+}
+
+std::uint32_t keyOf(const std::array<std::uint64_t, 4>& d, int table) {
+    return static_cast<std::uint32_t>(d[table / 4] >> (16 * (table % 4))) & 0xffffu;
+}
+
+int hamming(const std::array<std::uint64_t, 4>& a, const std::array<std::uint64_t, 4>& b) {
+    return std::popcount(a[0] ^ b[0]) + std::popcount(a[1] ^ b[1]) + std::popcount(a[2] ^ b[2]) +
+           std::popcount(a[3] ^ b[3]);
+}
+
+// Nearest and second nearest stored feature seen so far for one query. A stored feature can
+// come up in several tables; it is never its own second best.
+struct Nearest {
+    std::uint32_t id = std::numeric_limits<std::uint32_t>::max();
+    int best = std::numeric_limits<int>::max();
+    int second = std::numeric_limits<int>::max();
+
+    void offer(std::uint32_t candidate, int distance) {
+        if (candidate == id) return;
+        if (distance < best) {
+            second = best;
+            best = distance;
+            id = candidate;
+        } else if (distance < second) {
+            second = distance;
+        }
+    }
+};
+
+}  // namespace
+
+void FeatureIndex::build(std::span<const cv::Mat> descriptorsPerTarget) {
+    m_descriptors.clear();
+    m_target.clear();
+    m_feature.clear();
+    for (std::size_t t = 0; t < descriptorsPerTarget.size(); ++t) {
+        const cv::Mat& rows = descriptorsPerTarget[t];
+        CV_Assert(rows.empty() || (rows.type() == CV_8U && rows.cols == kDescriptorBytes));
+        for (int r = 0; r < rows.rows; ++r) {
+            m_descriptors.push_back(packDescriptor(rows.ptr<std::uint8_t>(r)));
+            m_target.push_back(static_cast<std::uint32_t>(t));
+            m_feature.push_back(static_cast<std::uint32_t>(r));
+        }
+    }
+    const auto count = static_cast<std::uint32_t>(m_descriptors.size());
+    for (int t = 0; t < kTables; ++t) {
+        // Counting sort of the stored ids by their key in this table.
+        Table& table = m_tables[t];
+        table.start.assign(kBuckets + 1, 0);
+        for (std::uint32_t id = 0; id < count; ++id) ++table.start[keyOf(m_descriptors[id], t) + 1];
+        for (std::uint32_t b = 0; b < kBuckets; ++b) table.start[b + 1] += table.start[b];
+        table.ids.resize(count);
+        std::vector<std::uint32_t> fill(table.start.begin(), table.start.end() - 1);
+        for (std::uint32_t id = 0; id < count; ++id)
+            table.ids[fill[keyOf(m_descriptors[id], t)]++] = id;
+    }
+}
+
+std::vector<IndexMatch> FeatureIndex::match(const cv::Mat& queries, const IndexQuery& how) const {
+    std::vector<IndexMatch> matches;
+    if (m_descriptors.empty() || queries.empty()) return matches;
+    CV_Assert(queries.type() == CV_8U && queries.cols == kDescriptorBytes);
+    for (int q = 0; q < queries.rows; ++q) {
+        const auto query = packDescriptor(queries.ptr<std::uint8_t>(q));
+        Nearest nearest;
+        auto scan = [&](const Table& table, std::uint32_t key) {
+            if (table.start[key + 1] - table.start[key] > how.maxBucket) return;
+            for (std::uint32_t i = table.start[key]; i < table.start[key + 1]; ++i) {
+                const std::uint32_t id = table.ids[i];
+                nearest.offer(id, hamming(query, m_descriptors[id]));
+            }
+        };
+        for (int t = 0; t < kTables; ++t) {
+            const std::uint32_t key = keyOf(query, t);
+            scan(m_tables[t], key);
+            if (how.probeRadius < 1) continue;
+            for (int bit = 0; bit < 16; ++bit) scan(m_tables[t], key ^ (1u << bit));
+        }
+        if (nearest.best > how.maxDistance) continue;
+        if (how.ratio < 1.0f && nearest.second != std::numeric_limits<int>::max() &&
+            nearest.best >= how.ratio * static_cast<float>(nearest.second))
+            continue;
+        matches.push_back({q, m_target[nearest.id], m_feature[nearest.id], nearest.best});
+    }
+    return matches;
+}
+
+std::vector<Candidate> rankCandidates(std::vector<IndexMatch>& matches, int minVotes) {
+    std::stable_sort(matches.begin(), matches.end(),
+                     [](const IndexMatch& a, const IndexMatch& b) { return a.target < b.target; });
+    std::vector<Candidate> candidates;
+    const std::span<const IndexMatch> all(matches);
+    for (std::size_t b = 0, e = 0; b < all.size(); b = e) {
+        while (e < all.size() && all[e].target == all[b].target) ++e;
+        if (static_cast<int>(e - b) >= minVotes)
+            candidates.push_back({all[b].target, all.subspan(b, e - b)});
+    }
+    std::stable_sort(
+        candidates.begin(), candidates.end(),
+        [](const Candidate& a, const Candidate& b) { return a.votes.size() > b.votes.size(); });
+    return candidates;
+}
+
+}  // namespace brisklet

@@ -1,0 +1,64 @@
+#pragma once
+// One index over the ORB descriptors of every active page: for each frame feature it finds the
+// nearest stored feature without comparing against all of them. Multi-index hashing: every
+// 256-bit descriptor is cut into 16 keys of 16 bits, and one table per key position lists the
+// stored features by key. Two descriptors a few bits apart most often share at least one whole
+// key, so only the features that share a key with the query (or, when probing, differ from it
+// in one bit of a key) are compared in full. Built once per change of the active pages.
+
+#include <array>
+#include <cstdint>
+#include <opencv2/core.hpp>
+#include <span>
+#include <vector>
+
+namespace brisklet {
+
+struct IndexMatch {
+    int query;              // row of the query descriptor
+    std::uint32_t target;   // which page (position in the list given to build)
+    std::uint32_t feature;  // row of that page's descriptor
+    int distance;           // Hamming distance in bits
+};
+
+struct IndexQuery {
+    int maxDistance = 64;  // farther candidates are no match
+    float ratio = 1.0f;    // best must be below ratio * second best (1 keeps every best)
+    int probeRadius = 0;   // 0: same key only; 1: also keys one bit away (more found, slower)
+    // Keys shared by more stored features than this say little about which page is in view
+    // (the same letter of the same font is on every page) and are passed over, like stop
+    // words in a text index.
+    std::uint32_t maxBucket = 64;
+};
+
+// The targets that gathered at least minVotes matches, most first (ties in target order), each
+// with its matches. Sorts `matches` by target; the spans point into it.
+struct Candidate {
+    std::uint32_t target;
+    std::span<const IndexMatch> votes;
+};
+std::vector<Candidate> rankCandidates(std::vector<IndexMatch>& matches, int minVotes);
+
+class FeatureIndex {
+public:
+    static constexpr int kTables = 16;
+
+    void build(std::span<const cv::Mat> descriptorsPerTarget);  // replaces the contents
+    std::vector<IndexMatch> match(const cv::Mat& queries,
+                                  const IndexQuery& how) const;  // per query, its nearest
+    std::size_t size() const { return m_target.size(); }         // stored features
+
+private:
+    using Descriptor = std::array<std::uint64_t, 4>;
+    struct Table {
+        std::vector<std::uint32_t> start;  // bucket b holds ids[start[b] .. start[b + 1])
+        std::vector<std::uint32_t> ids;
+    };
+
+    std::vector<Descriptor> m_descriptors;  // by stored id
+    std::vector<std::uint32_t> m_target;
+    std::vector<std::uint32_t> m_feature;
+    std::array<Table, kTables> m_tables;
+};
+
+}  // namespace brisklet

@@ -1,0 +1,44 @@
+#pragma once
+// ORB features of page pictures and camera frames. Pages are brought to a common size first,
+// so packages made from pictures of any resolution recognise alike; frames are used as they
+// come. Both use the same descriptor (256-bit ORB, 32 bytes a row).
+
+#include <cstdint>
+#include <opencv2/core.hpp>
+#include <opencv2/features2d.hpp>
+#include <vector>
+
+namespace brisklet {
+
+inline constexpr int kDescriptorBytes = 32;
+inline constexpr int kPageLongSide = 640;  // larger page pictures are scaled down to it
+
+struct Features {
+    std::vector<cv::KeyPoint> keypoints;
+    cv::Mat descriptors;  // CV_8U, one kDescriptorBytes row per keypoint
+};
+
+struct PageFeatures {
+    cv::Size imageSize;  // size of the (scaled) page picture the keypoints refer to
+    Features features;
+};
+
+cv::Mat toGrey(const cv::Mat& picture);       // 8-bit grey copy of a grey, BGR or BGRA picture
+cv::Mat pagePicture(const cv::Mat& picture);  // the picture scaled to at most kPageLongSide
+PageFeatures extractPageFeatures(
+    const cv::Mat& page);  // features of a picture scaled by pagePicture
+
+// Frame features, reusing one detector. Not thread-safe (nothing here is).
+class FrameFeatureExtractor {
+public:
+    explicit FrameFeatureExtractor(int maxFeatures = 500);
+    Features extract(const cv::Mat& grey) const;  // keypoints and descriptors of one frame
+
+private:
+    cv::Ptr<cv::ORB> m_orb;
+};
+
+int hammingDistance(const std::uint8_t* a,
+                    const std::uint8_t* b);  // bits that differ in two descriptors
+
+}  // namespace brisklet

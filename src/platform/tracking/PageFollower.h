@@ -1,0 +1,35 @@
+#pragma once
+// Follows one found page from frame to frame: pyramidal optical flow moves the page's points,
+// and a homography of their page positions onto the moved points, checked like a recognised
+// page, gives the new outline. Points that disagree are dropped; the page is lost when too few
+// are left or the outline stops being believable.
+
+#include <opencv2/core.hpp>
+#include <vector>
+
+namespace brisklet {
+
+using Pyramid = std::vector<cv::Mat>;
+
+Pyramid buildFlowPyramid(const cv::Mat& grey);  // the pyramid follow() expects, made once a frame
+
+class PageFollower {
+public:
+    // Seeds corner points of `grey` inside the outline given by `homography` (page to frame).
+    void start(const cv::Mat& grey, const cv::Matx33d& homography, cv::Size page);
+    bool follow(const Pyramid& previous, const Pyramid& next);  // false once the page is lost
+
+    const cv::Matx33d& homography() const { return m_homography; }
+    int pointCount() const { return static_cast<int>(m_frame.size()); }
+    bool isThinning() const { return 2 * m_frame.size() < m_seeded; }  // half the seeds gone
+
+private:
+    cv::Matx33d m_homography;
+    cv::Size m_page;
+    cv::Size m_frameSize;
+    std::vector<cv::Point2f> m_pagePoints;  // where each followed point lies on the page
+    std::vector<cv::Point2f> m_frame;       // and where it is in the last frame
+    std::size_t m_seeded = 0;
+};
+
+}  // namespace brisklet

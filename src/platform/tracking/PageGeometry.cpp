@@ -1,0 +1,81 @@
+#include "platform/tracking/PageGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <opencv2/calib3d.hpp>
+
+namespace brisklet {
+
+namespace {
+
+constexpr double kMinArea = 24.0 * 24.0;    // smaller outlines are noise, not a page
+constexpr double kMaxReach = 2.0;           // corners may lie this many frame sizes out
+constexpr double kMinSideRatio = 1.0 / 10;  // shortest side against longest
+constexpr int kRansacIterations = 2000;
+constexpr double kRansacConfidence = 0.995;
+
+double cross(cv::Point2f o, cv::Point2f a, cv::Point2f b) {
+    return static_cast<double>(a.x - o.x) * (b.y - o.y) -
+           static_cast<double>(a.y - o.y) * (b.x - o.x);
+}
+
+}  // namespace
+
+Quad projectCorners(cv::Size page, const cv::Matx33d& h) {
+    const float w = static_cast<float>(page.width), ht = static_cast<float>(page.height);
+    const Quad pageCorners = {{{0, 0}, {w, 0}, {w, ht}, {0, ht}}};
+    Quad out;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const cv::Vec3d p = h * cv::Vec3d(pageCorners[i].x, pageCorners[i].y, 1);
+        // A corner behind the camera has no place in the frame: mark it far away.
+        out[i] = p[2] > 1e-9
+                     ? cv::Point2f(static_cast<float>(p[0] / p[2]), static_cast<float>(p[1] / p[2]))
+                     : cv::Point2f(1e9f, 1e9f);
+    }
+    return out;
+}
+
+bool isPlausibleOutline(const Quad& c, cv::Size frame) {
+    const double reachX = kMaxReach * frame.width, reachY = kMaxReach * frame.height;
+    for (const cv::Point2f& p : c) {
+        if (std::abs(p.x) > reachX || std::abs(p.y) > reachY) return false;
+    }
+    // Image y points down, so an unmirrored page runs clockwise: every turn has cross > 0.
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (cross(c[i], c[(i + 1) % 4], c[(i + 2) % 4]) <= 0) return false;
+    }
+    const double area = (cross(c[0], c[1], c[2]) + cross(c[0], c[2], c[3])) / 2;
+    double shortest = 1e18, longest = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const double side = cv::norm(c[(i + 1) % 4] - c[i]);
+        shortest = std::min(shortest, side);
+        longest = std::max(longest, side);
+    }
+    return area >= kMinArea && shortest >= kMinSideRatio * longest;
+}
+
+double cornerError(const Quad& a, const Quad& b) {
+    double worst = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) worst = std::max(worst, cv::norm(a[i] - b[i]));
+    return worst;
+}
+
+std::optional<PageFit> fitPage(std::span<const cv::Point2f> page,
+                               std::span<const cv::Point2f> frame, cv::Size pageSize,
+                               cv::Size frameSize, double threshold, int minInliers) {
+    if (page.size() < 4 || page.size() < static_cast<std::size_t>(minInliers)) return std::nullopt;
+    const std::vector<cv::Point2f> from(page.begin(), page.end()), to(frame.begin(), frame.end());
+    PageFit fit;
+    // OpenCV's RANSAC seeds its own generator with a constant, so a fit is reproducible.
+    const cv::Mat h = cv::findHomography(from, to, cv::RANSAC, threshold, fit.inliers,
+                                         kRansacIterations, kRansacConfidence);
+    if (h.empty()) return std::nullopt;
+    fit.homography = cv::Matx33d(h);
+    fit.inlierCount = cv::countNonZero(fit.inliers);
+    if (fit.inlierCount < minInliers) return std::nullopt;
+    if (!isPlausibleOutline(projectCorners(pageSize, fit.homography), frameSize))
+        return std::nullopt;
+    return fit;
+}
+
+}  // namespace brisklet

@@ -1,0 +1,226 @@
+#include "platform/tracking/Recogniser.h"
+
+#include <algorithm>
+#include <cmath>
+#include <opencv2/imgproc.hpp>
+#include <tuple>
+
+#include "platform/tracking/PageGeometry.h"
+
+namespace brisklet {
+
+std::string_view targetStatusName(TargetStatus status) {
+    switch (status) {
+        case TargetStatus::NotFound:
+            return "not found";
+        case TargetStatus::Detected:
+            return "detected";
+        case TargetStatus::Tracked:
+            return "tracked";
+    }
+    return "?";
+}
+
+Recogniser::Recogniser(RecogniserOptions options)
+    : m_options(options), m_extractor(options.frameFeatures) {
+    // The app runs on one thread; OpenCV's pool would make timings and results harder to
+    // reason about and buys little at 640x480.
+    cv::setNumThreads(1);
+}
+
+void Recogniser::addDataset(std::shared_ptr<const Dataset> dataset) {
+    if (!dataset) return;
+    m_datasets.push_back(std::move(dataset));
+    rebuildIndex();
+}
+
+void Recogniser::removeDataset(const Dataset* dataset) {
+    std::erase_if(m_datasets, [&](const auto& d) { return d.get() == dataset; });
+    rebuildIndex();
+}
+
+void Recogniser::clear() {
+    m_datasets.clear();
+    rebuildIndex();
+}
+
+void Recogniser::reset() {
+    for (TargetResult& r : m_results) r.status = TargetStatus::NotFound;
+    m_previous.clear();
+}
+
+const TargetResult* Recogniser::result(std::string_view targetName) const {
+    auto it = std::find_if(m_results.begin(), m_results.end(),
+                           [&](const TargetResult& r) { return r.target->name == targetName; });
+    return it == m_results.end() ? nullptr : &*it;
+}
+
+// Targets that stay active keep their status and follower across the rebuild.
+void Recogniser::rebuildIndex() {
+    std::vector<TargetResult> results;
+    std::vector<PageFollower> followers;
+    std::vector<cv::Mat> descriptors;
+    for (const auto& dataset : m_datasets) {
+        for (const ImageTarget& target : dataset->targets) {
+            auto old = std::find_if(m_results.begin(), m_results.end(),
+                                    [&](const TargetResult& r) { return r.target == &target; });
+            const bool kept = old != m_results.end();
+            results.push_back(kept ? *old : TargetResult{dataset.get(), &target});
+            followers.push_back(kept
+                                    ? m_followers[static_cast<std::size_t>(old - m_results.begin())]
+                                    : PageFollower{});
+            descriptors.push_back(target.page.features.descriptors);
+        }
+    }
+    m_results = std::move(results);
+    m_followers = std::move(followers);
+    m_index.build(descriptors);
+}
+
+void Recogniser::processFrame(const cv::Mat& frame) {
+    const cv::Mat grey = toGrey(frame);
+    if (grey.empty() || grey.size() != m_frameSize) reset();
+    m_frameSize = grey.size();
+    if (grey.empty()) return;
+    Pyramid pyramid;
+    if (inView() > 0) {
+        pyramid = buildFlowPyramid(grey);
+        followPages(pyramid);
+    }
+    bool thinning = false;
+    for (std::size_t i = 0; i < m_results.size(); ++i) {
+        thinning |= m_results[i].status != TargetStatus::NotFound && m_followers[i].isThinning();
+    }
+    if (inView() < m_options.maxPagesInView || thinning) recognisePages(grey, thinning);
+    if (inView() == 0) {
+        m_previous.clear();
+    } else {
+        m_previous = pyramid.empty() ? buildFlowPyramid(grey) : std::move(pyramid);
+    }
+}
+
+void Recogniser::followPages(const Pyramid& pyramid) {
+    for (std::size_t i = 0; i < m_results.size(); ++i) {
+        TargetResult& r = m_results[i];
+        if (r.status == TargetStatus::NotFound) continue;
+        if (m_previous.empty() || !m_followers[i].follow(m_previous, pyramid)) {
+            r.status = TargetStatus::NotFound;
+            continue;
+        }
+        r.status = TargetStatus::Tracked;
+        r.homography = m_followers[i].homography();
+        r.corners = projectCorners(r.target->page.imageSize, r.homography);
+    }
+}
+
+void Recogniser::recognisePages(const cv::Mat& grey, bool thinning) {
+    if (m_index.size() == 0) return;
+    const Features features = m_extractor.extract(grey);
+    std::vector<IndexMatch> matches = m_index.match(features.descriptors, m_options.query);
+    int tried = 0;
+    for (const Candidate& candidate : rankCandidates(matches, m_options.minVotes)) {
+        if (tried == m_options.candidates) break;
+        const bool followed = m_results[candidate.target].status != TargetStatus::NotFound;
+        if (followed && !(thinning && m_followers[candidate.target].isThinning())) continue;
+        ++tried;
+        if (confirm(candidate, features, grey) && !thinning && inView() >= m_options.maxPagesInView)
+            break;
+    }
+}
+
+int Recogniser::inView() const {
+    return static_cast<int>(
+        std::count_if(m_results.begin(), m_results.end(),
+                      [](const TargetResult& r) { return r.status != TargetStatus::NotFound; }));
+}
+
+namespace {
+
+constexpr float kGuideRadius = 16;       // frame pixels around a predicted position
+constexpr int kGuideMaxDistance = 40;    // stricter than the index: only sure pairs refine
+constexpr double kRefinedThreshold = 3;  // frame pixels
+
+// Matches again under a first pose: every frame feature is paired with the most alike page
+// feature that the pose puts near it. Spread over the whole page, these pairs fix the pose
+// far better than the few index matches that found it, above all for a page seen small.
+std::optional<PageFit> refineFit(const PageFeatures& page, const Features& frame,
+                                 const PageFit& coarse, cv::Size frameSize, int minInliers) {
+    const Quad outline = projectCorners(page.imageSize, coarse.homography);
+    const double quadArea =
+        std::abs(cv::contourArea(std::vector<cv::Point2f>(outline.begin(), outline.end())));
+    const double scale =
+        std::sqrt(quadArea / page.imageSize.area());  // frame pixels per page pixel
+    if (!(scale > 0)) return std::nullopt;
+    const float radius = static_cast<float>(kGuideRadius / scale);
+    const int columns = static_cast<int>(page.imageSize.width / radius) + 1;
+    const int rows = static_cast<int>(page.imageSize.height / radius) + 1;
+    std::vector<std::vector<int>> grid(static_cast<std::size_t>(columns * rows));
+    const auto cellOf = [&](cv::Point2f p) {
+        return std::pair{static_cast<int>(p.x / radius), static_cast<int>(p.y / radius)};
+    };
+    for (std::size_t i = 0; i < page.features.keypoints.size(); ++i) {
+        const auto [cx, cy] = cellOf(page.features.keypoints[i].pt);
+        grid[static_cast<std::size_t>(std::clamp(cy, 0, rows - 1) * columns +
+                                      std::clamp(cx, 0, columns - 1))]
+            .push_back(static_cast<int>(i));
+    }
+    std::vector<cv::Point2f> framePoints, onPage;
+    for (const cv::KeyPoint& k : frame.keypoints) framePoints.push_back(k.pt);
+    cv::perspectiveTransform(framePoints, onPage, coarse.homography.inv());
+    std::vector<cv::Point2f> pageMatched, frameMatched;
+    for (std::size_t q = 0; q < onPage.size(); ++q) {
+        const auto [cx, cy] = cellOf(onPage[q]);
+        int best = -1, bestDistance = kGuideMaxDistance + 1;
+        for (int y = std::max(cy - 1, 0); y <= std::min(cy + 1, rows - 1); ++y) {
+            for (int x = std::max(cx - 1, 0); x <= std::min(cx + 1, columns - 1); ++x) {
+                for (int i : grid[static_cast<std::size_t>(y * columns + x)]) {
+                    if (cv::norm(page.features.keypoints[static_cast<std::size_t>(i)].pt -
+                                 onPage[q]) > radius)
+                        continue;
+                    const int d = hammingDistance(frame.descriptors.ptr(static_cast<int>(q)),
+                                                  page.features.descriptors.ptr(i));
+                    if (d < bestDistance) std::tie(best, bestDistance) = std::pair{i, d};
+                }
+            }
+        }
+        if (best < 0) continue;
+        pageMatched.push_back(page.features.keypoints[static_cast<std::size_t>(best)].pt);
+        frameMatched.push_back(framePoints[q]);
+    }
+    auto refined = fitPage(pageMatched, frameMatched, page.imageSize, frameSize, kRefinedThreshold,
+                           minInliers);
+    if (!refined || refined->inlierCount < coarse.inlierCount) return std::nullopt;
+    return refined;
+}
+
+}  // namespace
+
+std::optional<PageFit> fitVotes(const PageFeatures& page, std::span<const IndexMatch> votes,
+                                const Features& frame, cv::Size frameSize,
+                                const RecogniserOptions& options) {
+    std::vector<cv::Point2f> pagePoints, framePoints;
+    for (const IndexMatch& m : votes) {
+        pagePoints.push_back(page.features.keypoints[m.feature].pt);
+        framePoints.push_back(frame.keypoints[static_cast<std::size_t>(m.query)].pt);
+    }
+    auto coarse = fitPage(pagePoints, framePoints, page.imageSize, frameSize, options.fitThreshold,
+                          options.minInliers);
+    if (!coarse) return std::nullopt;
+    if (auto refined = refineFit(page, frame, *coarse, frameSize, options.minInliers))
+        return refined;
+    return coarse;
+}
+
+bool Recogniser::confirm(const Candidate& candidate, const Features& frame, const cv::Mat& grey) {
+    TargetResult& r = m_results[candidate.target];
+    const PageFeatures& page = r.target->page;
+    const auto fit = fitVotes(page, candidate.votes, frame, grey.size(), m_options);
+    if (!fit) return false;
+    r.status = TargetStatus::Detected;
+    r.homography = fit->homography;
+    r.corners = projectCorners(page.imageSize, r.homography);
+    m_followers[candidate.target].start(grey, r.homography, page.imageSize);
+    return true;
+}
+
+}  // namespace brisklet

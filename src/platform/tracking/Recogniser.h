@@ -1,0 +1,86 @@
+#pragma once
+// Finds and follows the pages of the active datasets in camera frames.
+//
+// Owns: the active datasets (shared, never changed), one feature index over all their
+// targets, each target's status and pose, and the previous frame's pyramid for following.
+// Order: each processFrame first follows the pages found before (optical flow, re-checked by
+// homography), then, while fewer pages are followed than options.maxPagesInView or a followed
+// page is thinning out, recognises pages in the frame: ORB features matched through the one
+// index, votes per target, and a RANSAC homography that confirms each candidate page.
+// Results keep activation order: datasets as added, targets in dataset order.
+// Single-threaded (OpenCV's own threads are switched off) and deterministic: the same frames
+// give the same results on every run.
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/tracking/Dataset.h"
+#include "platform/tracking/FeatureIndex.h"
+#include "platform/tracking/PageFollower.h"
+#include "platform/tracking/PageGeometry.h"
+#include "platform/tracking/Synthetic.h"
+
+namespace brisklet {
+
+enum class TargetStatus { NotFound, Detected, Tracked };
+
+std::string_view targetStatusName(TargetStatus status);  // "not found", "detected", "tracked"
+
+struct TargetResult {
+    const Dataset* dataset = nullptr;
+    const ImageTarget* target = nullptr;
+    TargetStatus status = TargetStatus::NotFound;
+    cv::Matx33d homography = cv::Matx33d::eye();  // page pixels to frame pixels, unless not found
+    Quad corners{};                               // the page outline in the frame, unless not found
+};
+
+struct RecogniserOptions {
+    int frameFeatures = 500;    // ORB features per frame
+    IndexQuery query{};         // how frame features are matched against the index
+    int minVotes = 10;          // matches a target needs before a homography is tried
+    int minInliers = 15;        // matches that must agree on the homography
+    double fitThreshold = 6.0;  // RANSAC reprojection threshold, frame pixels
+    int candidates = 4;         // targets tried per frame, most votes first
+    int maxPagesInView = 1;     // recognition rests while this many pages are followed
+};
+
+// The page pose that a target's matches agree on, if enough of them do (see fitPage).
+std::optional<PageFit> fitVotes(const PageFeatures& page, std::span<const IndexMatch> votes,
+                                const Features& frame, cv::Size frameSize,
+                                const RecogniserOptions& options);
+
+class Recogniser {
+public:
+    explicit Recogniser(RecogniserOptions options = {});
+
+    void addDataset(std::shared_ptr<const Dataset> dataset);  // its targets join the index
+    void removeDataset(const Dataset* dataset);               // its targets leave the index
+    void clear();                                             // no dataset, nothing found
+    void reset();  // every target back to not found (the tracker stopped)
+
+    void processFrame(const cv::Mat& frame);  // follow and recognise pages in one camera frame
+
+    const std::vector<TargetResult>& results() const { return m_results; }  // one per active target
+    const TargetResult* result(
+        std::string_view targetName) const;  // first active target of that name
+    const RecogniserOptions& options() const { return m_options; }
+
+private:
+    void rebuildIndex();
+    int inView() const;  // targets detected or tracked
+    void followPages(const Pyramid& pyramid);
+    void recognisePages(const cv::Mat& grey, bool thinning);
+    bool confirm(const Candidate& candidate, const Features& frame, const cv::Mat& grey);
+
+    RecogniserOptions m_options;
+    FrameFeatureExtractor m_extractor;
+    std::vector<std::shared_ptr<const Dataset>> m_datasets;
+    std::vector<TargetResult> m_results;
+    std::vector<PageFollower> m_followers;  // parallel to m_results
+    FeatureIndex m_index;
+    Pyramid m_previous;  // of the last frame, kept while a page is followed
+    cv::Size m_frameSize;
+};
+
+}  // namespace brisklet

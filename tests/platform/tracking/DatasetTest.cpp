@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "platform/tracking/Dataset.h"
+#include "platform/tracking/TrackingFixtures.h"
+
+namespace brisklet {
+namespace {
+
+using testing::freshFolder;
+
+std::string readAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeAll(const std::filesystem::path& path, std::string_view bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Two targets, one drawn larger than pages are kept.
+Dataset smallDataset() {
+    Dataset d{"small", {}};
+    d.targets.push_back(makeImageTarget("P0001v1", drawSamplePage(1, {600, 800}), 0.21f));
+    d.targets.push_back(makeImageTarget("P0001r1", drawSamplePage(2, {320, 240}), 0.30f));
+    return d;
+}
+
+class DatasetFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = freshFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        saveDataset(smallDataset(), folder);
+        description = folder / "small.xml";
+        xml = readAll(description);
+        data = readAll(folder / "small.dat");
+    }
+    std::filesystem::path folder, description;
+    std::string xml, data;
+};
+
+TEST_F(DatasetFiles, RoundTripKeepsEveryField) {
+    const Dataset saved = smallDataset();
+    const DatasetLoad load = loadDataset(description);
+    ASSERT_TRUE(load.dataset) << load.error;
+    const Dataset& loaded = *load.dataset;
+    EXPECT_EQ(loaded.name, "small");
+    ASSERT_EQ(loaded.targets.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const ImageTarget& a = saved.targets[i];
+        const ImageTarget& b = loaded.targets[i];
+        EXPECT_EQ(b.name, a.name);
+        EXPECT_FLOAT_EQ(b.physicalSize.width, a.physicalSize.width);
+        EXPECT_FLOAT_EQ(b.physicalSize.height, a.physicalSize.height);
+        EXPECT_EQ(b.page.imageSize, a.page.imageSize);
+        ASSERT_EQ(b.page.features.keypoints.size(), a.page.features.keypoints.size());
+        ASSERT_GT(a.page.features.keypoints.size(), 50u);
+        EXPECT_EQ(b.page.features.keypoints[7].pt, a.page.features.keypoints[7].pt);
+        EXPECT_EQ(b.page.features.keypoints[7].octave, a.page.features.keypoints[7].octave);
+        EXPECT_EQ(
+            cv::norm(b.page.features.descriptors, a.page.features.descriptors, cv::NORM_HAMMING),
+            0);
+        EXPECT_EQ(b.picture, a.picture);
+    }
+    // A large page is scaled down to the page size; a small one stays as it is.
+    EXPECT_EQ(loaded.targets[0].page.imageSize, cv::Size(480, 640));
+    EXPECT_EQ(decodePicture(loaded.targets[0]).size(), cv::Size(480, 640));
+    EXPECT_EQ(loaded.targets[1].page.imageSize, cv::Size(320, 240));
+    EXPECT_NEAR(loaded.targets[1].physicalSize.height, 0.30f * 240 / 320, 1e-6);
+    EXPECT_EQ(loaded.find("P0001r1"), &loaded.targets[1]);
+    EXPECT_EQ(loaded.find("P0001"), nullptr);
+}
+
+TEST_F(DatasetFiles, MissingFilesFailWithTheirPath) {
+    const DatasetLoad noDescription = loadDataset(folder / "other.xml");
+    EXPECT_FALSE(noDescription.dataset);
+    EXPECT_NE(noDescription.error.find("cannot open"), std::string::npos) << noDescription.error;
+    EXPECT_NE(noDescription.error.find("other.xml"), std::string::npos);
+
+    std::filesystem::remove(folder / "small.dat");
+    const DatasetLoad noData = loadDataset(description);
+    EXPECT_FALSE(noData.dataset);
+    EXPECT_NE(noData.error.find("small.dat"), std::string::npos) << noData.error;
+}
+
+TEST_F(DatasetFiles, EveryTruncationOfTheDataFileFails) {
+    // Every length inside the header and the first keypoints, then a spread over the rest.
+    std::vector<std::size_t> lengths;
+    for (std::size_t n = 0; n < 400; ++n) lengths.push_back(n);
+    for (std::size_t n = 400; n < data.size(); n += data.size() / 300 + 1) lengths.push_back(n);
+    lengths.push_back(data.size() - 1);
+    for (std::size_t n : lengths) {
+        writeAll(folder / "small.dat", std::string_view(data).substr(0, n));
+        const DatasetLoad load = loadDataset(description);
+        ASSERT_FALSE(load.dataset) << "length " << n;
+        ASSERT_FALSE(load.error.empty());
+    }
+    writeAll(folder / "small.dat", data + "x");
+    EXPECT_NE(loadDataset(description).error.find("stray bytes"), std::string::npos);
+}
+
+TEST_F(DatasetFiles, EveryTruncationOfTheDescriptionFails) {
+    // Only the final line break may go.
+    for (std::size_t n = 0; n <= xml.find_last_not_of('\n'); ++n) {
+        writeAll(description, std::string_view(xml).substr(0, n));
+        const DatasetLoad load = loadDataset(description);
+        // A cut can leave a well-formed prefix only by dropping whole targets, which the data
+        // file then contradicts.
+        ASSERT_FALSE(load.dataset) << "length " << n << ":\n" << xml.substr(0, n);
+    }
+}
+
+TEST_F(DatasetFiles, DamagedDataFileFieldsAreNamed) {
+    struct Case {
+        std::size_t offset;
+        std::string bytes;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {0, "NOTADSET", "magic"},
+        {8, std::string("\x02\0\0\0", 4), "version 2"},
+        {12, std::string("\xff\xff\xff\x7f", 4), "target count"},
+        {16, std::string("\0\0\0\0", 4), "target name length"},
+        {16, std::string("\xff\xff\0\0", 4), "target name length"},
+        {27, std::string("\0\0\0\0", 4), "page width"},
+        {35, std::string("\xff\xff\xff\xff", 4), "keypoint count"},
+        {39, std::string("\x40\0\0\0", 4), "descriptor size"},
+        {43, std::string("\0\0\xc0\x7f", 4), "keypoint x"},          // NaN
+        {43, std::string("\0\x40\x1c\x46", 4), "outside its page"},  // x = 10000
+    };
+    for (const Case& c : cases) {
+        std::string damaged = data;
+        damaged.replace(c.offset, c.bytes.size(), c.bytes);
+        writeAll(folder / "small.dat", damaged);
+        const DatasetLoad load = loadDataset(description);
+        EXPECT_FALSE(load.dataset);
+        EXPECT_NE(load.error.find(c.message), std::string::npos)
+            << c.message << " / " << load.error;
+    }
+}
+
+TEST_F(DatasetFiles, MalformedDescriptionsAreRefused) {
+    const std::string targets =
+        R"(<ImageTarget name="P0001v1" width="0.21" height="0.28"/><ImageTarget name="P0001r1" width="0.3" height="0.225"/>)";
+    EXPECT_NE(xml.find(R"(width="0.21" height="0.28")"), std::string::npos) << xml;
+    struct Case {
+        std::string text;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"", "not well-formed"},
+        {"<BriskletDataset version=\"1\">" + targets, "not well-formed"},
+        {"<Other version=\"1\">" + targets + "</Other>", "no BriskletDataset"},
+        {"<BriskletDataset version=\"7\">" + targets + "</BriskletDataset>", "unsupported version"},
+        {"<BriskletDataset version=\"1\"/>", "lists 0 targets"},
+        {R"(<BriskletDataset version="1"><ImageTarget name="P0001v1" width="0.21" height="0.28"/><ImageTarget name="P0001v1" width="0.3" height="0.225"/></BriskletDataset>)",
+         "listed twice"},
+        {R"(<BriskletDataset version="1"><ImageTarget name="P0001r1" width="0.21" height="0.28"/><ImageTarget name="P0001v1" width="0.3" height="0.225"/></BriskletDataset>)",
+         "in the data file"},
+        {R"(<BriskletDataset version="1"><ImageTarget name="../P0001v1" width="0.21" height="0.28"/></BriskletDataset>)",
+         "not a plain file name"},
+        {R"(<BriskletDataset version="1"><ImageTarget width="0.21" height="0.28"/></BriskletDataset>)",
+         "not a plain file name"},
+        {R"(<BriskletDataset version="1"><ImageTarget name="P0001v1" width="wide" height="0.28"/></BriskletDataset>)",
+         "no valid width"},
+        {R"(<BriskletDataset version="1"><ImageTarget name="P0001v1" width="-1" height="0.28"/></BriskletDataset>)",
+         "no valid width"},
+        {R"(<BriskletDataset version="1"><ImageTarget name="P0001v1" width="0.21"/></BriskletDataset>)",
+         "no valid height"},
+    };
+    for (const Case& c : cases) {
+        writeAll(description, c.text);
+        const DatasetLoad load = loadDataset(description);
+        EXPECT_FALSE(load.dataset) << c.text;
+        EXPECT_NE(load.error.find(c.message), std::string::npos)
+            << c.message << " / " << load.error;
+    }
+}
+
+TEST(PlainFileName, RefusesPathsAndControlCharacters) {
+    using namespace std::string_view_literals;
+    for (std::string_view good : {"P0001v1"sv, "a.b"sv, "page one"sv, "ü"sv})
+        EXPECT_TRUE(isPlainFileName(good)) << good;
+    for (std::string_view bad :
+         {""sv, "."sv, ".."sv, "a/b"sv, "/abs"sv, "a\\b"sv, "tab\there"sv, "nul\0"sv}) {
+        EXPECT_FALSE(isPlainFileName(bad)) << bad;
+    }
+}
+
+}  // namespace
+}  // namespace brisklet

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <opencv2/imgcodecs.hpp>
+
+#include "platform/tracking/CameraSource.h"
+#include "platform/tracking/Recogniser.h"
+#include "platform/tracking/TrackingFixtures.h"
+
+namespace brisklet {
+namespace {
+
+using testing::sampleDataset;
+
+constexpr double kCornerTolerance = 8;  // pixels, at 640x480
+
+std::vector<std::string> foundNames(const Recogniser& recogniser) {
+    std::vector<std::string> names;
+    for (const TargetResult& r : recogniser.results()) {
+        if (r.status != TargetStatus::NotFound) names.push_back(r.target->name);
+    }
+    return names;
+}
+
+Recogniser recogniserOf(std::shared_ptr<const Dataset> dataset) {
+    Recogniser recogniser;
+    recogniser.addDataset(std::move(dataset));
+    return recogniser;
+}
+
+TEST(Recogniser, FindsEveryPageInEveryPoseWithItsOutline) {
+    Recogniser recogniser = recogniserOf(sampleDataset());
+    SyntheticCamera camera(3);
+    for (const ImageTarget& page : sampleDataset()->targets) {
+        const cv::Mat picture = decodePicture(page);
+        for (std::string_view pose : poseNames()) {
+            SCOPED_TRACE(page.name + " " + std::string(pose));
+            camera.showPage(picture, *namedPose(pose));
+            recogniser.reset();
+            recogniser.processFrame(*camera.newestFrame());
+            ASSERT_EQ(foundNames(recogniser), std::vector<std::string>{page.name});
+            const TargetResult* r = recogniser.result(page.name);
+            EXPECT_EQ(r->status, TargetStatus::Detected);
+            EXPECT_LT(cornerError(r->corners, poseCorners(picture.size(), *namedPose(pose))),
+                      kCornerTolerance);
+        }
+    }
+}
+
+TEST(Recogniser, FindsPagesAcrossScales) {
+    Recogniser recogniser = recogniserOf(sampleDataset());
+    SyntheticCamera camera(4);
+    const cv::Mat picture = decodePicture(sampleDataset()->targets[2]);
+    for (float height : {190.f, 260.f, 330.f, 420.f}) {
+        for (float tilt : {0.f, 25.f}) {
+            SCOPED_TRACE(std::to_string(height) + " tilt " + std::to_string(tilt));
+            const PagePose pose{{330, 235}, height, -12, tilt};
+            camera.showPage(picture, pose);
+            recogniser.reset();
+            recogniser.processFrame(*camera.newestFrame());
+            ASSERT_EQ(foundNames(recogniser), std::vector<std::string>{"P2"});
+            EXPECT_LT(
+                cornerError(recogniser.result("P2")->corners, poseCorners(picture.size(), pose)),
+                kCornerTolerance);
+        }
+    }
+}
+
+TEST(Recogniser, FindsNothingWithoutAPage) {
+    Recogniser recogniser = recogniserOf(sampleDataset());
+    SyntheticCamera camera(5);
+    std::vector<cv::Mat> frames;
+    for (unsigned seed : {5u, 6u, 7u}) frames.push_back(drawBackground(seed));
+    camera.showPage(drawSamplePage(4242), *namedPose("centre"));  // a page of no dataset
+    frames.push_back(*camera.newestFrame());
+    frames.push_back(cv::imread(BRISKLET_SHARED_DIR "/fixtures/opencv-samples/box_in_scene.png"));
+    frames.push_back(cv::Mat(480, 640, CV_8UC3, cv::Scalar(128, 128, 128)));
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        recogniser.processFrame(frames[i]);
+        EXPECT_TRUE(foundNames(recogniser).empty()) << "frame " << i;
+    }
+}
+
+TEST(Recogniser, FindsTheBoxInTheScene) {
+    const cv::Mat box = cv::imread(BRISKLET_SHARED_DIR "/fixtures/opencv-samples/box.png");
+    const cv::Mat scene =
+        cv::imread(BRISKLET_SHARED_DIR "/fixtures/opencv-samples/box_in_scene.png");
+    ASSERT_FALSE(box.empty());
+    ASSERT_FALSE(scene.empty());
+    auto dataset = std::make_shared<Dataset>(Dataset{"box", {}});
+    dataset->targets.push_back(makeImageTarget("box", box, 0.2f));
+    for (int i = 0; i < 3; ++i) {  // beside other pages, so the index has to tell them apart
+        dataset->targets.push_back(makeImageTarget(
+            "P" + std::to_string(i), drawSamplePage(static_cast<unsigned>(i)), 0.21f));
+    }
+    Recogniser recogniser = recogniserOf(dataset);
+    recogniser.processFrame(scene);
+    ASSERT_EQ(foundNames(recogniser), std::vector<std::string>{"box"});
+    // Where the box's corners are in box_in_scene.png, read off the picture (the top right one
+    // hides behind the rice box).
+    const Quad expected = {{{117, 162}, {296, 171}, {271, 298}, {93, 270}}};
+    EXPECT_LT(cornerError(recogniser.result("box")->corners, expected), 10);
+}
+
+TEST(Recogniser, FollowsAMovingPageUntilItLeaves) {
+    Recogniser recogniser = recogniserOf(sampleDataset());
+    SyntheticCamera camera(8);
+    const cv::Mat picture = decodePicture(sampleDataset()->targets[1]);
+    PagePose pose = *namedPose("centre");
+    camera.showPage(picture, pose);
+    recogniser.processFrame(*camera.newestFrame());
+    ASSERT_EQ(recogniser.result("P1")->status, TargetStatus::Detected);
+    // Followed frame after frame; recognised afresh now and then, as its points thin out.
+    int followed = 0;
+    for (int frame = 0; frame < 200; ++frame) {
+        pose.centre.x += 6;
+        pose.rotation = frame % 2 ? 3.f : 0.f;
+        camera.setPose(pose);
+        recogniser.processFrame(*camera.newestFrame());
+        const TargetResult* r = recogniser.result("P1");
+        if (r->status == TargetStatus::NotFound) break;
+        followed += r->status == TargetStatus::Tracked;
+        // Judge the outline only while most of the page is in view.
+        if (pose.centre.x < 500) {
+            EXPECT_LT(cornerError(r->corners, poseCorners(picture.size(), pose)), kCornerTolerance)
+                << "frame " << frame;
+        }
+    }
+    EXPECT_GT(followed, 40);
+    // Lost once it has gone off the right edge (fully out at 640 + 135), not before most of it has.
+    EXPECT_EQ(recogniser.result("P1")->status, TargetStatus::NotFound);
+    EXPECT_GT(pose.centre.x, 600);
+    EXPECT_LE(pose.centre.x, 640 + 135);
+    camera.hidePage();
+    recogniser.processFrame(*camera.newestFrame());
+    EXPECT_TRUE(foundNames(recogniser).empty());
+}
+
+TEST(Recogniser, PageFoundAgainAfterItReturns) {
+    Recogniser recogniser = recogniserOf(sampleDataset());
+    SyntheticCamera camera(9);
+    camera.showPage(decodePicture(sampleDataset()->targets[3]), *namedPose("left"));
+    const std::vector<TargetStatus> expected = {TargetStatus::Detected, TargetStatus::Tracked,
+                                                TargetStatus::NotFound, TargetStatus::Detected};
+    std::vector<TargetStatus> seen;
+    for (int step = 0; step < 4; ++step) {
+        if (step == 2) camera.hidePage();
+        if (step == 3)
+            camera.showPage(decodePicture(sampleDataset()->targets[3]), *namedPose("right"));
+        recogniser.processFrame(*camera.newestFrame());
+        seen.push_back(recogniser.result("P3")->status);
+    }
+    EXPECT_EQ(seen, expected);
+}
+
+TEST(Recogniser, DatasetsJoinAndLeaveTheIndex) {
+    Recogniser recogniser;
+    SyntheticCamera camera(10);
+    camera.showPage(decodePicture(sampleDataset()->targets[0]), *namedPose("centre"));
+    recogniser.processFrame(*camera.newestFrame());
+    EXPECT_TRUE(recogniser.results().empty());
+
+    auto other = std::make_shared<Dataset>(Dataset{"other", {}});
+    other->targets.push_back(makeImageTarget("Q0", drawSamplePage(77), 0.21f));
+    recogniser.addDataset(other);
+    recogniser.addDataset(sampleDataset());
+    ASSERT_EQ(recogniser.results().size(), 1u + testing::kSamplePages);
+    EXPECT_EQ(recogniser.results()[0].target->name, "Q0");
+    EXPECT_EQ(recogniser.results()[1].dataset, sampleDataset().get());
+
+    recogniser.processFrame(*camera.newestFrame());
+    EXPECT_EQ(foundNames(recogniser), std::vector<std::string>{"P0"});
+    // The page stays followed while another dataset leaves.
+    recogniser.removeDataset(other.get());
+    recogniser.processFrame(*camera.newestFrame());
+    EXPECT_EQ(recogniser.result("P0")->status, TargetStatus::Tracked);
+    EXPECT_EQ(recogniser.result("Q0"), nullptr);
+
+    recogniser.removeDataset(sampleDataset().get());
+    recogniser.processFrame(*camera.newestFrame());
+    EXPECT_TRUE(recogniser.results().empty());
+}
+
+TEST(Recogniser, SameFramesGiveTheSameResults) {
+    auto run = [] {
+        Recogniser recogniser = recogniserOf(sampleDataset());
+        SyntheticCamera camera(11);
+        camera.showPage(decodePicture(sampleDataset()->targets[2]), *namedPose("tilted"));
+        std::vector<cv::Matx33d> poses;
+        for (int i = 0; i < 3; ++i) {
+            recogniser.processFrame(*camera.newestFrame());
+            poses.push_back(recogniser.result("P2")->homography);
+        }
+        return poses;
+    };
+    const auto first = run(), second = run();
+    for (std::size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(cv::norm(first[i] - second[i]), 0) << i;
+}
+
+TEST(Recogniser, OddFramesAreHarmless) {
+    Recogniser recogniser = recogniserOf(sampleDataset());
+    SyntheticCamera camera(12);
+    camera.showPage(decodePicture(sampleDataset()->targets[0]), *namedPose("centre"));
+    recogniser.processFrame(*camera.newestFrame());
+    // An empty frame or one of another size drops what was followed instead of flowing into it.
+    for (const cv::Mat& odd : {cv::Mat(), cv::Mat(10, 10, CV_8UC1, cv::Scalar(0)),
+                               cv::Mat(240, 320, CV_8UC4, cv::Scalar(9))}) {
+        recogniser.processFrame(odd);
+        EXPECT_TRUE(foundNames(recogniser).empty());
+    }
+}
+
+}  // namespace
+}  // namespace brisklet
