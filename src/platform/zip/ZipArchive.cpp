@@ -2,11 +2,15 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace brisklet {
 
 namespace {
+
+constexpr std::size_t kReadAhead = 256 << 10;
 
 std::string errorText(zip_error_t& error) {
     std::string text = zip_error_strerror(&error);
@@ -59,46 +63,38 @@ ZipArchive::Opened ZipArchive::open(std::span<const std::uint8_t> bytes) {
     return {ZipArchive(archive, std::move(*entries)), {}};
 }
 
-ZipArchive::ZipArchive(ZipArchive&& other) noexcept
-    : m_archive(std::exchange(other.m_archive, nullptr)), m_entries(std::move(other.m_entries)) {}
-
-ZipArchive& ZipArchive::operator=(ZipArchive&& other) noexcept {
-    std::swap(m_archive, other.m_archive);
-    std::swap(m_entries, other.m_entries);
-    return *this;
+void ZipArchive::Discard::operator()(zip_t* archive) const {
+    zip_discard(archive);  // read-only: nothing to write back
 }
 
-ZipArchive::~ZipArchive() {
-    if (m_archive != nullptr) zip_discard(m_archive);  // read-only: nothing to write back
-}
+void ZipEntryReader::Close::operator()(zip_file_t* file) const { zip_fclose(file); }
 
 ZipArchive::Reading ZipArchive::openEntry(const ZipEntry& entry) {
-    zip_file_t* file = zip_fopen_index(m_archive, entry.index, 0);
-    if (file == nullptr) return {std::nullopt, zip_strerror(m_archive)};
+    zip_file_t* file = zip_fopen_index(m_archive.get(), entry.index, 0);
+    if (file == nullptr) return {std::nullopt, zip_strerror(m_archive.get())};
     return {ZipEntryReader(file), {}};
 }
 
-ZipEntryReader::ZipEntryReader(ZipEntryReader&& other) noexcept
-    : m_file(std::exchange(other.m_file, nullptr)),
-      m_atEnd(other.m_atEnd),
-      m_error(std::move(other.m_error)) {}
-
-ZipEntryReader& ZipEntryReader::operator=(ZipEntryReader&& other) noexcept {
-    std::swap(m_file, other.m_file);
-    std::swap(m_atEnd, other.m_atEnd);
-    std::swap(m_error, other.m_error);
-    return *this;
-}
-
-ZipEntryReader::~ZipEntryReader() {
-    if (m_file != nullptr) zip_fclose(m_file);
-}
-
 std::size_t ZipEntryReader::read(std::span<std::uint8_t> into) {
+    if (m_aheadStart == m_ahead.size() && into.size() < kReadAhead) {
+        m_ahead.resize(kReadAhead);
+        m_ahead.resize(readFile(m_ahead));
+        m_aheadStart = 0;
+    }
+    if (m_aheadStart < m_ahead.size()) {
+        const std::size_t count = std::min(into.size(), m_ahead.size() - m_aheadStart);
+        std::memcpy(into.data(), m_ahead.data() + m_aheadStart, count);
+        m_aheadStart += count;
+        return count;
+    }
+    return readFile(into);
+}
+
+std::size_t ZipEntryReader::readFile(std::span<std::uint8_t> into) {
     if (m_file == nullptr || m_atEnd || !m_error.empty() || into.empty()) return 0;
-    const zip_int64_t got = zip_fread(m_file, into.data(), into.size());
+    const zip_int64_t got = zip_fread(m_file.get(), into.data(), into.size());
     if (got < 0) {
-        m_error = zip_file_strerror(m_file);
+        m_error = zip_file_strerror(m_file.get());
         return 0;
     }
     m_atEnd = got == 0;

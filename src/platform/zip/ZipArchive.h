@@ -29,21 +29,24 @@ struct ZipEntry {
 // One entry's decompressed data, read front to back.
 class ZipEntryReader {
 public:
-    ZipEntryReader(ZipEntryReader&&) noexcept;
-    ZipEntryReader& operator=(ZipEntryReader&&) noexcept;
-    ~ZipEntryReader();
-
-    std::size_t read(std::span<std::uint8_t> into);       // bytes read; 0 at the end or on an error
-    bool atEnd() const { return m_atEnd; }                // the data ended (and its CRC matched)
+    std::size_t read(std::span<std::uint8_t> into);  // bytes read; 0 at the end or on an error
+    bool atEnd() const { return m_atEnd && m_aheadStart == m_ahead.size(); }  // all read, CRC good
     const std::string& error() const { return m_error; }  // empty while nothing failed
 
 private:
     friend class ZipArchive;
+    struct Close {
+        void operator()(zip_file* file) const;
+    };
     explicit ZipEntryReader(zip_file* file) : m_file(file) {}
+    std::size_t readFile(std::span<std::uint8_t> into);  // straight from the archive
 
-    zip_file* m_file;
+    std::unique_ptr<zip_file, Close> m_file;
     bool m_atEnd = false;
     std::string m_error;
+    // Small reads are served from here: each call into the archive costs far more than a copy.
+    std::vector<std::uint8_t> m_ahead;
+    std::size_t m_aheadStart = 0;
 };
 
 class ZipArchive {
@@ -52,19 +55,18 @@ public:
 
     static Opened open(std::span<const std::uint8_t> bytes);  // reads the central directory
 
-    ZipArchive(ZipArchive&&) noexcept;
-    ZipArchive& operator=(ZipArchive&&) noexcept;
-    ~ZipArchive();  // closes the archive; the buffer stays the caller's
-
     const std::vector<ZipEntry>& entries() const { return m_entries; }  // archive order
     struct Reading;
     Reading openEntry(const ZipEntry& entry);  // a reader, or the reason there is none
 
 private:
+    struct Discard {  // closes the archive; the buffer stays the caller's
+        void operator()(zip* archive) const;
+    };
     explicit ZipArchive(zip* archive, std::vector<ZipEntry> entries)
         : m_archive(archive), m_entries(std::move(entries)) {}
 
-    zip* m_archive;
+    std::unique_ptr<zip, Discard> m_archive;
     std::vector<ZipEntry> m_entries;
 };
 
