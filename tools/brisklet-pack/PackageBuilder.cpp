@@ -1,0 +1,194 @@
+#include "brisklet-pack/PackageBuilder.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <set>
+
+#include "platform/tracking/Dataset.h"
+
+namespace brisklet::pack {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Entries carry one fixed time, so the same inputs give the same ZIP bytes.
+constexpr std::time_t kEntryTime = 1577836800;  // 2020-01-01 00:00 UTC
+constexpr double kBytesPerMegabyte = 1024.0 * 1024.0;
+
+bool isPicture(const fs::path& file) {
+    std::string ext = file.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    return ext == ".png" || ext == ".jpg" || ext == ".jpeg";
+}
+
+std::string mediaOf(const std::string& page) {
+    return page + (isAudioPage(page) ? ".mp3" : ".mp4");
+}
+
+void requirePlainName(const std::string& name, const char* what) {
+    if (!isPlainFileName(name))
+        throw PackError(std::string(what) + " \"" + name + "\" is not a plain file name");
+}
+
+// Page pictures by page name, in name order.
+std::map<std::string, fs::path> findPages(const fs::path& folder) {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec))
+        throw PackError("page folder " + folder.string() + " does not exist");
+    std::map<std::string, fs::path> pages;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+        if (!entry.is_regular_file() || !isPicture(entry.path())) continue;
+        const std::string page = entry.path().stem().string();
+        requirePlainName(page, "page name");
+        if (!pages.emplace(page, entry.path()).second)
+            throw PackError("page " + page + " has two pictures");
+    }
+    if (ec) throw PackError("cannot list " + folder.string() + ": " + ec.message());
+    if (pages.empty())
+        throw PackError("no page pictures (.png, .jpg, .jpeg) in " + folder.string());
+    return pages;
+}
+
+Dataset makeDataset(const PackOptions& options, const std::map<std::string, fs::path>& pages) {
+    Dataset dataset{options.name, {}};
+    for (const auto& [page, picturePath] : pages) {
+        const cv::Mat picture = cv::imread(picturePath.string(), cv::IMREAD_COLOR);
+        if (picture.empty())
+            throw PackError("cannot read the page picture " + picturePath.string());
+        dataset.targets.push_back(makeImageTarget(page, picture, options.pageWidth));
+    }
+    return dataset;
+}
+
+std::vector<std::string> strayMedia(const fs::path& folder,
+                                    const std::map<std::string, fs::path>& pages) {
+    std::vector<std::string> warnings;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        const fs::path& file = entry.path();
+        if (file.extension() != ".mp4" && file.extension() != ".mp3") continue;
+        const auto page = pages.find(file.stem().string());
+        if (page == pages.end() || mediaOf(page->first) != file.filename().string()) {
+            warnings.push_back(file.filename().string() + " belongs to no page and is left out");
+        }
+    }
+    std::sort(warnings.begin(), warnings.end());
+    return warnings;
+}
+
+struct ZipCloser {
+    void operator()(zip_t* z) const { zip_discard(z); }
+};
+
+// Writes the entries (name, source file) to `zip` through a temporary file.
+void writeZip(const fs::path& zip, const std::vector<std::pair<std::string, fs::path>>& entries) {
+    const fs::path part = fs::path(zip).concat(".part");
+    int error = 0;
+    std::unique_ptr<zip_t, ZipCloser> archive(
+        zip_open(part.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error));
+    if (!archive) {
+        zip_error_t why;
+        zip_error_init_with_code(&why, error);
+        const std::string text = zip_error_strerror(&why);
+        zip_error_fini(&why);
+        throw PackError("cannot create " + part.string() + ": " + text);
+    }
+    for (const auto& [name, source] : entries) {
+        zip_source_t* data = zip_source_file(archive.get(), source.c_str(), 0, -1);
+        const zip_int64_t index =
+            data ? zip_file_add(archive.get(), name.c_str(), data, ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0) {
+            if (data) zip_source_free(data);
+            throw PackError("cannot add " + source.string() +
+                            " to the ZIP: " + zip_strerror(archive.get()));
+        }
+        // Media is compressed already; deflating it again only costs time.
+        const bool media = source.extension() == ".mp4" || source.extension() == ".mp3";
+        const auto i = static_cast<zip_uint64_t>(index);
+        zip_set_file_compression(archive.get(), i, media ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+        zip_file_set_mtime(archive.get(), i, kEntryTime, 0);
+    }
+    if (zip_close(archive.get()) != 0) {
+        const std::string text = zip_strerror(archive.get());
+        fs::remove(part);
+        throw PackError("cannot write " + part.string() + ": " + text);
+    }
+    archive.release();  // zip_close freed it
+    fs::rename(part, zip);
+}
+
+void writeJson(const fs::path& path, const nlohmann::json& json) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << json.dump(2) << '\n';
+    if (!out.flush()) throw PackError("cannot write " + path.string());
+}
+
+}  // namespace
+
+bool isAudioPage(std::string_view page) { return page.size() == 7 && page[5] == 'r'; }
+
+PackResult buildPackage(const PackOptions& options) {
+    requirePlainName(options.name, "package name");
+    const std::string zipName = options.zipName.empty() ? options.name : options.zipName;
+    requirePlainName(zipName, "ZIP name");
+    if (!(options.pageWidth > 0) || !std::isfinite(options.pageWidth))
+        throw PackError("page width must be positive");
+
+    const auto pages = findPages(options.pages);
+    for (const auto& [page, picture] : pages) {
+        if (!fs::is_regular_file(options.pages / mediaOf(page))) {
+            throw PackError("page " + page + " has no " + mediaOf(page));
+        }
+    }
+    const Dataset dataset = makeDataset(options, pages);
+
+    std::error_code ec;
+    fs::create_directories(options.output, ec);
+    if (ec) throw PackError("cannot create " + options.output.string() + ": " + ec.message());
+    try {
+        saveDataset(dataset, options.output);
+    } catch (const DatasetError& e) {
+        throw PackError(e.what());
+    }
+
+    std::vector<std::pair<std::string, fs::path>> entries = {
+        {options.name + ".xml", options.output / (options.name + ".xml")},
+        {options.name + ".dat", options.output / (options.name + ".dat")}};
+    for (const auto& [page, picture] : pages)
+        entries.emplace_back(mediaOf(page), options.pages / mediaOf(page));
+
+    PackResult result;
+    result.warnings = strayMedia(options.pages, pages);
+    result.zip = options.output / (zipName + ".zip");
+    writeZip(result.zip, entries);
+    result.zipSize = fs::file_size(result.zip);
+
+    nlohmann::json list = {{"data", nlohmann::json::array()}};
+    for (const auto& [name, source] : entries) {
+        result.files.push_back({name, fs::file_size(source)});
+        list["data"].push_back({{"name", name}, {"size", result.files.back().size}});
+    }
+    result.fileList = options.output / (options.name + ".txt");
+    writeJson(result.fileList, list);
+
+    const double megabytes =
+        std::round(static_cast<double>(result.zipSize) / kBytesPerMegabyte * 100) / 100;
+    result.catalogueEntry = options.output / (options.name + ".catalogue.json");
+    writeJson(result.catalogueEntry,
+              {{"name", options.title.empty() ? options.name : options.title},
+               {"folder", options.name},
+               {"zipFile", zipName},
+               {"zipSize", result.zipSize},
+               {"sizeMB", megabytes}});
+    return result;
+}
+
+}  // namespace brisklet::pack

@@ -1,0 +1,39 @@
+// brisklet-pack: a content package from a folder of page pictures and media.
+//   brisklet-pack --pages DIR --name FOLDER --out DIR [--zip-name NAME] [--title TEXT]
+//   [--page-width M]
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "brisklet-pack/PackageBuilder.h"
+
+int main(int argc, char** argv) {
+    brisklet::pack::PackOptions options;
+    CLI::App app{
+        "Builds a Brisklet AR content package: dataset, ZIP, file list and catalogue entry."};
+    app.add_option("--pages", options.pages, "folder of page pictures and their .mp4/.mp3 media")
+        ->required();
+    app.add_option("--name", options.name, "package folder name")->required();
+    app.add_option("--out", options.output, "output folder")->required();
+    app.add_option("--zip-name", options.zipName,
+                   "ZIP file name without .zip (default: the package name)");
+    app.add_option("--title", options.title,
+                   "title in the catalogue entry (default: the package name)");
+    app.add_option("--page-width", options.pageWidth,
+                   "printed page width in metres (default 0.21)");
+    CLI11_PARSE(app, argc, argv);
+    try {
+        const brisklet::pack::PackResult result = brisklet::pack::buildPackage(options);
+        for (const std::string& warning : result.warnings)
+            std::cerr << "brisklet-pack: warning: " << warning << '\n';
+        std::cout << result.zip.string() << " (" << result.zipSize << " bytes, "
+                  << result.files.size() << " files)\n";
+        return 0;
+    } catch (const brisklet::pack::PackError& e) {
+        std::cerr << "brisklet-pack: " << e.what() << '\n';
+        return 1;
+    } catch (const std::exception& e) {  // file system trouble the builder did not foresee
+        std::cerr << "brisklet-pack: " << e.what() << '\n';
+        return 1;
+    }
+}
