@@ -111,18 +111,21 @@ std::string ClipDecoder::open(const AVInputFormat* format) {
     rc = avformat_find_stream_info(raw, nullptr);
     if (rc < 0) return ffmpeg::errorText(rc);
     std::string error;
-    m_decoder.open(raw, AVMEDIA_TYPE_AUDIO, 1, error);
+    m_decoder.open(raw, AVMEDIA_TYPE_AUDIO, 1, ffmpeg::Damage::Tolerated, error);
     return error;
 }
 
 std::string ClipDecoder::decode(const AVInputFormat* format, std::vector<float>& out) {
     if (std::string error = open(format); !error.empty()) return error;
     if (m_format->duration > 0) {
+        // The stated length is only a hint: a crafted header may claim days.
+        constexpr std::int64_t kMostReserved = std::int64_t{kMixSampleRate} * 120;
         const auto frames = av_rescale(m_format->duration, kMixSampleRate, AV_TIME_BASE);
-        out.reserve(static_cast<std::size_t>(frames + 4096) * kMixChannels);
+        out.reserve(static_cast<std::size_t>(std::min(frames + 4096, kMostReserved)) *
+                    kMixChannels);
     }
     ffmpeg::FramePtr frame(av_frame_alloc());
-    // A damaged packet is skipped, as players do; a run of them means the body is not audio.
+    // A packet the decoder refuses is skipped; a run of them means the body is not audio.
     int damagedInARow = 0;
     for (;;) {
         int rc = m_decoder.receive(frame.get());

@@ -19,7 +19,7 @@ void quietLibraryLog() {
     std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
 }
 
-bool StreamDecoder::open(AVFormatContext* format, AVMediaType type, int threads,
+bool StreamDecoder::open(AVFormatContext* format, AVMediaType type, int threads, Damage damage,
                          std::string& error) {
     const AVCodec* codec = nullptr;
     const int index = av_find_best_stream(format, type, -1, -1, &codec, 0);
@@ -28,6 +28,7 @@ bool StreamDecoder::open(AVFormatContext* format, AVMediaType type, int threads,
         return false;
     }
     m_format = format;
+    m_damage = damage;
     m_stream = format->streams[index];
     m_codec.reset(avcodec_alloc_context3(codec));
     m_packet.reset(av_packet_alloc());
@@ -39,8 +40,7 @@ bool StreamDecoder::open(AVFormatContext* format, AVMediaType type, int threads,
     if (rc >= 0) {
         m_codec->thread_count = threads;
         m_codec->pkt_timebase = m_stream->time_base;
-        // Damaged data is an error for us, not something to conceal.
-        m_codec->err_recognition |= AV_EF_EXPLODE;
+        if (damage == Damage::Fails) m_codec->err_recognition |= AV_EF_EXPLODE;
         rc = avcodec_open2(m_codec.get(), codec, nullptr);
     }
     if (rc < 0) {
@@ -64,7 +64,8 @@ int StreamDecoder::receive(AVFrame* frame) {
         }
         if (rc < 0) return rc;
         const bool ours = m_packet->stream_index == m_stream->index;
-        const bool corrupt = (m_packet->flags & AV_PKT_FLAG_CORRUPT) != 0;
+        const bool corrupt =
+            m_damage == Damage::Fails && (m_packet->flags & AV_PKT_FLAG_CORRUPT) != 0;
         rc = ours && !corrupt ? avcodec_send_packet(m_codec.get(), m_packet.get()) : 0;
         av_packet_unref(m_packet.get());
         if (ours && corrupt) return AVERROR_INVALIDDATA;

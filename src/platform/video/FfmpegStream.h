@@ -33,11 +33,16 @@ using PacketPtr = std::unique_ptr<AVPacket, PacketFreer>;
 std::string errorText(int code);  // FFmpeg's message for an AVERROR code
 void quietLibraryLog();           // FFmpeg's own stderr chatter down to errors (once per process)
 
+// What damaged data in the stream means: an error (a picture would show garbage), or something
+// to decode as well as it goes (a sound plays on).
+enum class Damage { Fails, Tolerated };
+
 // Reads the packets of one stream and hands out its decoded frames in presentation order.
 class StreamDecoder {
 public:
     // Picks the best stream of `type` and opens its decoder; false with `error` set on failure.
-    bool open(AVFormatContext* format, AVMediaType type, int threads, std::string& error);
+    bool open(AVFormatContext* format, AVMediaType type, int threads, Damage damage,
+              std::string& error);
     int receive(AVFrame* frame);  // 0, AVERROR_EOF at the end, or another AVERROR
     void restart();               // after a demuxer seek: drops buffered packets and frames
 
@@ -49,6 +54,7 @@ private:
     AVStream* m_stream = nullptr;
     CodecPtr m_codec;
     PacketPtr m_packet;
+    Damage m_damage = Damage::Fails;
 };
 
 }  // namespace brisklet::ffmpeg

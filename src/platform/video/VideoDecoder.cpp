@@ -69,7 +69,8 @@ std::string VideoDecoder::State::prepare(int threads) {
     const int rc = avformat_find_stream_info(format.get(), nullptr);
     if (rc < 0) return ffmpeg::errorText(rc);
     std::string why;
-    if (!decoder.open(format.get(), AVMEDIA_TYPE_VIDEO, threads, why)) return why;
+    if (!decoder.open(format.get(), AVMEDIA_TYPE_VIDEO, threads, ffmpeg::Damage::Fails, why))
+        return why;
     if (decoder.codec()->width <= 0 || decoder.codec()->height <= 0) return "no picture size";
     measure();
     return {};

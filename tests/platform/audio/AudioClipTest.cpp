@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "platform/audio/AudioClip.h"
 #include "platform/log/Log.h"
@@ -63,6 +65,47 @@ TEST(AudioClip, SpeechAsMp3LastsAsLongAsTheSpeechItWasMadeFrom) {
     EXPECT_GT(fromWav->length(), 1.0f);
     EXPECT_NEAR(fromMp3->length(), fromWav->length(), 0.03f);
     EXPECT_TRUE(log.entries().empty());
+}
+
+// 8-bit mono PCM at 8 kHz whose data chunk claims about 4 GB; 0.1 s of it follow.
+std::vector<std::uint8_t> wavClaimingDays() {
+    std::vector<std::uint8_t> wav;
+    const auto text = [&](const char* s) { wav.insert(wav.end(), s, s + 4); };
+    const auto le = [&](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) wav.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    text("RIFF"), le(0xFFFFFFF0u, 4), text("WAVE");
+    text("fmt "), le(16, 4), le(1, 2), le(1, 2), le(8000, 4), le(8000, 4), le(1, 2), le(8, 2);
+    text("data"), le(0xFFFFFFE0u, 4);
+    for (int i = 0; i < 800; ++i) wav.push_back(i % 16 < 8 ? 200 : 56);
+    return wav;
+}
+
+// tone.mp3 with the frame count of its LAME "Info" header raised to 2^28 (about 81 days).
+std::vector<std::uint8_t> mp3ClaimingDays() {
+    auto mp3 = mediaBytes("tone.mp3");
+    const std::string_view tag("Info");
+    const auto at = std::search(mp3.begin(), mp3.end(), tag.begin(), tag.end()) - mp3.begin();
+    if (at + 12 <= static_cast<std::ptrdiff_t>(mp3.size()) && (mp3[at + 7] & 1)) {
+        mp3[at + 8] = 0x10, mp3[at + 9] = mp3[at + 10] = mp3[at + 11] = 0;
+    }
+    return mp3;
+}
+
+TEST(AudioClip, DecodesWhatTheBodyHoldsWhateverItsHeaderClaims) {
+    struct Case {
+        std::vector<std::uint8_t> bytes;
+        const char* locator;
+        float seconds;
+    };
+    const Case cases[] = {{wavClaimingDays(), "claims.wav", 0.1f},
+                          {mp3ClaimingDays(), "claims.mp3", 2.0f}};
+    for (const Case& c : cases) {
+        Log log(Log::Echo::Silent);
+        const auto clip =
+            decodeAudioClip(c.bytes, c.locator, ClipSpace::Flat, ClipLoading::Decoded, log);
+        EXPECT_NEAR(clip->length(), c.seconds, 0.03f) << c.locator;
+    }
 }
 
 TEST(AudioClip, NamesTheClipAndKeepsItsFlags) {
