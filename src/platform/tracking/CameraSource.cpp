@@ -97,8 +97,13 @@ CameraOpen openDeviceCamera(const std::filesystem::path& device) {
 
 CameraOpen openVideoCamera(const std::filesystem::path& file) {
     if (auto refused = refuseNonFile(file); !refused.empty()) return {nullptr, refused};
-    return opened(cv::VideoCapture(file.string(), cv::CAP_FFMPEG), "video " + file.string(),
-                  CaptureCamera::AtEnd::Rewind);
+    cv::VideoCapture capture(file.string(), cv::CAP_FFMPEG);
+    // The demuxer opens many a file that holds no video; only a decoded frame tells.
+    cv::Mat first;
+    if (capture.isOpened() && !(capture.read(first) && capture.set(cv::CAP_PROP_POS_FRAMES, 0))) {
+        return {nullptr, "cannot open " + file.string() + " as a video: no frame decodes"};
+    }
+    return opened(std::move(capture), "video " + file.string(), CaptureCamera::AtEnd::Rewind);
 }
 
 CameraOpen openImageCamera(const std::filesystem::path& file) {
