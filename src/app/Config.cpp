@@ -15,7 +15,7 @@ namespace brisklet {
 
 namespace {
 
-constexpr const char* kDemoServer = "http://127.0.0.1:8480";
+constexpr const char* kDemoServer = "http://127.0.0.1:8765";  // brisklet-demo-server's default port
 
 // The configuration values by their JSON and flag names.
 struct Setting {

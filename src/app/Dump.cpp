@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "platform/engine/Dump.h"
+#include "platform/browser/Browser.h"
 #include "platform/engine/Engine.h"
 #include "platform/storage/PreferenceStore.h"
 
@@ -15,6 +16,7 @@ nlohmann::json dumpState(Engine& engine) {
         for (auto& [key, value] : store->all()) prefs[key] = value;
     j["preferences"] = std::move(prefs);
     j["browser"] = nlohmann::json::array();
+    if (auto* browser = engine.service<Browser>()) j["browser"] = browser->opened();
     return j;
 }
 
