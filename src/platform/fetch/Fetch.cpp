@@ -1,6 +1,7 @@
 #include "platform/fetch/Fetch.h"
 
 #include <curl/curl.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cctype>
@@ -92,7 +93,23 @@ void initialiseCurlOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+constexpr std::size_t kHugePage = 2 << 20;
+
 }  // namespace
+
+std::uint8_t* detail::allocateBody(std::size_t count) {
+    if (count < kHugePage) return std::allocator<std::uint8_t>().allocate(count);
+    const std::size_t length = (count + kHugePage - 1) / kHugePage * kHugePage;
+    void* bytes = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (bytes == MAP_FAILED) throw std::bad_alloc();
+    madvise(bytes, length, MADV_HUGEPAGE);
+    return static_cast<std::uint8_t*>(bytes);
+}
+
+void detail::freeBody(std::uint8_t* bytes, std::size_t count) noexcept {
+    if (count < kHugePage) return std::allocator<std::uint8_t>().deallocate(bytes, count);
+    munmap(bytes, (count + kHugePage - 1) / kHugePage * kHugePage);
+}
 
 struct Fetch::Transfer {
     CURL* easy = curl_easy_init();
@@ -160,7 +177,7 @@ float Fetch::progress() const {
 void Fetch::cancel() {
     if (m_done) return;
     finish("cancelled");
-    std::vector<std::uint8_t>().swap(m_body);
+    decltype(m_body)().swap(m_body);
 }
 
 void Fetch::finish(std::string error) {

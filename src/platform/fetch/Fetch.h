@@ -27,6 +27,27 @@ namespace brisklet {
 
 class Log;
 
+namespace detail {
+// Large bodies go in memory of their own, asked for in huge pages where the system allows it:
+// a 200 MB download otherwise spends much of its time faulting in fresh 4 KiB pages.
+std::uint8_t* allocateBody(std::size_t bytes);
+void freeBody(std::uint8_t* body, std::size_t bytes) noexcept;
+}  // namespace detail
+
+template <class T>
+struct BodyAllocator {
+    static_assert(sizeof(T) == 1, "bodies are bytes");
+    using value_type = T;
+    BodyAllocator() = default;
+    template <class U>
+    BodyAllocator(const BodyAllocator<U>&) {}
+    T* allocate(std::size_t count) { return reinterpret_cast<T*>(detail::allocateBody(count)); }
+    void deallocate(T* bytes, std::size_t count) noexcept {
+        detail::freeBody(reinterpret_cast<std::uint8_t*>(bytes), count);
+    }
+    bool operator==(const BodyAllocator&) const { return true; }
+};
+
 using FetchHeaders = std::vector<std::pair<std::string, std::string>>;  // sent in this order
 
 struct FetchRequest {
@@ -70,7 +91,7 @@ private:
     Source m_source = Source::Invalid;
     std::string m_path;  // a local file to read, or why the location is refused
     std::unique_ptr<Transfer> m_transfer;
-    std::vector<std::uint8_t> m_body;
+    std::vector<std::uint8_t, BodyAllocator<std::uint8_t>> m_body;
     std::int64_t m_announced = -1;  // Content-Length of the response; -1 unknown
     std::size_t m_budget = 0;       // bytes a pump may take in
     std::size_t m_pumpBytes = 0;    // received during the current pump
