@@ -46,8 +46,8 @@ public:
     int receive(AVFrame* frame);  // 0, AVERROR_EOF at the end, or another AVERROR
     void restart();               // after a demuxer seek: drops buffered packets and frames
 
-    AVStream* stream() const { return m_stream; }
-    AVCodecContext* codec() const { return m_codec.get(); }
+    AVStream* stream() const { return m_stream; }            // the stream being decoded
+    AVCodecContext* codec() const { return m_codec.get(); }  // its decoder (size, format)
 
 private:
     AVFormatContext* m_format = nullptr;

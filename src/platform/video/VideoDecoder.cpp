@@ -6,6 +6,7 @@
 #include "platform/video/FfmpegStream.h"
 
 extern "C" {
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -13,8 +14,10 @@ namespace brisklet {
 
 namespace {
 
-// Our own error code: the demuxer ran out of data well before the stream's stated length.
+// Our own error codes: the demuxer ran out of data well before the stream's stated length; the
+// pictures are in a pixel format the converter cannot read.
 constexpr int kEndsEarly = FFERRTAG('E', 'a', 'r', 'l');
+constexpr int kNoConversion = FFERRTAG('C', 'o', 'n', 'v');
 constexpr AVRational kMilliseconds{1, 1000};
 
 struct ScalerFreer {
@@ -61,8 +64,9 @@ struct VideoDecoder::State {
     int receivePending();
     int advanceTo(std::int64_t target);
     int endCheck() const;
-    bool show(Texture& texture);
-    void convert(Texture& texture);
+    int show(Texture& texture);
+    int convert(Texture& texture);
+    std::string describe(int rc, int ms) const;
 };
 
 std::string VideoDecoder::State::prepare(int threads) {
@@ -159,19 +163,19 @@ int VideoDecoder::State::endCheck() const {
     return early ? kEndsEarly : 0;
 }
 
-bool VideoDecoder::State::show(Texture& target) {
-    if (!hasShown) return false;
-    if (&target == texture && target.version == textureVersion && shownPts == texturePts)
-        return false;
-    convert(target);
+// 1 for a new picture in the texture, 0 when it already shows this one, or an error.
+int VideoDecoder::State::show(Texture& target) {
+    if (!hasShown) return 0;
+    if (&target == texture && target.version == textureVersion && shownPts == texturePts) return 0;
+    if (const int rc = convert(target); rc < 0) return rc;
     target.touch();
     texture = &target;
     textureVersion = target.version;
     texturePts = shownPts;
-    return true;
+    return 1;
 }
 
-void VideoDecoder::State::convert(Texture& target) {
+int VideoDecoder::State::convert(Texture& target) {
     const AVFrame& f = *shown;
     if (target.width != f.width || target.height != f.height) {
         target.width = f.width;
@@ -182,6 +186,7 @@ void VideoDecoder::State::convert(Texture& target) {
     SwsContext* previous = scaler.release();
     scaler.reset(sws_getCachedContext(previous, f.width, f.height, format, f.width, f.height,
                                       AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr));
+    if (!scaler) return kNoConversion;
     if (f.colorspace != AVCOL_SPC_UNSPECIFIED) {
         const int* coefficients = sws_getCoefficients(f.colorspace);
         const int fullRange = f.color_range == AVCOL_RANGE_JPEG ? 1 : 0;
@@ -190,7 +195,20 @@ void VideoDecoder::State::convert(Texture& target) {
     }
     std::uint8_t* planes[4] = {target.rgba.data(), nullptr, nullptr, nullptr};
     const int strides[4] = {f.width * 4, 0, 0, 0};
-    sws_scale(scaler.get(), f.data, f.linesize, 0, f.height, planes, strides);
+    const int rows = sws_scale(scaler.get(), f.data, f.linesize, 0, f.height, planes, strides);
+    return rows < 0 ? rows : 0;
+}
+
+std::string VideoDecoder::State::describe(int rc, int ms) const {
+    if (rc == kEndsEarly) {
+        return "video data ends at " + std::to_string(toMs(shownPts)) + " ms of " +
+               std::to_string(durationMs) + " ms";
+    }
+    if (rc == kNoConversion) {
+        const char* name = av_get_pix_fmt_name(static_cast<AVPixelFormat>(shown->format));
+        return "cannot convert pictures of pixel format " + std::string(name ? name : "?");
+    }
+    return "cannot decode video at " + std::to_string(ms) + " ms: " + ffmpeg::errorText(rc);
 }
 
 VideoDecoder::VideoDecoder() = default;
@@ -243,17 +261,11 @@ DecodeResult VideoDecoder::decodeAt(int ms, Texture& texture) {
     const std::int64_t target = s.toTs(std::clamp(ms, 0, s.durationMs));
     int rc = s.needsSeek(target) ? s.seek(target) : 0;
     if (rc >= 0) rc = s.advanceTo(target);
-    if (rc == kEndsEarly) {
-        m_error = "video data ends at " + std::to_string(s.toMs(s.shownPts)) + " ms of " +
-                  std::to_string(s.durationMs) + " ms";
-    } else if (rc < 0) {
-        m_error = "cannot decode video at " + std::to_string(ms) + " ms: " + ffmpeg::errorText(rc);
-    }
-    if (rc < 0) {
-        s.lost = rc != kEndsEarly;
-        return DecodeResult::Failed;
-    }
-    return s.show(texture) ? DecodeResult::NewPicture : DecodeResult::Unchanged;
+    if (rc >= 0) rc = s.show(texture);
+    if (rc >= 0) return rc > 0 ? DecodeResult::NewPicture : DecodeResult::Unchanged;
+    m_error = s.describe(rc, ms);
+    s.lost = rc != kEndsEarly;
+    return DecodeResult::Failed;
 }
 
 }  // namespace brisklet

@@ -24,8 +24,9 @@ int secondShown(const Texture& t) {
     const std::uint8_t* p = t.pixel(t.width / 2, t.height / 2);
     for (std::size_t i = 0; i < kSecondColours.size(); ++i) {
         const Rgb& c = kSecondColours[i];
-        if (std::abs(p[0] - c[0]) < 40 && std::abs(p[1] - c[1]) < 40 &&
-            std::abs(p[2] - c[2]) < 40 && p[3] == 255)
+        // Close enough that colours decoded with the wrong matrix or range do not pass.
+        if (std::abs(p[0] - c[0]) < 12 && std::abs(p[1] - c[1]) < 12 &&
+            std::abs(p[2] - c[2]) < 12 && p[3] == 255)
             return static_cast<int>(i);
     }
     return -1;
@@ -85,7 +86,7 @@ TEST(VideoDecoder, MeasuresTheFile) {
 
 TEST(VideoDecoder, ShowsThePictureOfEachPositionInAnyOrder) {
     // Forward steps, jumps across key frames (every 2 s), backward seeks, both ends, and
-    // positions outside the video, which are clamped.
+    // positions outside the video, which are clamped; in standard and in full-range HD colour.
     struct Case {
         int ms;
         int second;
@@ -93,14 +94,16 @@ TEST(VideoDecoder, ShowsThePictureOfEachPositionInAnyOrder) {
     const Case cases[] = {{0, 0},    {999, 0},  {1000, 1},  {2500, 2}, {1999, 1}, {2000, 2},
                           {1960, 1}, {4000, 4}, {0, 0},     {3999, 3}, {5000, 4}, {4999, 4},
                           {-20, 0},  {1040, 1}, {99999, 4}, {3000, 3}};
-    VideoDecoder decoder;
-    ASSERT_TRUE(decoder.open(colours().string())) << decoder.error();
-    Texture texture;
-    for (const Case& c : cases) {
-        ASSERT_NE(decoder.decodeAt(c.ms, texture), DecodeResult::Failed) << decoder.error();
-        ASSERT_EQ(texture.width, 96);
-        ASSERT_EQ(texture.height, 64);
-        EXPECT_EQ(secondShown(texture), c.second) << "at " << c.ms << " ms";
+    for (const char* file : {"colours.mp4", "colours709.mp4"}) {
+        VideoDecoder decoder;
+        ASSERT_TRUE(decoder.open((test::testMediaDir() / file).string())) << decoder.error();
+        Texture texture;
+        for (const Case& c : cases) {
+            ASSERT_NE(decoder.decodeAt(c.ms, texture), DecodeResult::Failed) << decoder.error();
+            ASSERT_EQ(texture.width, 96);
+            ASSERT_EQ(texture.height, 64);
+            EXPECT_EQ(secondShown(texture), c.second) << file << " at " << c.ms << " ms";
+        }
     }
 }
 
