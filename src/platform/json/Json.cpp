@@ -54,6 +54,13 @@ std::string writeJson(const Json& value) {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+std::optional<std::string> memberText(const Json& object, std::string_view key) {
+    if (!object.is_object()) return std::nullopt;
+    const auto member = object.find(key);
+    if (member == object.end() || member->is_null()) return std::nullopt;
+    return member->is_string() ? member->get<std::string>() : writeJson(*member);
+}
+
 const Json* JsonBinder::findKey(std::string_view key) const {
     if (m_object == nullptr) return nullptr;
     if (auto exact = m_object->find(key); exact != m_object->end()) return &*exact;
@@ -65,9 +72,7 @@ const Json* JsonBinder::findKey(std::string_view key) const {
 }
 
 std::string JsonBinder::describe(const Json& value) const {
-    if (value.is_number_float()) return "a fraction";
-    if (value.is_number_integer()) return "the integer " + value.dump();
-    return value.type_name();
+    return value.is_number() ? "the number " + value.dump() : value.type_name();
 }
 
 }  // namespace brisklet

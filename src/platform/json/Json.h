@@ -49,6 +49,9 @@ struct JsonParse {
 JsonParse parseJson(std::string_view text);        // any JSON value at the root
 JsonParse parseJsonObject(std::string_view text);  // the root must be an object
 std::string writeJson(const Json& value);          // compact: no spaces, no line breaks
+// A member read as text: a string as it is, another value as its JSON text; absent when the
+// member is missing or null, or `object` is no object.
+std::optional<std::string> memberText(const Json& object, std::string_view key);
 
 // How keys are matched and values are checked while binding.
 enum class BindRules {

@@ -213,6 +213,24 @@ TEST_F(FetchHttp, CancelAndAbandonStopTheTransferAndFreeTheBody) {
     stop = true;
 }
 
+TEST_F(FetchHttp, FollowsWebRedirectsButNeverToOtherSchemes) {
+    server.http.Get("/moved", [this](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect(server.url("/echo"));
+    });
+    server.http.Get("/to-file", [](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect("file:///etc/passwd");
+    });
+    server.start();
+    auto moved = service.get(server.url("/moved"));
+    auto toFile = service.get(server.url("/to-file"));
+    ASSERT_TRUE(pumpUntilDone(service, *moved));
+    ASSERT_TRUE(pumpUntilDone(service, *toFile));
+    EXPECT_EQ(moved->error(), "");
+    EXPECT_EQ(moved->text(), "answer:");
+    EXPECT_NE(toFile->error(), "");
+    EXPECT_EQ(toFile->text().find("root:"), std::string::npos);
+}
+
 TEST_F(FetchHttp, RefusesHeadersThatWouldSplitTheRequest) {
     server.start();
     const FetchHeaders bad[] = {

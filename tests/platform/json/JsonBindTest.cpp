@@ -163,9 +163,9 @@ TEST(JsonBind, LessonRulesFailTheWholeBindOnABadValue) {
     const Case cases[] = {
         {R"("MtcBegin":null)",
          "Modules[0].Sentences[0].MtcBegin: expected a 32-bit integer, got null"},
-        {R"("MtcBegin":1.5)", "MtcBegin: expected a 32-bit integer"},
+        {R"("MtcBegin":1.5)", "MtcBegin: expected a 32-bit integer, got the number 1.5"},
         {R"("MtcBegin":"10")", "MtcBegin: expected a 32-bit integer, got string"},
-        {R"("Id":2147483648)", "Id: expected a 32-bit integer, got the integer 2147483648"},
+        {R"("Id":2147483648)", "Id: expected a 32-bit integer, got the number 2147483648"},
         {R"("Id":-2147483649)", "Id: expected a 32-bit integer"},
         {R"("IsFirst":null)", "IsFirst: expected true or false, got null"},
         {R"("IsFirst":1)", "IsFirst: expected true or false"},

@@ -79,5 +79,16 @@ TEST(JsonWrite, IsCompactAndSurvivesBadUtf8) {
     EXPECT_EQ(writeJson(Json{{"bad", "\xff"}}), "{\"bad\":\"\xef\xbf\xbd\"}");
 }
 
+TEST(JsonRead, MemberTextIsAbsentWhenMissingOrNull) {
+    const Json object =
+        parseJsonObject(R"({"access_token":"t+/=","data":null,"n":12,"e":""})").value;
+    EXPECT_EQ(memberText(object, "access_token"), "t+/=");
+    EXPECT_EQ(memberText(object, "e"), "");
+    EXPECT_EQ(memberText(object, "n"), "12");
+    EXPECT_EQ(memberText(object, "data"), std::nullopt);
+    EXPECT_EQ(memberText(object, "missing"), std::nullopt);
+    EXPECT_EQ(memberText(Json::array(), "data"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace brisklet
