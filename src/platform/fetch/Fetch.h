@@ -6,10 +6,14 @@
 // FetchService owns every running transfer. Order it guarantees: a fetch never completes
 // inside request(); it completes during a later pump(), and once done it never changes again.
 // A fetch whose only owner left is the service (everyone else dropped it) is cancelled at the
-// next pump, so an abandoned download frees its memory.
+// next pump, so an abandoned download frees its memory. Each transfer takes in at most
+// FetchSettings::maxBytesPerPump per pump (the rest waits in the socket), so a fast download
+// never holds a frame up.
 //
-// TLS certificates and host names are always verified. There is a connect time-out but no
-// limit on a whole transfer: a large download may take minutes.
+// TLS certificates and host names are always verified; only http and https reach libcurl,
+// redirects included. There is a connect time-out but no limit on a whole transfer: a large
+// download may take minutes. Errors: transport failures in libcurl's words, HTTP status 400
+// and above as the status line ("HTTP/1.1 404 Not Found"), the body received either way.
 
 #include <chrono>
 #include <cstdint>
@@ -32,7 +36,6 @@ namespace detail {
 // a 200 MB download otherwise spends much of its time faulting in fresh 4 KiB pages.
 std::uint8_t* allocateBody(std::size_t bytes);
 void freeBody(std::uint8_t* body, std::size_t bytes) noexcept;
-}  // namespace detail
 
 template <class T>
 struct BodyAllocator {
@@ -47,6 +50,7 @@ struct BodyAllocator {
     }
     bool operator==(const BodyAllocator&) const { return true; }
 };
+}  // namespace detail
 
 using FetchHeaders = std::vector<std::pair<std::string, std::string>>;  // sent in this order
 
@@ -91,7 +95,7 @@ private:
     Source m_source = Source::Invalid;
     std::string m_path;  // a local file to read, or why the location is refused
     std::unique_ptr<Transfer> m_transfer;
-    std::vector<std::uint8_t, BodyAllocator<std::uint8_t>> m_body;
+    std::vector<std::uint8_t, detail::BodyAllocator<std::uint8_t>> m_body;
     std::int64_t m_announced = -1;  // Content-Length of the response; -1 unknown
     std::size_t m_budget = 0;       // bytes a pump may take in
     std::size_t m_pumpBytes = 0;    // received during the current pump

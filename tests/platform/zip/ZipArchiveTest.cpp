@@ -22,7 +22,9 @@ Bytes readFile(const fs::path& path) {
 }
 
 struct TempFolder {
-    fs::path path = fs::temp_directory_path() / ("brisklet-zip-" + std::to_string(::getpid()));
+    inline static int made = 0;  // several may be alive at once
+    fs::path path = fs::temp_directory_path() /
+                    ("brisklet-zip-" + std::to_string(::getpid()) + "-" + std::to_string(++made));
     TempFolder() { fs::create_directories(path); }
     ~TempFolder() { fs::remove_all(path); }
 };
