@@ -1,6 +1,7 @@
 #include "platform/engine/Widgets.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/ScreenObject.h"
@@ -69,7 +70,8 @@ void Scrollbar::setValue(float v) {
     if (m_value != before) binding.fire(*this);
 }
 
-void Scrollbar::setValueWithoutNotify(float v) { m_value = std::clamp(v, 0.0f, 1.0f); }
+// A fraction with no value (0 / 0 while a player has no duration) reads as 0.
+void Scrollbar::setValueWithoutNotify(float v) { m_value = std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
 
 void Scrollbar::fields(Fields& f) {
     f.value("value", m_value);

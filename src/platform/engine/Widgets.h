@@ -8,6 +8,7 @@
 #include "platform/engine/Binding.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
+#include "platform/engine/ScreenObject.h"
 #include "platform/engine/Texture.h"
 
 namespace brisklet {
