@@ -185,6 +185,31 @@ TEST_F(FetchHttp, RefusedPortCompletesWithATransportError) {
     EXPECT_EQ(fetch->status(), 0);
 }
 
+TEST_F(FetchHttp, ConnectTimeOutEndsAConnectionThatIsNeverAccepted) {
+    // A listener whose accept queue is full: the kernel drops further connection attempts.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    std::vector<int> queued;
+    for (int i = 0; i < 4; ++i) {
+        queued.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
+        ::connect(queued.back(), reinterpret_cast<sockaddr*>(&address), length);
+    }
+    FetchSettings quick;
+    quick.connectTimeout = std::chrono::milliseconds(300);
+    FetchService impatient(log, quick);
+    auto fetch = impatient.get("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/");
+    ASSERT_TRUE(pumpUntilDone(impatient, *fetch, std::chrono::seconds(10)));
+    EXPECT_NE(fetch->error().find("Timeout"), std::string::npos) << fetch->error();
+    for (int socket : queued) ::close(socket);
+    ::close(listener);
+}
+
 TEST_F(FetchHttp, CancelAndAbandonStopTheTransferAndFreeTheBody) {
     std::atomic<bool> stop = false;
     const std::string chunk(1 << 20, 'c');
