@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 #include <unordered_map>
 
 #include "platform/engine/Binding.h"
@@ -57,6 +58,16 @@ void Engine::runFrame() {
 
 void Engine::runFrames(int count) {
     for (int i = 0; i < count; ++i) runFrame();
+}
+
+void Engine::waitForNextFrame() {
+    if (m_clockMode != ClockMode::RealTime) return;
+    double step = 1.0 / (m_targetFrameRate > 0 ? m_targetFrameRate : 30);
+    double now = steadySeconds();
+    // Due times advance by whole steps, so a late frame does not push every later one back;
+    // after a long stall the schedule restarts from now instead of racing to catch up.
+    m_nextFrameDue = m_nextFrameDue == 0 || now - m_nextFrameDue > step ? now + step : m_nextFrameDue + step;
+    if (m_nextFrameDue > now) std::this_thread::sleep_for(std::chrono::duration<double>(m_nextFrameDue - now));
 }
 
 void Engine::pumpClockAndServices() {

@@ -73,6 +73,7 @@ public:
     // Frame loop
     void runFrame();                              // one whole frame
     void runFrames(int count);
+    void waitForNextFrame();                      // real time: sleeps until the next frame is due at the target rate
     std::uint64_t frameCount() const { return m_frame; }  // frames begun so far
     double time() const { return m_time; }                // running time at the start of this frame
     double deltaTime() const { return m_delta; }
@@ -176,6 +177,7 @@ private:
     double m_time = 0;
     double m_delta = 0;
     std::optional<double> m_realStart;
+    double m_nextFrameDue = 0;
     double m_fixedBase = 0, m_fixedDelta = 0;
     std::uint64_t m_fixedBaseFrame = 0;
     std::function<void()> m_draw;
