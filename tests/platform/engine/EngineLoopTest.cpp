@@ -39,13 +39,14 @@ TEST(EngineClock, RealTimeFollowsTheWallClock) {
     Log log{Log::Echo::Silent};
     Engine engine(log, ClockMode::RealTime);
     engine.runFrame();
+    EXPECT_EQ(engine.time(), 0.0);
     auto before = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     engine.runFrame();
     double slept = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
     EXPECT_GE(engine.time(), 0.019);
     EXPECT_LE(engine.time(), slept + 0.001);
-    EXPECT_DOUBLE_EQ(engine.deltaTime(), engine.time() - 0.0 - (engine.time() - engine.deltaTime()));
+    EXPECT_DOUBLE_EQ(engine.deltaTime(), engine.time());  // the first frame stood at 0
 }
 
 TEST(EngineClock, RealTimeIsPacedToTheTargetFrameRate) {
