@@ -7,6 +7,7 @@ root=$(cd -- "$(dirname -- "$0")/.." && pwd)
 build=${1:-$root/build/bench-media}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRISKLET_BENCH=ON \
   -DBRISKLET_TESTS=OFF >/dev/null
-cmake --build "$build" --target bench_video_decode bench_audio_decode
+cmake --build "$build" --target bench_video_decode bench_video_allocations bench_audio_decode
 "$build/bench/bench_video_decode"
+"$build/bench/bench_video_allocations"
 "$build/bench/bench_audio_decode"
