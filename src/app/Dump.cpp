@@ -8,6 +8,21 @@
 
 namespace brisklet {
 
+namespace {
+
+// The web app's address carries a temporary token (escaped, so free of "/") just before
+// "/ref/"; the dump shows that it was there, not what it was.
+std::string withoutToken(const std::string& address) {
+    if (address.find("#/LoginByToken/") == std::string::npos) return address;
+    auto ref = address.rfind("/ref/");
+    if (ref == std::string::npos) return address;
+    auto start = address.rfind('/', ref - 1);
+    if (start == std::string::npos || start + 1 >= ref) return address;
+    return address.substr(0, start + 1) + "<hidden>" + address.substr(ref);
+}
+
+}  // namespace
+
 nlohmann::json dumpState(Engine& engine) {
     nlohmann::json j = dumpEngine(engine);
     j["appState"] = AppState::of(engine).dump();
@@ -16,7 +31,8 @@ nlohmann::json dumpState(Engine& engine) {
         for (auto& [key, value] : store->all()) prefs[key] = value;
     j["preferences"] = std::move(prefs);
     j["browser"] = nlohmann::json::array();
-    if (auto* browser = engine.service<Browser>()) j["browser"] = browser->opened();
+    if (auto* browser = engine.service<Browser>())
+        for (auto& address : browser->opened()) j["browser"].push_back(withoutToken(address));
     return j;
 }
 

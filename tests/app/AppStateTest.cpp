@@ -8,6 +8,8 @@
 
 #include "app/AppState.h"
 #include "app/Config.h"
+#include "app/Dump.h"
+#include "platform/browser/Browser.h"
 #include "app/SceneNames.h"
 #include "app/StoragePaths.h"
 #include "platform/engine/Engine.h"
@@ -44,6 +46,19 @@ TEST(AppState, DumpHidesTheTokenButKeepsAbsentAndEmptyApart) {
     EXPECT_EQ(s.dump()["LoginUI.theToken"], "<hidden>");
     EXPECT_EQ(s.dump()["LoginUI.userId"], "abc");
     EXPECT_EQ(s.dump().dump().find("secret-token"), std::string::npos);
+}
+
+TEST(Dump, HidesTheTemporaryTokenOfTheWebAppAddress) {
+    Log log{Log::Echo::Silent};
+    Engine e(log);
+    auto* browser = e.addService(std::make_shared<Browser>(log, "true", BrowserMode::RecordOnly));
+    browser->open("http://127.0.0.1:8765/Quillmere/index.html#/LoginByToken/a b/c/t0k%2bn/ref/%2fLessons%2flist");
+    browser->open("http://127.0.0.1:8765/Quillmere/index.html#/LoginByToken/abc//ref/%2fLessons%2flist");
+    browser->open("http://127.0.0.1:8765/");
+    auto d = dumpState(e);
+    EXPECT_EQ(d["browser"][0], "http://127.0.0.1:8765/Quillmere/index.html#/LoginByToken/a b/c/<hidden>/ref/%2fLessons%2flist");
+    EXPECT_EQ(d["browser"][1], "http://127.0.0.1:8765/Quillmere/index.html#/LoginByToken/abc//ref/%2fLessons%2flist");
+    EXPECT_EQ(d["browser"][2], "http://127.0.0.1:8765/");
 }
 
 TEST(StoragePaths, ArePlainConcatenations) {
