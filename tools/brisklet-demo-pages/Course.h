@@ -1,0 +1,72 @@
+#pragma once
+// The demo course as written in course.json: its packages (one per printed book), their pages
+// and each page's sentences in English and Chinese, with an optional practice question. The
+// course file is the one place the demo's words live; pictures, speech and lesson files are
+// all made from it.
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace brisklet::demo {
+
+struct Sentence {
+    std::string titleEn;   // speaker or heading; empty for none
+    std::string titleCht;  // Chinese heading; empty for none
+    std::string en;
+    std::string cht;
+};
+
+struct AnswerGroup {
+    std::string en;                    // the group's prompt
+    std::vector<std::string> options;  // two or more
+    int right = 0;                     // index into options
+};
+
+struct Question {
+    std::string en;
+    std::string cht;
+    AnswerGroup a;
+    AnswerGroup b;
+};
+
+struct Page {
+    std::string name;  // the image target's name; 7 characters with "r" at index 5 for audio
+    std::string unit;
+    std::string title;
+    std::vector<Sentence> sentences;
+    std::optional<Question> question;
+
+    bool isAudio() const;
+};
+
+struct Package {
+    std::string folder;
+    std::string title;
+    std::vector<Page> pages;
+};
+
+struct Course {
+    std::string title;
+    std::vector<Package> packages;
+
+    // The page of that name and its package; throws CourseError when there is none.
+    std::pair<const Package*, const Page*> find(const std::string& pageName) const;
+};
+
+// A course file that cannot be read or does not describe a usable course.
+class CourseError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+Course loadCourse(const std::filesystem::path& path);
+
+// The lesson file of a page: its sentences with the given windows in milliseconds (one pair
+// per sentence) and its question, as the lesson video screen's sentence list reads it.
+std::string lessonFileText(const Course& course, const Package& package, const Page& page,
+                           const std::vector<std::pair<int, int>>& windows);
+
+}  // namespace brisklet::demo
