@@ -1,0 +1,152 @@
+// "AR_schoool_preview_map": the map of named places under a fixed marker. The learner moves the
+// map with its two scroll bars; the lesson button follows the place nearest the marker. Points
+// and names come from the content file map/places.json under the asset root.
+
+#include <algorithm>
+
+#include "app/Config.h"
+#include "platform/json/Json.h"
+#include "platform/storage/Files.h"
+#include "scenes/ShellScreens.h"
+#include "scenes/UiKit.h"
+#include "shell/MapCenter.h"
+#include "shell/MapListMap.h"
+#include "shell/MapPoint.h"
+#include "shell/MapScroll.h"
+#include "shell/alpha_menu.h"
+
+namespace brisklet {
+
+namespace {
+
+using namespace ui;
+
+struct MapSpot {
+    std::int32_t x = 0;  // map pixels from the map's centre, y up
+    std::int32_t y = 0;
+};
+template <class Visit>
+void visitJsonFields(MapSpot& r, Visit&& field) {
+    field("x", r.x);
+    field("y", r.y);
+}
+
+struct MapPlaces {
+    std::int32_t width = 1600;
+    std::int32_t height = 2000;
+    std::vector<MapSpot> points;
+    std::vector<std::string> names;  // one per point, in order
+};
+template <class Visit>
+void visitJsonFields(MapPlaces& r, Visit&& field) {
+    field("width", r.width);
+    field("height", r.height);
+    field("points", r.points);
+    field("names", r.names);
+}
+
+// The places file, or an empty map (and a log line) when it cannot be read.
+MapPlaces readPlaces(Engine& engine) {
+    const std::string path = Config::of(engine).roots.assetRoot + "/" + std::string(kMapPlacesFile);
+    std::string text, error;
+    if (auto status = files::readFile(path, text); !status.ok()) {
+        engine.log().error("Map places: " + status.message());
+        return {};
+    }
+    auto places = readJsonRecord<MapPlaces>(text, BindRules::AnyCaseStrict, error);
+    if (!places || places->width <= 0 || places->height <= 0) {
+        engine.log().error("Map places in " + path + ": " +
+                           (places ? "width and height must be above 0" : error));
+        return {};
+    }
+    return *places;
+}
+
+Vec2 at(const MapSpot& spot) { return {static_cast<float>(spot.x), static_cast<float>(spot.y)}; }
+
+ScreenObject* addMap(ScreenObject& canvas, const MapPlaces& places, MapListMap*& list) {
+    ScreenObject* view = node(canvas, "MapView", {0, 40}, {1080, 1360});
+    ScreenObject* map = panel(*view, "Map", {0, 0},
+                              {static_cast<float>(places.width), static_cast<float>(places.height)},
+                              Color::fromBytes(214, 232, 200));
+    ScreenObject* points = fill(*map, "Points");
+    list = points->addComponent<MapListMap>();
+    list->LocationName = places.names;
+    for (std::size_t i = 0; i < places.points.size(); ++i) {
+        ScreenObject* point = panel(*points, "Point" + std::to_string(i), at(places.points[i]),
+                                    {56, 56}, style::kAccent, "place");
+        point->addComponent<MapPoint>();
+    }
+    return map;
+}
+
+// The whole map scaled down to the screen, each place with its name.
+void addFullMap(ScreenObject& canvas, const MapPlaces& places, MapCenter& center) {
+    ScreenObject* full = panel(canvas, "FullMap", {0, 0}, {0, 0}, style::kBackground);
+    full->stretchToParent();
+    const float scale = std::min(1000.0f / places.width, 1400.0f / places.height);
+    ScreenObject* map =
+        panel(*full, "Map", {0, 80}, Vec2{1.0f * places.width, 1.0f * places.height} * scale,
+              Color::fromBytes(214, 232, 200));
+    for (std::size_t i = 0; i < places.points.size(); ++i) {
+        const std::string name = i < places.names.size() ? places.names[i] : std::string();
+        ScreenObject* spot = panel(*map, "Place" + std::to_string(i), at(places.points[i]) * scale,
+                                   {40, 40}, style::kAccent, "place");
+        label(*spot, "Name", name, {0, -44}, {320, 50}, style::kSmallSize);
+    }
+    button(*full, "ZoomOut", "Close", {0, -800}, {420, 100},
+           bindOp(&center, "MapCenter.mapZoomOut", &MapCenter::mapZoomOut));
+    full->hide();
+    center.FullMapBG = full;
+}
+
+void addScrollBars(ScreenObject& canvas, MapScroll& scroll) {
+    ScreenObject* across = scrollbar(canvas, "ScrollX", {0, -660}, {900, 50},
+                                     bindSender(&scroll, "MapScroll.scrollX", &MapScroll::scrollX));
+    ScreenObject* upDown = scrollbar(canvas, "ScrollY", {500, 40}, {50, 1200},
+                                     bindSender(&scroll, "MapScroll.scrollY", &MapScroll::scrollY),
+                                     Scrollbar::Direction::BottomToTop);
+    // The map starts centred under the marker.
+    for (ScreenObject* bar : {across, upDown})
+        bar->getComponent<Scrollbar>()->setValueWithoutNotify(0.5f);
+}
+
+}  // namespace
+
+void buildMapScene(Engine& engine) {
+    const MapPlaces places = readPlaces(engine);
+    auto root = canvas("Canvas");
+    auto* menu = root->addComponent<alpha_menu>();
+    auto* scroll = root->addComponent<MapScroll>();
+    fill(*root, "Background")->addComponent<Image>()->color = style::kBackground;
+
+    MapListMap* list = nullptr;
+    ScreenObject* map = addMap(*root, places, list);
+    scroll->Content = map;
+    scroll->range = {static_cast<float>(places.width), static_cast<float>(places.height)};
+
+    ScreenObject* marker = panel(*root, "Marker", {0, 40}, {72, 72}, style::kWarning, "marker");
+    auto* center = marker->addComponent<MapCenter>();
+    center->MapPointRoot = &list->object();
+    ScreenObject* lesson = button(*root, "LessonBtn", "", {0, 40}, {380, 100},
+                                  bindOp(center, "MapCenter.btn_lesson", &MapCenter::btn_lesson));
+    ScreenObject* caption =
+        label(*lesson, "Text", "", {0, 0}, {380, 100}, style::kBodySize, style::kAccentText);
+    center->MapBtnRoot = lesson;
+    center->MapBtnText = caption->getComponent<Text>();
+
+    addScrollBars(*root, *scroll);
+    label(*root, "Title", "Map", {0, 820}, {700, 110}, style::kTitleSize, style::kAccent);
+    button(*root, "Return", "Back", {-390, 820}, {240, 100},
+           bindOp(menu, "alpha_menu.btn_return", &alpha_menu::btn_return), style::kBackground,
+           style::kAccent);
+    button(*root, "ZoomIn", "Whole map", {-220, -800}, {420, 100},
+           bindOp(center, "MapCenter.mapZoomIn", &MapCenter::mapZoomIn));
+    button(*root, "Web", "Learning site", {220, -800}, {420, 100},
+           bindOp(center, "MapCenter.linkToWeb", &MapCenter::linkToWeb));
+    addFullMap(*root, places, *center);
+    center->LoadingPage = addLoadingIndicator(*root, "LoadingPage");
+    engine.addRoot(root);
+}
+
+}  // namespace brisklet

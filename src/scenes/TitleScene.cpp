@@ -1,0 +1,100 @@
+// "preview2_title": the logo, the login form, the forgot-password panel, the timed result
+// panels and the start-load line that the intro shows after a moment; and the debug panel.
+
+#include "app/SceneNames.h"
+#include "scenes/ShellScreens.h"
+#include "scenes/UiKit.h"
+#include "shell/DebugMsgUI.h"
+#include "shell/LoginUI.h"
+#include "shell/TitleIntro.h"
+
+namespace brisklet {
+
+namespace {
+
+using namespace ui;
+
+// A centred card with one message, hidden until the login shows it.
+ScreenObject* messagePanel(ScreenObject& canvas, const std::string& name, const std::string& text) {
+    ScreenObject* card = panel(canvas, name, {0, 0}, {880, 320});
+    label(*card, "Text", text, {0, 0}, {800, 260});
+    card->hide();
+    return card;
+}
+
+void addLoginForm(ScreenObject& canvas, LoginUI& login) {
+    ScreenObject* form = node(canvas, "Login", {0, 60}, {800, 560});
+    inputField(*form, "Account", "Account", {0, 180}, {700, 100},
+               bindSender(&login, "LoginUI.getAccount", &LoginUI::getAccount));
+    inputField(*form, "Password", "Password", {0, 50}, {700, 100},
+               bindSender(&login, "LoginUI.getPassword", &LoginUI::getPassword),
+               InputField::Content::Password);
+    button(*form, "LoginBtn", "Log in", {0, -90}, {700, 110},
+           bindOp(&login, "LoginUI.sendUserData", &LoginUI::sendUserData));
+    button(*form, "ForgotBtn", "Forgot password?", {0, -210}, {700, 80},
+           bindOp(&login, "LoginUI.callRePasswordUI", &LoginUI::callRePasswordUI),
+           style::kBackground, style::kAccent);
+}
+
+ScreenObject* addForgotPanel(ScreenObject& canvas, LoginUI& login) {
+    ScreenObject* forgot = panel(canvas, "ForgotPw", {0, -500}, {920, 460});
+    label(*forgot, "Title", "Forgot your password?", {0, 160}, {860, 70});
+    label(*forgot, "Hint",
+          "Type your account name above and tap Send. The Quillmere learning platform will "
+          "e-mail you a link to choose a new password.",
+          {0, 40}, {840, 160}, style::kSmallSize, style::kMuted);
+    button(*forgot, "Send", "Send", {-200, -140}, {340, 100},
+           bindOp(&login, "LoginUI.rePassword", &LoginUI::rePassword));
+    button(*forgot, "Close", "Close", {200, -140}, {340, 100},
+           bindOp(&login, "LoginUI.closeRePassword", &LoginUI::closeRePassword), style::kBackground,
+           style::kAccent);
+    forgot->hide();
+    return forgot;
+}
+
+}  // namespace
+
+void addDebugPanel(Engine& engine) {
+    auto debug = canvas("DebugCanvas", 100);
+    auto* panel = debug->addComponent<DebugMsgUI>();
+    ScreenObject* text = label(*debug, "DebugMsg", "", {0, 560}, {1040, 760}, style::kSmallSize,
+                               style::kWarning, TextAlign::UpperLeft);
+    panel->DebugMsg = text->getComponent<Text>();
+    engine.addRoot(debug);
+}
+
+void buildTitleScene(Engine& engine) {
+    auto root = canvas("Canvas");
+    auto* login = root->addComponent<LoginUI>();
+    auto* intro = root->addComponent<TitleIntro>();
+    fill(*root, "Background")->addComponent<Image>()->color = style::kBackground;
+
+    label(*root, "Logo", "Brisklet AR", {0, 640}, {900, 140}, style::kTitleSize, style::kAccent)
+        ->getComponent<Text>()
+        ->bold = true;
+    label(*root, "Tagline", "English with your course book", {0, 540}, {900, 70}, style::kSmallSize,
+          style::kMuted);
+    addLoginForm(*root, *login);
+    login->ForgotPwUI = addForgotPanel(*root, *login);
+
+    ScreenObject* startLoad = label(*root, "StartLoad", "Opening the menu…", {0, -820}, {900, 80},
+                                    style::kSmallSize, style::kMuted);
+    startLoad->hide();
+    login->StartLoad = startLoad;
+    intro->StartLoad = startLoad;
+
+    login->nowLoginBG = messagePanel(*root, "NowLogin", "Logging in…");
+    login->LoginSuccessBG =
+        messagePanel(*root, "LoginSuccess", "You are logged in. Opening the menu…");
+    login->LoginFaildBG = messagePanel(
+        *root, "LoginFailed", "Login failed. Please check your account name and password.");
+    login->nowSending = messagePanel(*root, "NowSending", "Sending your request…");
+    login->ResetOKBG =
+        messagePanel(*root, "ResetOK", "Request sent. Please look for the link in your e-mail.");
+    login->ResetFaildBG = messagePanel(
+        *root, "ResetFailed", "The request could not be sent. Please check your account name.");
+    engine.addRoot(root);
+    addDebugPanel(engine);
+}
+
+}  // namespace brisklet

@@ -1,0 +1,68 @@
+#include "shell/HelpCtrl.h"
+
+#include "app/Config.h"
+#include "app/StoragePaths.h"
+#include "platform/browser/Browser.h"
+#include "platform/engine/Engine.h"
+#include "platform/storage/Files.h"
+
+namespace brisklet {
+
+void HelpCtrl::OpenUI() {
+    if (HelpRoot) HelpRoot->show();
+}
+
+void HelpCtrl::CloseUI() {
+    if (HelpRoot) HelpRoot->hide();
+}
+
+void HelpCtrl::OpenVideo() {
+    if (scrMedia) scrMedia->load(VideoName);
+    if (VideoRoot) VideoRoot->show();
+}
+
+void HelpCtrl::CloseVideo() {
+    if (scrMedia) scrMedia->unload();
+    if (VideoRoot) VideoRoot->hide();
+}
+
+void HelpCtrl::PlayVideo() {
+    if (!scrMedia) return;
+    try {
+        scrMedia->play();
+    } catch (const VideoPlayError& e) {
+        engine().log().warning(std::string("Help video: ") + e.what());
+    }
+}
+
+void HelpCtrl::PauseVideo() {
+    if (scrMedia) scrMedia->pause();
+}
+
+void HelpCtrl::GoWeb() {
+    if (auto* browser = engine().service<Browser>())
+        browser->open(Config::of(engine()).homePage);
+    else
+        engine().log().error("No browser to open the home page in");
+}
+
+void HelpCtrl::onStart() { startRoutine(showOnFirstStart()); }
+
+Routine HelpCtrl::showOnFirstStart() {
+    const std::string path = paths::helpFlag(Config::of(engine()).roots.dataRoot);
+    if (files::fileExists(path)) co_return;
+    OpenUI();
+    co_await waitSeconds(kFlagDelay);
+    // A flag that cannot be written only means the help shows again next time.
+    if (auto status = files::writeFile(path, kFlagContent); !status.ok())
+        engine().log().warning("Help flag not written: " + status.message());
+}
+
+void HelpCtrl::fields(Fields& f) {
+    f.ref("HelpRoot", HelpRoot);
+    f.ref("VideoRoot", VideoRoot);
+    f.ref("scrMedia", scrMedia);
+    f.value("VideoName", VideoName);
+}
+
+}  // namespace brisklet

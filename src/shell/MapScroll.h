@@ -1,0 +1,24 @@
+#pragma once
+// Moves the map under the fixed marker as the learner drags the map's two scroll bars: 0 shows
+// the map's left (or bottom) edge at the marker, 1 its right (or top) edge.
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+#include "platform/engine/ScreenObject.h"
+#include "platform/engine/Widgets.h"
+
+namespace brisklet {
+
+class MapScroll : public ComponentOf<MapScroll> {
+public:
+    static constexpr std::string_view kTypeName = "MapScroll";
+
+    Ref<ScreenObject> Content;  // the map, placed by its anchored position
+    Vec2 range;                 // the map's width and height: how far it travels end to end
+
+    void scrollX(Scrollbar& bar);
+    void scrollY(Scrollbar& bar);
+    void fields(Fields& f) override;
+};
+
+}  // namespace brisklet
