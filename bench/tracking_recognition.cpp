@@ -3,7 +3,8 @@
 // OpenCV's FLANN LSH index over them. Every method extracts the same frame features and
 // confirms pages with the same votes and RANSAC homography, so only the matching differs.
 // Each benchmark processes every test frame exactly once and reports, beside the time:
-//   recall      share of page frames whose page was found (outline within 10 px)
+//   recall      share of page frames whose page was found
+//   misplaced   of those, how many had an outline corner 10 px or more off
 //   falsePages  pages reported that were not in the frame (over all frames)
 // A second group times following a found page that moves a little every frame.
 
@@ -74,20 +75,22 @@ const Workload& workload(int pages) {
 using Found = std::vector<std::pair<int, Quad>>;
 
 struct Score {
-    int pageFrames = 0, hits = 0, falsePages = 0;
+    int pageFrames = 0, hits = 0, misplaced = 0, falsePages = 0;
 
     void add(const Frame& frame, const Found& found) {
         pageFrames += frame.page >= 0;
         for (const auto& [target, corners] : found) {
-            if (target == frame.page && cornerError(corners, frame.corners) < kCornerTolerance) {
-                ++hits;
-            } else {
+            if (target != frame.page) {
                 ++falsePages;
+                continue;
             }
+            ++hits;
+            misplaced += cornerError(corners, frame.corners) >= kCornerTolerance;
         }
     }
     void report(benchmark::State& state) const {
         state.counters["recall"] = pageFrames ? static_cast<double>(hits) / pageFrames : 0;
+        state.counters["misplaced"] = misplaced;
         state.counters["falsePages"] = falsePages;
     }
 };

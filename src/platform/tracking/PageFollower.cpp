@@ -9,9 +9,9 @@ namespace brisklet {
 
 namespace {
 
-const cv::Size kWindow{21, 21};
+const cv::Size kWindow{15, 15};
 constexpr int kLevels = 3;
-constexpr int kMaxSeeds = 120;
+constexpr int kMaxSeeds = 100;
 constexpr int kMinPoints = 12;
 constexpr double kFitThreshold = 3.0;  // frame pixels
 constexpr float kInset = 0.9f;         // seeds stay off the page's edge, which borders the desk

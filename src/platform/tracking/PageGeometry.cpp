@@ -62,13 +62,15 @@ double cornerError(const Quad& a, const Quad& b) {
 
 std::optional<PageFit> fitPage(std::span<const cv::Point2f> page,
                                std::span<const cv::Point2f> frame, cv::Size pageSize,
-                               cv::Size frameSize, double threshold, int minInliers) {
+                               cv::Size frameSize, double threshold, int minInliers,
+                               Robust method) {
     if (page.size() < 4 || page.size() < static_cast<std::size_t>(minInliers)) return std::nullopt;
     const std::vector<cv::Point2f> from(page.begin(), page.end()), to(frame.begin(), frame.end());
     PageFit fit;
-    // OpenCV's RANSAC seeds its own generator with a constant, so a fit is reproducible.
-    const cv::Mat h = cv::findHomography(from, to, cv::RANSAC, threshold, fit.inliers,
-                                         kRansacIterations, kRansacConfidence);
+    // Both of OpenCV's methods seed their own generator with a constant: fits are reproducible.
+    const cv::Mat h =
+        cv::findHomography(from, to, method == Robust::Prosac ? cv::RHO : cv::RANSAC, threshold,
+                           fit.inliers, kRansacIterations, kRansacConfidence);
     if (h.empty()) return std::nullopt;
     fit.homography = cv::Matx33d(h);
     fit.inlierCount = cv::countNonZero(fit.inliers);

@@ -14,8 +14,11 @@ Quad projectCorners(cv::Size page, const cv::Matx33d& homography);  // page corn
 bool isPlausibleOutline(const Quad& corners, cv::Size frame);  // convex, unmirrored, sized sensibly
 double cornerError(const Quad& a, const Quad& b);              // largest corner distance in pixels
 
-// Homography of page points onto frame points by RANSAC; none if too few agree or the
-// outline it gives is not plausible. `inliers` receives the agreeing pairs' mask.
+// Homography of page points onto frame points, robust to outliers; none if too few agree or
+// the outline it gives is not plausible. `inliers` receives the agreeing pairs' mask.
+// Prosac expects the pairs best first and gets through pairs with many outliers far faster;
+// Ransac makes no assumption about their order.
+enum class Robust { Ransac, Prosac };
 struct PageFit {
     cv::Matx33d homography;
     std::vector<std::uint8_t> inliers;
@@ -23,6 +26,7 @@ struct PageFit {
 };
 std::optional<PageFit> fitPage(std::span<const cv::Point2f> page,
                                std::span<const cv::Point2f> frame, cv::Size pageSize,
-                               cv::Size frameSize, double threshold, int minInliers);
+                               cv::Size frameSize, double threshold, int minInliers,
+                               Robust method = Robust::Ransac);
 
 }  // namespace brisklet

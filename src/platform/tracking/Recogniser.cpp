@@ -137,7 +137,7 @@ int Recogniser::inView() const {
 namespace {
 
 constexpr float kGuideRadius = 16;       // frame pixels around a predicted position
-constexpr int kGuideMaxDistance = 40;    // stricter than the index: only sure pairs refine
+constexpr int kGuideMaxDistance = 50;    // stricter than the index: only sure pairs refine
 constexpr double kRefinedThreshold = 3;  // frame pixels
 
 // Matches again under a first pose: every frame feature is paired with the most alike page
@@ -189,7 +189,8 @@ std::optional<PageFit> refineFit(const PageFeatures& page, const Features& frame
     }
     auto refined = fitPage(pageMatched, frameMatched, page.imageSize, frameSize, kRefinedThreshold,
                            minInliers);
-    if (!refined || refined->inlierCount < coarse.inlierCount) return std::nullopt;
+    // Its tighter threshold admits fewer pairs; far fewer means the refinement went astray.
+    if (!refined || 5 * refined->inlierCount < 4 * coarse.inlierCount) return std::nullopt;
     return refined;
 }
 
@@ -198,13 +199,17 @@ std::optional<PageFit> refineFit(const PageFeatures& page, const Features& frame
 std::optional<PageFit> fitVotes(const PageFeatures& page, std::span<const IndexMatch> votes,
                                 const Features& frame, cv::Size frameSize,
                                 const RecogniserOptions& options) {
+    std::vector<IndexMatch> sorted(votes.begin(), votes.end());  // closest first, for Prosac
+    std::stable_sort(sorted.begin(), sorted.end(), [](const IndexMatch& a, const IndexMatch& b) {
+        return a.distance < b.distance;
+    });
     std::vector<cv::Point2f> pagePoints, framePoints;
-    for (const IndexMatch& m : votes) {
+    for (const IndexMatch& m : sorted) {
         pagePoints.push_back(page.features.keypoints[m.feature].pt);
         framePoints.push_back(frame.keypoints[static_cast<std::size_t>(m.query)].pt);
     }
     auto coarse = fitPage(pagePoints, framePoints, page.imageSize, frameSize, options.fitThreshold,
-                          options.minInliers);
+                          options.minInliers, Robust::Prosac);
     if (!coarse) return std::nullopt;
     if (auto refined = refineFit(page, frame, *coarse, frameSize, options.minInliers))
         return refined;
