@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "app/AppState.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/browser/Browser.h"
 #include "platform/fetch/Fetch.h"
 #include "platform/storage/PreferenceStore.h"
@@ -23,6 +24,8 @@ App::App(Config config, Front front, Log& log)
     e.addService(std::make_shared<PreferenceStore>(preferencesPath(config.roots), log));
     e.addService(std::make_shared<FetchService>(log));
     e.addService(std::make_shared<VideoService>(log, config.roots.assetRoot));
+    e.addService(std::make_shared<AudioService>(
+        openAudioOutput(front == Front::Headless ? AudioMode::Silent : AudioMode::Device, log)));
     // Headless runs only record the addresses, for the dump.
     e.addService(std::make_shared<Browser>(
         log, config.browserCommand, front == Front::Headless ? BrowserMode::RecordOnly : BrowserMode::Launch));
