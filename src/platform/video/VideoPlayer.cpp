@@ -6,6 +6,7 @@
 #include "platform/engine/Widgets.h"
 #include "platform/log/Log.h"
 #include "platform/video/VideoDecoder.h"
+#include "platform/video/VideoLocator.h"
 
 namespace brisklet {
 
@@ -142,16 +143,12 @@ void VideoPlayer::advance(double deltaSeconds, Log& log, const std::string& asse
 
 void VideoPlayer::open(Log& log, const std::string& assetRoot) {
     m_openPending = false;
-    std::string path;
-    if (m_locator.starts_with("file://"))
-        path = m_locator.substr(7);
-    else if (m_locator.find("://") == std::string::npos && !m_locator.empty())
-        path = assetRoot + "/" + m_locator;  // a video packaged with the app
+    std::string refused;
+    auto path = resolveVideoLocator(m_locator, assetRoot, refused);  // bare names: packaged videos
     auto decoder = std::make_unique<VideoDecoder>();
-    if (path.empty() || !decoder->open(path)) {
+    if (!path || !decoder->open(path->string())) {
         m_state = VideoState::Error;
-        log.error("VideoPlayer: cannot open '" + m_locator + "'" +
-                  (path.empty() ? std::string(": not a file location") : ": " + decoder->error()));
+        log.error("VideoPlayer: cannot open '" + m_locator + "': " + (path ? decoder->error() : refused));
         return;
     }
     m_durationMs = decoder->durationMs();

@@ -116,7 +116,8 @@ TEST_F(PlayerFixture, PlayWhileNotReadyLoadsTheLastFileAndStartsWhenReady) {
 
 TEST_F(PlayerFixture, AFileThatCannotBeOpenedIsAnErrorWithALogLine) {
     for (std::string locator : {std::string("file:///nowhere/P0001.mp4"), std::string("missing.mp4"),
-                                std::string("http://example.invalid/x.mp4"), std::string("")}) {
+                                std::string("http://example.invalid/x.mp4"), std::string(""),
+                                std::string("../colours.mp4")}) {
         loadReady(locator);
         EXPECT_EQ(player->state(), VideoState::Error) << locator;
         EXPECT_EQ(player->durationMs(), 0);

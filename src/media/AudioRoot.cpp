@@ -1,0 +1,78 @@
+#include "media/AudioRoot.h"
+
+#include "media/TimeReadOut.h"
+#include "media/VideoRoot.h"
+#include "platform/engine/Engine.h"
+
+namespace brisklet {
+
+void AudioRoot::onStart() {
+    isAudioLoad = false;
+    subState = 0;
+    stopTime = 0;
+    audioDuration = 0;
+    audioTime = 0;
+    lastaudioTime = 0;
+    if (source) source->loop = false;
+}
+
+void AudioRoot::onFrame() {
+    AudioSource* s = source.get();
+    if (!s || !s->clip()) {
+        isAudioLoad = false;
+        return;
+    }
+    // A clip last seen in its final 1 % whose time went back has ended: rewind and pause.
+    float t = audioTime, d = audioDuration;
+    if (d != 0 && (d - t) / d < 0.01f && t > s->time()) {
+        s->setTime(0);
+        s->pause();
+    }
+    audioDuration = s->clip()->length();
+    audioTime = s->time();
+    if (MyTime) MyTime->text = timeReadOut(audioTime, audioDuration);
+    isAudioLoad = true;
+}
+
+void AudioRoot::SetAudioMgn(AudioSource& nowSource) {
+    AudioSource* own = getComponent<AudioSource>();
+    source = own;
+    if (!own) return;
+    own->setClip(nowSource.clip());
+    own->play();
+    isAudioLoad = true;
+}
+
+void AudioRoot::SetRect(ScreenObject* nowRect, float left, float top, float right, float bottom) {
+    if (nowRect && nowRect->hasRect()) setRectInsets(*nowRect, left, top, right, bottom);
+}
+
+void AudioRoot::ShowUI() {
+    if (AudioPlayerRoot && !AudioPlayerRoot->shown()) AudioPlayerRoot->show();
+    startRoutine(ReMask());
+}
+
+void AudioRoot::HideUI() {
+    if (AudioPlayerRoot && AudioPlayerRoot->shown()) AudioPlayerRoot->hide();
+}
+
+Routine AudioRoot::ReMask() {
+    co_await waitSeconds(0.1);
+    SetRect(MyMask.get(), 0, 0, 0, engine().randomRange(0.0001f, 0.0009f));
+}
+
+void AudioRoot::fields(Fields& f) {
+    f.ref("source", source);
+    f.value("isAudioLoad", isAudioLoad);
+    f.value("subState", subState);
+    f.value("lastsubstate", lastsubstate);
+    f.value("audioTime", audioTime);
+    f.value("lastaudioTime", lastaudioTime);
+    f.value("stopTime", stopTime);
+    f.value("audioDuration", audioDuration);
+    f.ref("MyMask", MyMask);
+    f.ref("MyTime", MyTime);
+    f.ref("AudioPlayerRoot", AudioPlayerRoot);
+}
+
+}  // namespace brisklet

@@ -1,0 +1,22 @@
+#pragma once
+// The audio overlay player's seek bar: whole-second seeks, and the progress bar.
+
+#include "media/AudioRoot.h"
+
+namespace brisklet {
+
+class AudioSeek : public ComponentOf<AudioSeek> {
+public:
+    static constexpr std::string_view kTypeName = "AudioSeek";
+
+    Ref<AudioRoot> audioCtrl;
+    Ref<ScreenObject> TimelineCtrl;
+    Ref<ScreenObject> Timeline;
+    Ref<ScreenObject> Playbar;
+
+    void seekTime();
+    void onLateFrame() override;
+    void fields(Fields& f) override;
+};
+
+}  // namespace brisklet
