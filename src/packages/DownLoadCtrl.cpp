@@ -1,0 +1,343 @@
+#include "packages/DownLoadCtrl.h"
+
+#include <algorithm>
+
+#include "app/AppState.h"
+#include "app/Config.h"
+#include "app/SceneNames.h"
+#include "app/StoragePaths.h"
+#include "packages/PackageFiles.h"
+#include "packages/PackageTexts.h"
+#include "platform/engine/Engine.h"
+#include "platform/fetch/Fetch.h"
+#include "platform/json/Json.h"
+#include "platform/storage/Files.h"
+#include "platform/storage/PreferenceStore.h"
+#include "platform/zip/ZipArchive.h"
+
+namespace brisklet {
+
+namespace {
+
+constexpr std::size_t kCopyBufferBytes = 4096;
+
+void setShown(const Ref<ScreenObject>& object, bool shown) {
+    if (object) object->setShown(shown);
+}
+
+void setText(const Ref<Text>& label, std::string text) {
+    if (label) label->text = std::move(text);
+}
+
+void setInteractable(const Ref<Button>& button, bool interactable) {
+    if (button) button->interactable = interactable;
+}
+
+// Streams one entry into its file through a buffer of the copy size. A file whose copy failed
+// half-way is removed: its length could match a file list while its content is wrong.
+std::optional<std::string> copyEntry(ZipEntryReader& reader, const std::string& target,
+                                     const std::string& entryName) {
+    std::vector<std::uint8_t> buffer(kCopyBufferBytes);
+    PackageFileWriter file(target);
+    if (!file.status().ok()) return file.status().message();
+    while (file.status().ok()) {
+        const std::size_t count = reader.read(buffer);
+        if (count == 0) break;
+        file.write({buffer.data(), count});
+    }
+    const files::Status written = file.close();
+    if (written.ok() && reader.error().empty()) return std::nullopt;
+    files::deleteFile(target);
+    return written.ok() ? entryName + ": " + reader.error() : written.message();
+}
+
+}  // namespace
+
+Log& DownLoadCtrl::log() const { return engine().log(); }
+
+void DownLoadCtrl::onCreate() {
+    const Config& config = Config::of(engine());
+    GlobelServer = config.globalServer;
+    ChinaServer = config.chinaServer;
+    std::string server(kGlobelServerName);
+    if (auto* preferences = engine().service<PreferenceStore>()) {
+        server = preferences->get(paths::kZipServerKey);
+        if (server.empty()) {
+            server = kGlobelServerName;
+            if (auto stored = preferences->set(paths::kZipServerKey, server); !stored.ok())
+                log().error("Cannot store the content server choice: " + stored.message());
+        }
+    } else {
+        log().error("No preference store: the global content server is used");
+    }
+    SetServer(server);
+}
+
+void DownLoadCtrl::SetServer(std::string nowServer) {
+    if (nowServer == kGlobelServerName) {
+        ServerLink = GlobelServer;
+    } else if (nowServer == kChinaServerName) {
+        ServerLink = ChinaServer;
+    }
+}
+
+bool DownLoadCtrl::inCatalogue(std::int32_t package) const {
+    const std::size_t count =
+        std::min({LessonName.size(), LessonFileSize.size(), LessonFolder.size(),
+                  LessonFileName.size(), ZipFileSize.size()});
+    return package >= 0 && static_cast<std::size_t>(package) < count;
+}
+
+bool DownLoadCtrl::validPackage(std::int32_t package, std::string_view operation) const {
+    const std::string what = "DownLoadCtrl." + std::string(operation) + ": ";
+    if (!inCatalogue(package)) {
+        log().error(what + "no package " + std::to_string(package) + " in the catalogue");
+        return false;
+    }
+    if (!isPlainName(LessonFolder[package])) {
+        log().error(what + "the folder name \"" + LessonFolder[package] + "\" of package " +
+                    std::to_string(package) + " is not a plain name");
+        return false;
+    }
+    return true;
+}
+
+std::string DownLoadCtrl::packageFolder(std::int32_t package) const {
+    return paths::packageFolder(Config::of(engine()).roots.dataRoot, LessonFolder[package]);
+}
+
+void DownLoadCtrl::SetLesson(std::int32_t nowLesson) {
+    if (!validPackage(nowLesson, "SetLesson")) return;
+    NowNum = nowLesson;
+    const std::string& name = LessonName[NowNum];
+    setText(DownLoadCheckTitle, name);
+    setText(DownLoadCheckInfo, sizeInfo(LessonFileSize[NowNum], "Not downloaded"));
+    setText(DownLoadFinishTitle, name);
+    setText(DownLoadFinishInfo, sizeInfo(LessonFileSize[NowNum], "Downloading completed!"));
+    setText(DownLoadErrorTitle, name);
+    setShown(DownLoadBG, true);
+    setShown(DownLoadCheckBG, true);
+    setShown(DownLoadingBG, false);
+    setShown(DownLoadFinishBG, false);
+    setShown(DownLoadDeleteBG, false);
+    startRoutine(readFileList(NowNum));
+}
+
+Routine DownLoadCtrl::readFileList(std::int32_t package) {
+    const std::string location =
+        paths::packageFileList(Config::of(engine()).roots.assetRoot, LessonFolder[package]);
+    auto* fetches = engine().service<FetchService>();
+    if (fetches == nullptr) {
+        log().error("No fetch service: cannot read the file list " + location);
+        co_return;
+    }
+    const std::shared_ptr<Fetch> fetch = fetches->get(location);
+    co_await waitFor(fetch);
+    // A later selection reads its own list; this one would describe another package.
+    if (NowNum != package) co_return;
+    std::string error = fetch->error();
+    std::optional<FileList> list;
+    if (error.empty()) list = readJsonRecord<FileList>(fetch->text(), BindRules::ExactKeys, error);
+    if (!list) {
+        log().error("Cannot read the file list " + location + ": " + error);
+        MyFileList.reset();
+        co_return;
+    }
+    MyFileList = std::move(list);
+    if (!CheckLesson()) {
+        setShown(DownLoadCheckBG, false);
+        setShown(DownLoadFinishBG, true);
+    }
+}
+
+bool DownLoadCtrl::CheckLesson() {
+    if (!validPackage(NowNum, "CheckLesson")) return true;
+    if (!MyFileList || !MyFileList->data) return false;
+    const std::string base = packageFolder(NowNum);
+    for (const FileListData& entry : *MyFileList->data) {
+        const std::string path = base + entry.name.value_or("");
+        if (!files::fileExists(path) || files::fileLength(path) != entry.size) return true;
+    }
+    return false;
+}
+
+void DownLoadCtrl::CloseSetLesson() { setShown(DownLoadBG, false); }
+
+void DownLoadCtrl::OpenDeleteUI() {
+    setShown(DownLoadFinishBG, false);
+    setShown(DownLoadDeleteBG, true);
+}
+
+void DownLoadCtrl::CloseDeleteUI() {
+    setShown(DownLoadFinishBG, true);
+    setShown(DownLoadDeleteBG, false);
+}
+
+void DownLoadCtrl::CloseError() {
+    DeleteFiles();
+    setShown(DownLoadErrorBG, false);
+}
+
+void DownLoadCtrl::IntoLesson() {
+    if (!validPackage(NowNum, "IntoLesson")) return;
+    if (MyMenu) setShown(MyMenu->NowLoading, true);
+    AppState::of(engine()).alpha_menu.ARName = LessonFolder[NowNum];
+    setShown(GoSceneHint, true);
+    engine().loadScene(scenes::packageScene(LessonFolder[NowNum]), SceneLoad::AtOnce);
+}
+
+void DownLoadCtrl::UnZipFile() {
+    if (!validPackage(NowNum, "UnZipFile")) return;
+    StopDownload = false;
+    setInteractable(DownLoadingStop, true);
+    setShown(DownLoadCheckBG, false);
+    setShown(DownLoadingBG, true);
+    startRoutine(GetZipFile(NowNum));
+}
+
+void DownLoadCtrl::StopDownloading() { StopDownload = true; }
+
+// The package is fixed when the download starts, so that it can never complete into another.
+Routine DownLoadCtrl::GetZipFile(std::int32_t package) {
+    setText(statusLabel, "Preparing ...");
+    const std::string url = ServerLink.value_or("") + LessonFileName[package] + ".zip";
+    auto* fetches = engine().service<FetchService>();
+    if (fetches == nullptr) {
+        log().error("No fetch service: cannot download " + url);
+        co_return;
+    }
+    std::shared_ptr<Fetch> fetch = fetches->get(url);
+    while (!fetch->isDone()) {
+        setText(statusLabel, percentText(fetch->progress()));
+        if (DownLoadBar) DownLoadBar->fillAmount = fetch->progress();
+        if (StopDownload) {
+            setShown(DownLoadingBG, false);
+            fetch->cancel();  // frees what was received
+            co_return;
+        }
+        co_await nextFrame();
+    }
+    co_await waitFor(fetch);
+    if (NowNum != package) {
+        log().info("The download of " + url + " is dropped: another package was selected");
+        co_return;
+    }
+    if (fetch->receivedBytes() != ZipFileSize[package]) {
+        log().warning("Download " + url + ": received " + std::to_string(fetch->receivedBytes()) +
+                      " bytes of " + std::to_string(ZipFileSize[package]) +
+                      (fetch->error().empty() ? "" : " (" + fetch->error() + ")"));
+        showDownloadFailure("Download error");
+        co_return;
+    }
+    setText(statusLabel, "Download Finish");
+    ExtractZipFile(fetch->bytes(), packageFolder(package));
+}
+
+void DownLoadCtrl::showDownloadFailure(std::string_view state) {
+    setShown(DownLoadCheckBG, true);
+    setShown(DownLoadingBG, false);
+    setShown(DownLoadErrorBG, true);
+    const float size = inCatalogue(NowNum) ? LessonFileSize[NowNum] : 0.0f;
+    setText(DownLoadErrorInfo, sizeInfo(size, state));
+}
+
+void DownLoadCtrl::ExtractZipFile(std::span<const std::uint8_t> data,
+                                  const std::string& outFolder) {
+    setInteractable(DownLoadingStop, false);
+    setText(statusLabel, "Installing ...");
+    MyFileList = FileList{std::vector<FileListData>{}};
+    std::optional<std::string> failure;
+    {
+        ZipArchive::Opened opened = ZipArchive::open(data);
+        failure = opened.archive ? extractEntries(*opened.archive, outFolder) : opened.error;
+    }  // the archive is closed here, before the check
+    if (failure) {
+        log().error("Install into " + outFolder + ": " + *failure);
+        setText(statusLabel, "Error: " + *failure);
+        return;
+    }
+    if (CheckLesson()) {
+        showDownloadFailure("Install error");
+        return;
+    }
+    setShown(DownLoadingBG, false);
+    setShown(DownLoadFinishBG, true);
+}
+
+std::optional<std::string> DownLoadCtrl::extractEntries(ZipArchive& archive,
+                                                        const std::string& outFolder) {
+    const std::string folder =
+        outFolder.ends_with('/') ? outFolder.substr(0, outFolder.size() - 1) : outFolder;
+    for (const ZipEntry& entry : archive.entries()) {
+        if (entry.kind != ZipEntryKind::File) continue;
+        if (auto refused = refusedEntryName(entry.name)) return refused;
+        ZipArchive::Reading reading = archive.openEntry(entry);
+        if (!reading.reader) return entry.name + ": " + reading.error;
+        if (!files::folderExists(folder)) {
+            if (auto created = files::createFolders(folder); !created.ok())
+                return created.message();
+        }
+        const std::string target = outFolder + entry.name;
+        if (auto failed = copyEntry(*reading.reader, target, entry.name)) return failed;
+        MyFileList->data->push_back({entry.name, files::fileLength(target)});
+    }
+    return std::nullopt;
+}
+
+void DownLoadCtrl::DeleteFiles() {
+    if (validPackage(NowNum, "DeleteFiles"))
+        removePackageFolder(
+            paths::packageFolderNoSlash(Config::of(engine()).roots.dataRoot, LessonFolder[NowNum]));
+    setShown(DownLoadCheckBG, true);
+    setShown(DownLoadFinishBG, false);
+    setShown(DownLoadDeleteBG, false);
+}
+
+void DownLoadCtrl::removePackageFolder(const std::string& folder) {
+    if (!files::folderExists(folder)) return;
+    std::vector<std::string> found;
+    if (auto listed = files::listFiles(folder, found); !listed.ok()) {
+        log().error("Cannot remove the package: " + listed.message());
+        return;
+    }
+    for (const std::string& file : found) {
+        files::resetAttributes(file);  // a read-only file can then be deleted
+        if (auto deleted = files::deleteFile(file); !deleted.ok())
+            log().error("Cannot remove the package: " + deleted.message());
+    }
+    if (auto removed = files::deleteEmptyFolder(folder); !removed.ok())
+        log().warning("The package folder stays: " + removed.message());
+}
+
+void DownLoadCtrl::fields(Fields& f) {
+    f.ref("MyMenu", MyMenu);
+    f.value("LessonName", LessonName);
+    f.value("LessonFileSize", LessonFileSize);
+    f.value("LessonFolder", LessonFolder);
+    f.value("LessonFileName", LessonFileName);
+    f.value("ZipFileSize", ZipFileSize);
+    f.value("NowNum", NowNum);
+    f.ref("DownLoadBG", DownLoadBG);
+    f.ref("DownLoadCheckBG", DownLoadCheckBG);
+    f.ref("DownLoadCheckTitle", DownLoadCheckTitle);
+    f.ref("DownLoadCheckInfo", DownLoadCheckInfo);
+    f.ref("DownLoadingBG", DownLoadingBG);
+    f.ref("DownLoadingStop", DownLoadingStop);
+    f.ref("DownLoadBar", DownLoadBar);
+    f.ref("statusLabel", statusLabel);
+    f.ref("DownLoadFinishBG", DownLoadFinishBG);
+    f.ref("DownLoadFinishTitle", DownLoadFinishTitle);
+    f.ref("DownLoadFinishInfo", DownLoadFinishInfo);
+    f.ref("DownLoadDeleteBG", DownLoadDeleteBG);
+    f.ref("DownLoadErrorBG", DownLoadErrorBG);
+    f.ref("DownLoadErrorTitle", DownLoadErrorTitle);
+    f.ref("DownLoadErrorInfo", DownLoadErrorInfo);
+    f.ref("GoSceneHint", GoSceneHint);
+    f.valueJson("MyFileList", MyFileList ? nlohmann::json(*MyFileList) : nlohmann::json());
+    f.value("StopDownload", StopDownload);
+    f.value("ServerLink", ServerLink);
+    f.value("GlobelServer", GlobelServer);
+    f.value("ChinaServer", ChinaServer);
+}
+
+}  // namespace brisklet

@@ -1,0 +1,93 @@
+#pragma once
+// The package screen's controller: the catalogue of a course's content packages, the selected
+// package and its dialog, the installed check against the package's file list, the content
+// server in use, and the download, install and removal of a package.
+//
+// The catalogue's five lists are parallel (entry i of each describes package i). An index
+// outside them, or a folder name that is not a plain name, is refused with a line in the
+// developer log, so no operation reaches outside DataRoot/<folder>/.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "packages/FileList.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Widgets.h"
+#include "platform/log/Log.h"
+#include "shell/alpha_menu.h"
+
+namespace brisklet {
+
+class ZipArchive;
+
+// The content servers by name, as the preference "ZipServer" and both SetServer operations
+// spell them.
+inline constexpr std::string_view kGlobelServerName = "Globel";
+inline constexpr std::string_view kChinaServerName = "China";
+
+class DownLoadCtrl : public ComponentOf<DownLoadCtrl> {
+public:
+    static constexpr std::string_view kTypeName = "DownLoadCtrl";
+
+    Ref<alpha_menu> MyMenu;
+    std::vector<std::string> LessonName;
+    std::vector<float> LessonFileSize;  // megabytes, as shown to the learner
+    std::vector<std::string> LessonFolder;
+    std::vector<std::string> LessonFileName;  // ZIP name on the content server, without ".zip"
+    std::vector<std::int64_t> ZipFileSize;    // exact bytes of a complete download
+    std::int32_t NowNum = 0;
+    Ref<ScreenObject> DownLoadBG;
+    Ref<ScreenObject> DownLoadCheckBG;
+    Ref<Text> DownLoadCheckTitle;
+    Ref<Text> DownLoadCheckInfo;
+    Ref<ScreenObject> DownLoadingBG;
+    Ref<Button> DownLoadingStop;
+    Ref<Image> DownLoadBar;
+    Ref<Text> statusLabel;
+    Ref<ScreenObject> DownLoadFinishBG;
+    Ref<Text> DownLoadFinishTitle;
+    Ref<Text> DownLoadFinishInfo;
+    Ref<ScreenObject> DownLoadDeleteBG;
+    Ref<ScreenObject> DownLoadErrorBG;
+    Ref<Text> DownLoadErrorTitle;
+    Ref<Text> DownLoadErrorInfo;
+    Ref<ScreenObject> GoSceneHint;
+    std::optional<FileList> MyFileList;  // none until the first list has been read
+    bool StopDownload = false;
+    std::optional<std::string> ServerLink;  // none until a server is chosen
+    std::string GlobelServer;
+    std::string ChinaServer;
+
+    void onCreate() override;  // chooses the server from the preference "ZipServer"
+
+    void SetServer(std::string nowServer);  // "Globel" or "China"; anything else changes nothing
+    void SetLesson(std::int32_t nowLesson);
+    void CloseSetLesson();
+    void OpenDeleteUI();
+    void CloseDeleteUI();
+    void CloseError();
+    void IntoLesson();
+    bool CheckLesson();  // true: the selected package is not installed
+    void UnZipFile();
+    void StopDownloading();
+    void ExtractZipFile(std::span<const std::uint8_t> data, const std::string& outFolder);
+    void DeleteFiles();
+
+    void fields(Fields& f) override;
+
+private:
+    Routine readFileList(std::int32_t package);
+    Routine GetZipFile(std::int32_t package);
+    bool inCatalogue(std::int32_t package) const;  // an index into all five lists
+    bool validPackage(std::int32_t package, std::string_view operation) const;
+    Log& log() const;
+    std::string packageFolder(std::int32_t package) const;  // DataRoot/<folder>/
+    void showDownloadFailure(std::string_view state);       // "Download error", "Install error"
+    std::optional<std::string> extractEntries(ZipArchive& archive, const std::string& outFolder);
+    void removePackageFolder(const std::string& folder);
+};
+
+}  // namespace brisklet

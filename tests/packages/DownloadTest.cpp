@@ -1,0 +1,155 @@
+// Downloads from the demo content server on 127.0.0.1: the progress panel frame by frame, the
+// size comparison, the stop button, and what each failure shows.
+
+#include "PackageDialog.h"
+
+namespace brisklet::test {
+namespace {
+
+class Download : public PackageDialogTest {
+protected:
+    Bytes zip =
+        makeZip({{"B1.xml", "<dataset/>"}, {"P0001v1.mp4", patterned(300000), ZIP_CM_STORE}});
+    std::unique_ptr<ContentServer> server;
+
+    void SetUp() override {
+        writeBytes(root.path / "global" / "book1.zip",
+                   {reinterpret_cast<const char*>(zip.data()), zip.size()});
+        writeBytes(root.path / "china" / "book1.zip", "not the global one");
+        server = std::make_unique<ContentServer>(root.path / "global", root.path / "china");
+        catalogue[0].zipSize = static_cast<std::int64_t>(zip.size());
+        writeFileList(
+            "B1", R"({"data":[{"name":"B1.xml","size":10},{"name":"P0001v1.mp4","size":300000}]})");
+    }
+
+    void TearDown() override { run.reset(); }  // closes its connections before the server stops
+
+    void startWithServer() {
+        start([this](Config& config) {
+            config.globalServer = server->globalServer();
+            config.chinaServer = server->chinaServer();
+        });
+        run->frames(1);
+        select(0);
+        ASSERT_EQ(panels(), "Check");
+    }
+
+    bool downloading() { return ctrl->routineCount() > 0; }
+    void waitForDownload() {
+        ASSERT_TRUE(run->runUntil([&] { return !downloading(); }));
+    }
+};
+
+TEST_F(Download, ExactlyTheExpectedSizeInstallsAndShowsTheFinishPanel) {
+    startWithServer();
+    ctrl->UnZipFile();
+    EXPECT_EQ(panels(), "Downloading");
+    EXPECT_EQ(status(), "000%") << "the first pass replaces \"Preparing ...\" at once";
+    EXPECT_TRUE(ctrl->DownLoadingStop->interactable);
+    waitForDownload();
+    EXPECT_EQ(panels(), "Finish");
+    EXPECT_EQ(status(), "Installing ...");
+    EXPECT_FALSE(ctrl->DownLoadingStop->interactable);
+    EXPECT_EQ(filesBelow(dataRoot() / "B1"), (std::vector<std::string>{"B1.xml", "P0001v1.mp4"}));
+    EXPECT_EQ(readBytes(packageDir("B1") / "P0001v1.mp4"), patterned(300000));
+    ASSERT_TRUE(ctrl->MyFileList && ctrl->MyFileList->data);
+    EXPECT_EQ(ctrl->MyFileList->data->at(1).size, 300000);
+
+    select(0);  // the packaged file list agrees
+    EXPECT_EQ(panels(), "Finish");
+}
+
+TEST_F(Download, AnyOtherSizeIsADownloadErrorWithNothingWritten) {
+    struct Case {
+        const char* what;
+        std::int64_t expectedOffset;
+        std::string faults;
+        bool chinaServer = false;
+    };
+    const Case cases[] = {
+        {"one byte more expected", 1, "{}"},
+        {"one byte less expected", -1, "{}"},
+        {"short body", 0, R"({"lengthOffset": -1})"},
+        {"dropped half-way", 0, R"({"dropHalfway": true})"},
+        {"not found", 0, R"({"notFound": true})"},
+        {"another file on the China server", 0, "{}", true},
+    };
+    startWithServer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server->setFaults(c.faults);
+        ctrl->ZipFileSize[0] = static_cast<std::int64_t>(zip.size()) + c.expectedOffset;
+        ctrl->SetServer(c.chinaServer ? "China" : "Globel");
+        select(0);
+        ctrl->UnZipFile();
+        waitForDownload();
+        EXPECT_EQ(panels(), "Check+Error");
+        EXPECT_EQ(text("Dialog/Error/Info"), "File size : 35.5MB\r\nDownload error");
+        EXPECT_FALSE(fs::exists(packageDir("B1")));
+        ctrl->CloseError();
+        EXPECT_EQ(panels(), "Check");
+    }
+}
+
+TEST_F(Download, AnEmptyServerLinkFailsWithADownloadError) {
+    writeBytes(dataRoot() / "preferences.json", R"({"ZipServer":"Nowhere"})");
+    startWithServer();
+    ASSERT_FALSE(ctrl->ServerLink);
+    ctrl->UnZipFile();
+    waitForDownload();
+    EXPECT_EQ(panels(), "Check+Error");
+    EXPECT_EQ(text("Dialog/Error/Info"), "File size : 35.5MB\r\nDownload error");
+    EXPECT_TRUE(run->logged("book1.zip"));
+    EXPECT_FALSE(fs::exists(packageDir("B1")));
+}
+
+TEST_F(Download, StopHidesTheProgressPanelAtTheNextFrameAndADownloadAgainStartsAfresh) {
+    server->setFaults(R"({"slowBytesPerSecond": 20000})");
+    startWithServer();
+    ctrl->UnZipFile();
+    ASSERT_TRUE(run->runUntil([&] { return status() != "000%"; }, 600)) << "some bytes arrive";
+    EXPECT_GT(ctrl->DownLoadBar->fillAmount, 0.0f);
+    EXPECT_LT(ctrl->DownLoadBar->fillAmount, 1.0f);
+    object("Dialog/Downloading/Stop").getComponent<Button>()->tap();
+    EXPECT_EQ(panels(), "Downloading");
+    run->frames(1);
+    EXPECT_EQ(panels(), "");
+    EXPECT_FALSE(downloading());
+    run->frames(1);
+    EXPECT_EQ(engine().service<FetchService>()->activeCount(), 0u) << "the transfer is cancelled";
+    EXPECT_FALSE(fs::exists(packageDir("B1")));
+
+    server->setFaults("{}");
+    select(0);
+    ctrl->UnZipFile();
+    EXPECT_FALSE(ctrl->StopDownload);
+    waitForDownload();
+    EXPECT_EQ(panels(), "Finish");
+}
+
+TEST_F(Download, SelectingAnotherPackageMeanwhileDropsTheDownload) {
+    server->setFaults(R"({"slowBytesPerSecond": 1000000})");
+    startWithServer();
+    ctrl->UnZipFile();
+    run->frames(1);
+    select(1);
+    waitForDownload();
+    EXPECT_EQ(panels(), "Check");
+    EXPECT_FALSE(fs::exists(packageDir("B1")));
+    EXPECT_FALSE(fs::exists(packageDir("B2")));
+    EXPECT_TRUE(run->logged("another package was selected"));
+}
+
+TEST_F(Download, LeavingTheSceneEndsTheDownload) {
+    server->setFaults(R"({"slowBytesPerSecond": 20000})");
+    startWithServer();
+    ctrl->UnZipFile();
+    run->frames(2);
+    restartScene();
+    run->frames(2);
+    EXPECT_EQ(engine().service<FetchService>()->activeCount(), 0u);
+    EXPECT_FALSE(fs::exists(packageDir("B1")));
+}
+
+}  // namespace
+}  // namespace brisklet::test

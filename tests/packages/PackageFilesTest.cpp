@@ -1,0 +1,69 @@
+// Entry names the install refuses, and the writer that gathers the copy loop's small writes.
+
+#include "PackageTestSupport.h"
+#include "packages/PackageFiles.h"
+
+namespace brisklet::test {
+namespace {
+
+TEST(PackageFiles, RefusesNamesThatLeaveThePackageFolder) {
+    const std::pair<const char*, bool> cases[] = {
+        {"good.txt", false},
+        {"a..b.txt", false},
+        {"..txt", false},
+        {"sub/file.txt", false},
+        {"", false},
+        {"../evil.txt", true},
+        {"sub/../../evil.txt", true},
+        {"sub/..", true},
+        {"..", true},
+        {"/tmp/evil.txt", true},
+        {"\\Temp\\evil.txt", true},
+        {"..\\..\\Temp\\evil.txt", true},
+        {"C:\\evil.txt", true},
+        {"c:evil.txt", true},
+    };
+    for (const auto& [name, refused] : cases) {
+        const auto why = refusedEntryName(name);
+        EXPECT_EQ(why.has_value(), refused) << name;
+        if (why) EXPECT_NE(why->find(name), std::string::npos) << *why;
+    }
+}
+
+TEST(PackageFiles, PlainNamesStayDirectlyInsideAFolder) {
+    for (const char* name : {"B1", "unit-1.2", "..x"}) EXPECT_TRUE(isPlainName(name)) << name;
+    for (const char* name : {"", ".", "..", "a/b", "a\\b", "/abs"})
+        EXPECT_FALSE(isPlainName(name)) << name;
+}
+
+TEST(PackageFiles, WriterKeepsEveryByteInOrderAcrossBlocks) {
+    TempRoot root;
+    const std::string data = patterned(3 * PackageFileWriter::kBlockBytes + 1234);
+    const fs::path path = root.path / "out.bin";
+    PackageFileWriter writer(path.string());
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
+    std::size_t at = 0;
+    // Small steps, one step larger than a block, then small steps again.
+    for (std::size_t step : {4096u, 4096u, 1u, 1500000u, 4096u}) {
+        writer.write({bytes + at, step});
+        at += step;
+    }
+    while (at < data.size()) {
+        const std::size_t step = std::min<std::size_t>(4096, data.size() - at);
+        writer.write({bytes + at, step});
+        at += step;
+    }
+    EXPECT_TRUE(writer.close().ok());
+    EXPECT_EQ(readBytes(path), data);
+}
+
+TEST(PackageFiles, WriterReportsAFileThatCannotBeCreated) {
+    TempRoot root;
+    PackageFileWriter writer((root.path / "missing" / "out.bin").string());
+    EXPECT_FALSE(writer.status().ok());
+    const files::Status closed = writer.close();
+    EXPECT_NE(closed.message().find("cannot create file"), std::string::npos) << closed.message();
+}
+
+}  // namespace
+}  // namespace brisklet::test
