@@ -25,7 +25,7 @@ AnswerGroup readGroup(const json& object, const std::string& where) {
 }
 
 Page readPage(const json& object) {
-    Page page{text(object, "name"), text(object, "unit"), text(object, "title"), {}, {}};
+    Page page{text(object, "name"), text(object, "unit"), text(object, "title"), {}, {}, {}};
     if (page.name.empty() || page.name.find_first_of("/\\. ") != std::string::npos)
         throw CourseError("page \"" + page.name + "\": a page name is a plain word");
     for (const json& s : object.at("sentences"))
@@ -63,6 +63,9 @@ Course loadCourse(const std::filesystem::path& path) {
             if (package.folder.empty()) throw CourseError("a package has no folder name");
             for (const json& pageObject : p.at("pages")) {
                 Page page = readPage(pageObject);
+                page.description =
+                    json{{"course", course.title}, {"package", package.title}, {"page", pageObject}}
+                        .dump();
                 if (!names.insert(page.name).second)
                     throw CourseError("page " + page.name + " is listed twice");
                 package.pages.push_back(std::move(page));

@@ -38,6 +38,8 @@ struct Page {
     std::string title;
     std::vector<Sentence> sentences;
     std::optional<Question> question;
+    std::string description;  // the page's entry in the course file with its book and course
+                              // titles, compact: what the page's pictures and media are made of
 
     bool isAudio() const;
 };

@@ -1,6 +1,7 @@
 // brisklet-demo-pages: the demo course's pictures and lesson files, made from course.json.
 //   brisklet-demo-pages pages COURSE                       FOLDER PAGE KIND, one page a line
 //   brisklet-demo-pages sentences COURSE PAGE              the page's English sentences
+//   brisklet-demo-pages describe COURSE PAGE               what the page is made from
 //   brisklet-demo-pages draw COURSE PAGE OUT.png [--width W]
 //   brisklet-demo-pages still COURSE PAGE OUT.png          its lesson video's picture
 //   brisklet-demo-pages card --title T --line L OUT.png [--seed-name N] [--width W]
@@ -44,10 +45,12 @@ int main(int argc, char** argv) {
     auto* pages = app.add_subcommand("pages", "list the pages: folder, name, audio or video");
     pages->add_option("course", coursePath)->required();
     auto* sentences = app.add_subcommand("sentences", "print a page's English sentences");
+    auto* describe =
+        app.add_subcommand("describe", "print what a page is made from, to tell when it changed");
     auto* draw = app.add_subcommand("draw", "draw a printed page");
     auto* still = app.add_subcommand("still", "draw the picture of a page's lesson video");
     auto* lesson = app.add_subcommand("lesson", "write a page's lesson file");
-    for (auto* command : {sentences, draw, still, lesson}) {
+    for (auto* command : {sentences, describe, draw, still, lesson}) {
         command->add_option("course", coursePath)->required();
         command->add_option("page", pageName)->required();
     }
@@ -79,6 +82,8 @@ int main(int argc, char** argv) {
         const auto [package, page] = course.find(pageName);
         if (sentences->parsed()) {
             for (const Sentence& sentence : page->sentences) std::cout << sentence.en << '\n';
+        } else if (describe->parsed()) {
+            std::cout << page->description << '\n';
         } else if (draw->parsed()) {
             const cv::Size size =
                 width > 0 ? cv::Size(width, width * kPageSize.height / kPageSize.width) : kPageSize;
