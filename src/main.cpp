@@ -7,6 +7,8 @@
 #include "app/App.h"
 #include "app/Config.h"
 #include "app/Script.h"
+#include "platform/render/DesktopWindow.h"
+#include "platform/render/ScreenSurface.h"
 #include "scenes/Scenes.h"
 
 namespace {
@@ -18,9 +20,28 @@ int runHeadless(brisklet::App& app, const std::string& scriptPath) {
         return 2;
     }
     brisklet::ScriptRunner runner(app.engine());
+    // Drawn when asked for, not every frame: a screenshot shows the scene as the script left it.
+    brisklet::ScreenSurface screen(app.log(), {app.config().roots.assetRoot});
+    runner.setStep("screenshot",
+                   [&](const brisklet::ScriptRunner::Words& a) -> std::optional<std::string> {
+                       if (a.size() != 1) return "usage: screenshot FILE";
+                       return screen.screenshot(app.engine(), a[0]);
+                   });
     int status = runner.run(script, scriptPath);
     if (status != 0) std::cerr << "brisklet: " << runner.error() << "\n";
     return status;
+}
+
+int runWindow(brisklet::App& app, int scalePercent) {
+    brisklet::DesktopWindow window(
+        app.engine(), app.log(),
+        {app.engine().productName(), scalePercent, {app.config().roots.assetRoot}});
+    if (!window.open()) {
+        std::cerr
+            << "brisklet: cannot open a window; without a display use --headless --script FILE\n";
+        return 1;
+    }
+    return window.run();
 }
 
 }  // namespace
@@ -40,6 +61,5 @@ int main(int argc, char** argv) {
     brisklet::registerScenes(app.engine());
     app.engine().startWithScene(options->startScene);
     if (options->headless) return runHeadless(app, options->script);
-    std::cerr << "brisklet: the window front end is not built yet; use --headless --script FILE\n";
-    return 2;
+    return runWindow(app, options->windowScalePercent);
 }

@@ -1,0 +1,178 @@
+#include "platform/render/DesktopWindow.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "platform/engine/Engine.h"
+#include "platform/log/Log.h"
+
+namespace brisklet {
+
+namespace {
+
+constexpr float kDesktopShare = 0.92f;  // of the usable desktop, leaving room for the frame
+constexpr int kFallbackFrameRate = 30;
+
+}  // namespace
+
+DesktopWindow::DesktopWindow(Engine& engine, Log& log, WindowOptions options)
+    : m_engine(engine),
+      m_log(log),
+      m_options(std::move(options)),
+      m_screen(log, m_options.render),
+      m_pointer(engine) {}
+
+DesktopWindow::~DesktopWindow() {
+    m_picture.reset();
+    m_renderer.reset();
+    if (m_window) SDL_DestroyWindow(m_window);
+    if (m_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool DesktopWindow::open() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        m_log.error(std::string("Window: no display: ") + SDL_GetError());
+        return false;
+    }
+    m_videoStarted = true;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    m_window =
+        SDL_CreateWindow(m_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         m_engine.screenWidth(), m_engine.screenHeight(),
+                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (m_window) m_renderer.reset(SDL_CreateRenderer(m_window, -1, SDL_RENDERER_PRESENTVSYNC));
+    if (m_window && !m_renderer) m_renderer.reset(SDL_CreateRenderer(m_window, -1, 0));
+    if (!m_renderer) {
+        m_log.error(std::string("Window: cannot open the window: ") + SDL_GetError());
+        return false;
+    }
+    fitWindow();
+    SDL_StartTextInput();
+    return true;
+}
+
+int DesktopWindow::run() {
+    if (!m_renderer) return 1;
+    using Clock = std::chrono::steady_clock;
+    m_engine.setDrawCallback([this] {
+        m_screen.draw(m_engine, {m_pointer.focused()});
+        present();
+    });
+    Clock::time_point due = Clock::now();
+    while (!m_closing) {
+        pollEvents();
+        if (m_closing) break;
+        m_engine.runFrame();
+        int rate = m_engine.targetFrameRate() > 0 ? m_engine.targetFrameRate() : kFallbackFrameRate;
+        due +=
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
+        // A frame that ran long does not make the next ones hurry to catch up.
+        if (Clock::now() > due) due = Clock::now();
+        std::this_thread::sleep_until(due);
+    }
+    m_engine.setDrawCallback(nullptr);
+    return 0;
+}
+
+void DesktopWindow::pollEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                m_closing = true;
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) m_closing = true;
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (auto p = toScreen(e.button.x, e.button.y);
+                    p && e.button.button == SDL_BUTTON_LEFT)
+                    m_pointer.press(*p);
+                break;
+            case SDL_MOUSEMOTION:
+                if (auto p = toScreen(e.motion.x, e.motion.y); p && m_pointer.pressed())
+                    m_pointer.move(*p);
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT)
+                    m_pointer.release(toScreen(e.button.x, e.button.y).value_or(Vec2{-1, -1}));
+                break;
+            case SDL_TEXTINPUT:
+                m_pointer.typeText(e.text.text);
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_BACKSPACE)
+                    m_pointer.backspace();
+                else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
+                    m_pointer.submit();
+                else if (m_keyHook)
+                    m_keyHook(SDL_GetKeyName(e.key.keysym.sym));
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void DesktopWindow::present() {
+    const SDL_Surface* frame = m_screen.surface();
+    if (!frame) return;
+    if (!m_picture || m_pictureWidth != frame->w || m_pictureHeight != frame->h) {
+        m_picture.reset(SDL_CreateTexture(m_renderer.get(), SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_STREAMING, frame->w, frame->h));
+        m_pictureWidth = frame->w;
+        m_pictureHeight = frame->h;
+        fitWindow();  // the screen turned or first appeared
+    }
+    if (!m_picture) {
+        m_log.error(std::string("Window: cannot make the picture texture: ") + SDL_GetError());
+        return;
+    }
+    SDL_UpdateTexture(m_picture.get(), nullptr, frame->pixels, frame->pitch);
+    Placement at = placement();
+    SDL_Rect target{at.x, at.y, at.width, at.height};
+    SDL_SetRenderDrawColor(m_renderer.get(), 0, 0, 0, 255);
+    SDL_RenderClear(m_renderer.get());
+    SDL_RenderCopy(m_renderer.get(), m_picture.get(), nullptr, &target);
+    SDL_RenderPresent(m_renderer.get());
+}
+
+void DesktopWindow::fitWindow() {
+    int w = m_engine.screenWidth(), h = m_engine.screenHeight();
+    float scale = m_options.scalePercent / 100.0f;
+    SDL_Rect desktop;
+    if (scale <= 0) {
+        int display = std::max(0, SDL_GetWindowDisplayIndex(m_window));
+        scale = SDL_GetDisplayUsableBounds(display, &desktop) == 0
+                    ? std::min(1.0f,
+                               kDesktopShare * std::min(float(desktop.w) / w, float(desktop.h) / h))
+                    : 0.5f;
+    }
+    SDL_SetWindowSize(m_window, std::max(1, int(w * scale)), std::max(1, int(h * scale)));
+    SDL_SetWindowPosition(m_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+
+DesktopWindow::Placement DesktopWindow::placement() const {
+    int outW = 0, outH = 0, winW = 0, winH = 0;
+    SDL_GetRendererOutputSize(m_renderer.get(), &outW, &outH);
+    SDL_GetWindowSize(m_window, &winW, &winH);
+    float sw = float(m_engine.screenWidth()), sh = float(m_engine.screenHeight());
+    float scale = std::min(outW / sw, outH / sh);
+    int width = int(sw * scale), height = int(sh * scale);
+    return {(outW - width) / 2, (outH - height) / 2, width, height,
+            winW > 0 ? float(outW) / winW : 1.0f};
+}
+
+std::optional<Vec2> DesktopWindow::toScreen(int windowX, int windowY) const {
+    Placement at = placement();
+    if (at.width <= 0 || at.height <= 0) return std::nullopt;
+    float x = (windowX * at.pixelsPerPoint - at.x) * m_engine.screenWidth() / at.width;
+    float yFromTop = (windowY * at.pixelsPerPoint - at.y) * m_engine.screenHeight() / at.height;
+    if (x < 0 || yFromTop < 0 || x >= m_engine.screenWidth() || yFromTop >= m_engine.screenHeight())
+        return std::nullopt;
+    return Vec2{x, m_engine.screenHeight() - yFromTop};
+}
+
+}  // namespace brisklet

@@ -1,0 +1,76 @@
+#pragma once
+// The app in a desktop window: owns the window, the screen surface the painter draws into
+// (the same picture headless screenshots save) and the pointer and keyboard routing. Each turn
+// of run() polls the window's events (the pointer and keys are queued for the next frame's
+// input phase), runs one engine frame (its drawing phase paints and shows the picture, scaled
+// to the window with its proportions kept) and sleeps until the next frame is due at the
+// engine's target frame rate. Closing the window ends run().
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/engine/Math.h"
+#include "platform/render/PointerInput.h"
+#include "platform/render/ScreenSurface.h"
+
+struct SDL_Window;
+struct SDL_Texture;
+
+namespace brisklet {
+
+class Engine;
+class Log;
+
+struct WindowOptions {
+    std::string title = "Brisklet AR";
+    int scalePercent = 0;  // of the phone's screen size; 0: as large as fits the desktop
+    RenderOptions render;
+};
+
+// Keys the window does not use itself (all but backspace and enter), by SDL's key name
+// ("Left", "A", "F1"); returns true when it used the key.
+using KeyHook = std::function<bool(std::string_view keyName)>;
+
+class DesktopWindow {
+public:
+    DesktopWindow(Engine& engine, Log& log, WindowOptions options);
+    ~DesktopWindow();
+    DesktopWindow(const DesktopWindow&) = delete;
+    DesktopWindow& operator=(const DesktopWindow&) = delete;
+
+    bool open();                        // makes the window; false (logged) when there is no display
+    int run();                          // frames until the window is closed; the exit status
+    void close() { m_closing = true; }  // run() returns after the current frame
+    void setKeyHook(KeyHook hook) { m_keyHook = std::move(hook); }
+
+private:
+    struct Placement {
+        int x = 0, y = 0, width = 0, height = 0;  // the picture in the window's output pixels
+        float pixelsPerPoint = 1;                 // output pixels per window coordinate
+    };
+
+    void pollEvents();
+    void present();
+    void fitWindow();
+    Placement placement() const;
+    std::optional<Vec2> toScreen(int windowX, int windowY) const;  // null outside the picture
+
+    Engine& m_engine;
+    Log& m_log;
+    WindowOptions m_options;
+    ScreenSurface m_screen;
+    PointerInput m_pointer;
+    KeyHook m_keyHook;
+    bool m_videoStarted = false;
+    bool m_closing = false;
+    SDL_Window* m_window = nullptr;
+    std::unique_ptr<SDL_Renderer, RendererDeleter> m_renderer;
+    SdlTexturePtr m_picture;
+    int m_pictureWidth = 0, m_pictureHeight = 0;
+};
+
+}  // namespace brisklet

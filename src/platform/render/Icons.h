@@ -1,0 +1,17 @@
+#pragma once
+// The app's built-in icons ("play", "pause", "lock", "unlock", "cloud", "map", "help", "camera",
+// "back", "close", "download", "delete", "audio") as flat shapes of one colour: triangles in a
+// unit square, x to the right and y up, three points per triangle.
+
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/Math.h"
+
+namespace brisklet {
+
+using Triangles = std::vector<Vec2>;
+
+const Triangles* builtInIcon(std::string_view name);  // null for a name the set does not have
+
+}  // namespace brisklet

@@ -1,0 +1,352 @@
+#include "platform/render/Painter.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Widgets.h"
+#include "platform/log/Log.h"
+
+namespace brisklet {
+
+void TextureDeleter::operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+
+namespace {
+
+// Where nothing draws: a neutral blue grey, so black and white text both show on it.
+constexpr SDL_Color kEmptyScreen{90, 100, 115, 255};
+constexpr Color kFieldBackground = Color::white();
+constexpr Color kFieldBorder = Color::fromBytes(160, 160, 160);
+constexpr Color kFieldText = Color::fromBytes(34, 34, 34);
+constexpr Color kPlaceholder = Color::fromBytes(150, 150, 150);
+constexpr Color kTrack = Color::fromBytes(220, 220, 220);
+constexpr Color kHandle = Color::fromBytes(110, 110, 110);
+constexpr float kFieldTextShare = 0.5f;  // of the field's height
+constexpr float kFieldPadding = 0.25f;   // of the field's height, left of the text
+
+SDL_Color bytes(Color c) {
+    auto channel = [](float v) {
+        return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+    };
+    return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
+}
+
+Vec2 shares(TextAlign a) {
+    int i = static_cast<int>(a);
+    return {(i % 3) * 0.5f, 1.0f - (i / 3) * 0.5f};
+}
+
+LineAlign lineAlign(TextAlign a) {
+    int column = static_cast<int>(a) % 3;
+    return column == 0 ? LineAlign::Left : column == 1 ? LineAlign::Center : LineAlign::Right;
+}
+
+std::string textKey(const std::string& text, const TextStyle& s) {
+    return std::to_string(s.pixelSize) + "|" + std::to_string(static_cast<int>(s.weight)) + "|" +
+           std::to_string(s.wrapWidth) + "|" + std::to_string(static_cast<int>(s.align)) + "|" +
+           text;
+}
+
+// Each character of a password as one dot.
+std::string dots(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80) out += "\xE2\x80\xA2";
+    return out;
+}
+
+// Drops the entries this paint did not use and clears the mark of the others.
+template <class Map>
+void dropUnused(Map& map) {
+    for (auto it = map.begin(); it != map.end();)
+        it = std::exchange(it->second.used, false) ? std::next(it) : map.erase(it);
+}
+
+bool hasBackground(const ScreenObject& o) {
+    auto* image = o.getComponent<Image>();
+    auto* raw = o.getComponent<RawImage>();
+    return (image && image->enabled()) || (raw && raw->enabled());
+}
+
+}  // namespace
+
+Painter::Painter(SDL_Renderer* renderer, Log& log, RenderOptions options)
+    : m_renderer(renderer),
+      m_log(log),
+      m_options(std::move(options)),
+      m_fonts(log, m_options.fontFolder) {
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+}
+
+Painter::~Painter() = default;
+
+void Painter::paint(const Engine& engine, const PaintState& state) {
+    m_screenHeight = static_cast<float>(engine.screenHeight());
+    SDL_RenderSetClipRect(m_renderer, nullptr);
+    SDL_SetRenderDrawColor(m_renderer, kEmptyScreen.r, kEmptyScreen.g, kEmptyScreen.b,
+                           kEmptyScreen.a);
+    SDL_RenderClear(m_renderer);
+    // FIXME: objects outside the canvases (pages and their media in the AR view) need the
+    // camera's projection; until the tracking code provides it they are not drawn.
+    for (const DrawItem& item : drawOrder(engine))
+        if (item.space == Space::Interface) drawObject(item, state);
+    SDL_RenderSetClipRect(m_renderer, nullptr);
+    sweep();
+}
+
+void Painter::drawObject(const DrawItem& item, const PaintState& state) {
+    setClip(item.clip);
+    for (auto& c : item.object->components()) {
+        if (!c->alive() || !c->enabled()) continue;
+        if (auto* image = dynamic_cast<const Image*>(c.get()))
+            drawImage(item, *image);
+        else if (auto* raw = dynamic_cast<const RawImage*>(c.get()))
+            drawTextured(item, raw->texture, raw->color);
+        else if (auto* surface = dynamic_cast<const Renderer*>(c.get()))
+            drawTextured(item, surface->mainTexture, surface->color);
+        else if (auto* text = dynamic_cast<const Text*>(c.get()))
+            drawText(item, *text);
+        else if (auto* field = dynamic_cast<const InputField*>(c.get()))
+            drawInputField(item, *field, field == state.focused);
+        else if (auto* bar = dynamic_cast<const Scrollbar*>(c.get()))
+            drawScrollbar(item, *bar);
+    }
+}
+
+void Painter::drawImage(const DrawItem& item, const Image& image) {
+    LocalRect area = item.rect;
+    float amount = std::clamp(image.fillAmount, 0.0f, 1.0f);
+    if (image.fillMethod == FillMethod::Horizontal)
+        area.max.x = area.min.x + item.rect.size().x * amount;
+    if (image.fillMethod == FillMethod::Vertical)
+        area.max.y = area.min.y + item.rect.size().y * amount;
+    if (image.sprite) {
+        fill(item, area, image.color, upload(image.sprite).texture);
+        return;
+    }
+    if (image.icon.empty()) {
+        fill(item, area, image.color);
+    } else if (TexturePtr file = iconFile(image.icon)) {
+        fill(item, area, image.color, upload(file).texture);
+    } else if (const Triangles* shape = builtInIcon(image.icon)) {
+        // Icons keep their proportions: the largest centred square of the rectangle.
+        Vec2 size = item.rect.size();
+        float side = std::min(size.x, size.y);
+        Vec2 min = item.rect.min + (size - Vec2{side, side}) * 0.5f;
+        fillShape(item, *shape, {min, min + Vec2{side, side}}, image.color);
+    } else {
+        reportOnce("Drawing: no icon named '" + image.icon + "' (on " + item.object->path() + ")");
+    }
+}
+
+void Painter::drawTextured(const DrawItem& item, const TexturePtr& texture, Color color) {
+    // Without a picture the surface shows its colour, as an empty screen would.
+    fill(item, item.rect, color, texture ? upload(texture).texture : nullptr);
+}
+
+void Painter::drawText(const DrawItem& item, const Text& text) {
+    if (text.text.empty()) return;
+    TextStyle style{text.fontSize, text.bold ? FontWeight::Bold : FontWeight::Regular,
+                    static_cast<int>(std::ceil(item.rect.size().x)), lineAlign(text.alignment)};
+    if (text.fontSize <= 0) {
+        reportOnce("Drawing: font size " + std::to_string(text.fontSize) + " on " +
+                   item.object->path());
+        return;
+    }
+    placeText(item, text.text, style, item.rect, shares(text.alignment), text.color);
+}
+
+void Painter::drawInputField(const DrawItem& item, const InputField& field, bool focused) {
+    Vec2 size = item.rect.size();
+    if (!hasBackground(*item.object)) {
+        fill(item, item.rect, kFieldBorder);
+        Vec2 border{2, 2};
+        fill(item, {item.rect.min + border, item.rect.max - border}, kFieldBackground);
+    }
+    bool empty = field.text.empty();
+    std::string shown = empty                                            ? field.placeholder
+                        : field.content == InputField::Content::Password ? dots(field.text)
+                                                                         : field.text;
+    TextStyle style{std::max(1, static_cast<int>(size.y * kFieldTextShare))};
+    float padding = size.y * kFieldPadding;
+    LocalRect area{{item.rect.min.x + padding, item.rect.min.y},
+                   {item.rect.max.x - padding, item.rect.max.y}};
+    // Typing past the end stays inside the field.
+    ScreenBox box = boundsOf(item.frame, item.rect);
+    setClip(item.clip ? item.clip->intersect(box) : box);
+    LocalRect placed{{area.min.x, 0}, {area.min.x, 0}};
+    if (!shown.empty())
+        placed = placeText(item, shown, style, area, {0, 0.5f}, empty ? kPlaceholder : kFieldText);
+    if (focused) {
+        float x = empty ? area.min.x : placed.max.x + 2;
+        float half = style.pixelSize * 0.6f;
+        fill(item, {{x, -half}, {x + 3, half}}, kFieldText);
+    }
+    setClip(item.clip);
+}
+
+void Painter::drawScrollbar(const DrawItem& item, const Scrollbar& bar) {
+    if (!hasBackground(*item.object)) fill(item, item.rect, kTrack);
+    bool horizontal = bar.direction == Scrollbar::Direction::LeftToRight;
+    Vec2 size = item.rect.size();
+    float length = horizontal ? size.x : size.y;
+    float handle = std::clamp(bar.handleSize, 0.0f, 1.0f) * length;
+    float start = bar.value() * (length - handle);
+    LocalRect area = item.rect;
+    if (horizontal) {
+        area.min.x += start;
+        area.max.x = area.min.x + handle;
+    } else if (bar.direction == Scrollbar::Direction::BottomToTop) {
+        area.min.y += start;
+        area.max.y = area.min.y + handle;
+    } else {
+        area.max.y -= start;
+        area.min.y = area.max.y - handle;
+    }
+    fill(item, area, kHandle);
+}
+
+void Painter::fill(const DrawItem& item, LocalRect area, Color color, SDL_Texture* texture) {
+    Vec2 corners[] = {area.min, {area.max.x, area.min.y}, area.max, {area.min.x, area.max.y}};
+    Vec2 full = item.rect.size();
+    std::array<SDL_Vertex, 4> v{};
+    for (int i = 0; i < 4; ++i) {
+        Vec2 s = item.frame.apply(corners[i]);
+        v[i].position = {s.x, m_screenHeight - s.y};
+        v[i].color = bytes(color);
+        // Texture rows run top to bottom; a part of the rectangle shows that part of the picture.
+        v[i].tex_coord = {full.x > 0 ? (corners[i].x - item.rect.min.x) / full.x : 0,
+                          full.y > 0 ? (item.rect.max.y - corners[i].y) / full.y : 0};
+    }
+    const int indices[] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(m_renderer, texture, v.data(), 4, indices, 6);
+}
+
+void Painter::fillShape(const DrawItem& item, const Triangles& shape, LocalRect area, Color color) {
+    std::vector<SDL_Vertex> v(shape.size());
+    Vec2 size = area.size();
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        Vec2 s = item.frame.apply(area.min + shape[i] * size);
+        v[i].position = {s.x, m_screenHeight - s.y};
+        v[i].color = bytes(color);
+    }
+    SDL_RenderGeometry(m_renderer, nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
+}
+
+LocalRect Painter::placeText(const DrawItem& item, const std::string& text, const TextStyle& style,
+                             LocalRect area, Vec2 share, Color color) {
+    Sized picture = textPicture(text, style);
+    if (!picture.texture) return {area.min, area.min};
+    Vec2 size{static_cast<float>(picture.width), static_cast<float>(picture.height)};
+    Vec2 min = area.min + (area.size() - size) * share;
+    min = {std::round(min.x), std::round(min.y)};  // whole pixels keep glyphs crisp
+    LocalRect box{min, min + size};
+    // The picture fills exactly its box, so give fill() an item whose rectangle is that box.
+    DrawItem at = item;
+    at.rect = box;
+    fill(at, box, color, picture.texture);
+    return box;
+}
+
+void Painter::setClip(const std::optional<ScreenBox>& box) {
+    if (!box) {
+        SDL_RenderSetClipRect(m_renderer, nullptr);
+        return;
+    }
+    int x0 = static_cast<int>(std::floor(box->minX));
+    int y0 = static_cast<int>(std::floor(m_screenHeight - box->maxY));
+    int x1 = static_cast<int>(std::ceil(box->maxX));
+    int y1 = static_cast<int>(std::ceil(m_screenHeight - box->minY));
+    // An empty box would turn clipping off in SDL; one pixel off screen clips everything away.
+    SDL_Rect r = box->empty() ? SDL_Rect{-2, -2, 1, 1} : SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+    SDL_RenderSetClipRect(m_renderer, &r);
+}
+
+Painter::Sized Painter::upload(const TexturePtr& texture) {
+    const Texture& t = *texture;
+    if (t.width <= 0 || t.height <= 0 ||
+        t.rgba.size() != static_cast<std::size_t>(t.width) * t.height * 4) {
+        reportOnce("Drawing: texture '" + t.name + "' is " + std::to_string(t.width) + "x" +
+                   std::to_string(t.height) + " with " + std::to_string(t.rgba.size()) +
+                   " bytes; not drawn");
+        return {};
+    }
+    Upload& u = m_uploads[texture.get()];
+    bool same =
+        u.texture && u.source.lock() == texture && u.width == t.width && u.height == t.height;
+    if (!same) {
+        u = Upload{texture,
+                   SdlTexturePtr(SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32,
+                                                   SDL_TEXTUREACCESS_STREAMING, t.width, t.height)),
+                   t.version, t.width, t.height};
+        if (!u.texture) {
+            reportOnce("Drawing: cannot make a " + std::to_string(t.width) + "x" +
+                       std::to_string(t.height) + " texture: " + SDL_GetError());
+            return {};
+        }
+        SDL_SetTextureBlendMode(u.texture.get(), SDL_BLENDMODE_BLEND);
+    }
+    if (!same || u.version != t.version) {
+        SDL_UpdateTexture(u.texture.get(), nullptr, t.rgba.data(), t.width * 4);
+        u.version = t.version;
+    }
+    u.used = true;
+    return {u.texture.get(), u.width, u.height};
+}
+
+Painter::Sized Painter::textPicture(const std::string& text, const TextStyle& style) {
+    std::string key = textKey(text, style);
+    auto it = m_texts.find(key);
+    if (it == m_texts.end()) {
+        TextPicture picture;
+        if (SurfacePtr surface = m_fonts.render(text, style)) {
+            picture.texture.reset(SDL_CreateTextureFromSurface(m_renderer, surface.get()));
+            picture.width = surface->w;
+            picture.height = surface->h;
+            if (picture.texture)
+                SDL_SetTextureBlendMode(picture.texture.get(), SDL_BLENDMODE_BLEND);
+        }
+        it = m_texts.emplace(std::move(key), std::move(picture)).first;
+    }
+    it->second.used = true;
+    return {it->second.texture.get(), it->second.width, it->second.height};
+}
+
+TexturePtr Painter::iconFile(const std::string& name) {
+    if (auto it = m_iconFiles.find(name); it != m_iconFiles.end()) return it->second;
+    TexturePtr texture;
+    std::string path = m_options.assetRoot + "/icons/" + name + ".png";
+    std::error_code ec;
+    if (!m_options.assetRoot.empty() && std::filesystem::is_regular_file(path, ec)) {
+        cv::Mat picture = cv::imread(path, cv::IMREAD_UNCHANGED);
+        static const std::map<int, int> toRgba = {
+            {1, cv::COLOR_GRAY2RGBA}, {3, cv::COLOR_BGR2RGBA}, {4, cv::COLOR_BGRA2RGBA}};
+        if (picture.empty() || picture.depth() != CV_8U || !toRgba.count(picture.channels())) {
+            reportOnce("Drawing: cannot read the icon " + path + " (an 8-bit PNG is needed)");
+        } else {
+            cv::Mat rgba;
+            cv::cvtColor(picture, rgba, toRgba.at(picture.channels()));
+            texture = std::make_shared<Texture>(rgba.cols, rgba.rows, path);
+            std::copy(rgba.datastart, rgba.dataend, texture->rgba.begin());
+        }
+    }
+    m_iconFiles[name] = texture;
+    return texture;
+}
+
+void Painter::reportOnce(const std::string& message) {
+    if (m_reported.insert(message).second) m_log.warning(message);
+}
+
+void Painter::sweep() {
+    dropUnused(m_uploads);
+    dropUnused(m_texts);
+}
+
+}  // namespace brisklet

@@ -1,0 +1,105 @@
+#pragma once
+// Draws a scene into an SDL renderer as the phone's screen shows it: the objects in drawing
+// order (DrawOrder.h), each object's widgets in the order they were added. Owns the renderer's
+// copies of textures, text pictures and icon files: a copy is kept while it is drawn and
+// dropped after the first paint that does not draw it; a texture whose version grew is
+// uploaded again. Bad input (an empty texture, an unknown icon) is logged once and skipped.
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+#include "platform/engine/Math.h"
+#include "platform/engine/Texture.h"
+#include "platform/render/DrawOrder.h"
+#include "platform/render/Fonts.h"
+#include "platform/render/Icons.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace brisklet {
+
+class Engine;
+class Image;
+class InputField;
+class Log;
+class Scrollbar;
+class Text;
+
+struct RenderOptions {
+    std::string assetRoot;  // an icon is read from assetRoot + "/icons/<name>.png" when it exists
+    std::string fontFolder = "/usr/share/fonts";
+};
+
+struct PaintState {
+    const InputField* focused = nullptr;  // the field that takes typing shows a caret
+};
+
+struct TextureDeleter {
+    void operator()(SDL_Texture* t) const;
+};
+using SdlTexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
+
+class Painter {
+public:
+    Painter(SDL_Renderer* renderer, Log& log, RenderOptions options);  // draws into `renderer`
+    ~Painter();
+    Painter(const Painter&) = delete;
+    Painter& operator=(const Painter&) = delete;
+
+    void paint(const Engine& engine, const PaintState& state = {});  // the whole screen, from empty
+
+private:
+    struct Sized {
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+    };
+    struct Upload {
+        std::weak_ptr<Texture> source;
+        SdlTexturePtr texture;
+        std::uint64_t version = 0;
+        int width = 0, height = 0;
+        bool used = false;
+    };
+    struct TextPicture {
+        SdlTexturePtr texture;
+        int width = 0, height = 0;
+        bool used = false;
+    };
+
+    void drawObject(const DrawItem& item, const PaintState& state);
+    void drawImage(const DrawItem& item, const Image& image);
+    void drawTextured(const DrawItem& item, const TexturePtr& texture, Color color);
+    void drawText(const DrawItem& item, const Text& text);
+    void drawInputField(const DrawItem& item, const InputField& field, bool focused);
+    void drawScrollbar(const DrawItem& item, const Scrollbar& bar);
+
+    // Primitives: parts of an item's rectangle in its local coordinates.
+    void fill(const DrawItem& item, LocalRect area, Color color, SDL_Texture* texture = nullptr);
+    void fillShape(const DrawItem& item, const Triangles& shape, LocalRect area, Color color);
+    // Draws text in `area` (aligned by the shares: 0 left/bottom, 1 right/top); returns its box.
+    LocalRect placeText(const DrawItem& item, const std::string& text, const TextStyle& style,
+                        LocalRect area, Vec2 share, Color color);
+    void setClip(const std::optional<ScreenBox>& box);
+
+    Sized upload(const TexturePtr& texture);
+    Sized textPicture(const std::string& text, const TextStyle& style);
+    TexturePtr iconFile(const std::string& name);
+    void reportOnce(const std::string& message);
+    void sweep();
+
+    SDL_Renderer* m_renderer;
+    Log& m_log;
+    RenderOptions m_options;
+    FontLibrary m_fonts;
+    float m_screenHeight = 0;
+    std::unordered_map<const Texture*, Upload> m_uploads;
+    std::unordered_map<std::string, TextPicture> m_texts;
+    std::map<std::string, TexturePtr> m_iconFiles;  // null: no file for that name
+    std::set<std::string> m_reported;
+};
+
+}  // namespace brisklet
