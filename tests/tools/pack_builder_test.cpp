@@ -156,6 +156,13 @@ TEST_F(PackFolder, RefusesBadInputAndKeepsTheOldPackage) {
              writeAll(pages / "P0003v1.mp4", "v");
          },
          "cannot read the page picture"},
+        {"blank page",
+         [&](PackOptions&) {
+             cv::imwrite((pages / "P0003v1.png").string(),
+                         cv::Mat(640, 480, CV_8UC3, cv::Scalar::all(255)));
+             writeAll(pages / "P0003v1.mp4", "v");
+         },
+         "page P0003v1 has too little texture to be recognised (0 features"},
         {"two pictures of one page",
          [&](PackOptions&) { fs::copy_file(pages / "P0001v1.png", pages / "P0001v1.jpg"); },
          "has two pictures"},

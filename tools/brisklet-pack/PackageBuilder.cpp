@@ -22,6 +22,9 @@ namespace {
 // Entries carry one fixed time, so the same inputs give the same ZIP bytes.
 constexpr std::time_t kEntryTime = 1577836800;  // 2020-01-01 00:00 UTC
 constexpr double kBytesPerMegabyte = 1024.0 * 1024.0;
+// A page the camera sees small keeps only a fraction of its features; with fewer than this
+// it would rarely gather the matches that confirm a page.
+constexpr std::size_t kMinPageFeatures = 100;
 
 bool isPicture(const fs::path& file) {
     std::string ext = file.extension().string();
@@ -65,6 +68,12 @@ Dataset makeDataset(const PackOptions& options, const std::map<std::string, fs::
         if (picture.empty())
             throw PackError("cannot read the page picture " + picturePath.string());
         dataset.targets.push_back(makeImageTarget(page, picture, options.pageWidth));
+        const std::size_t features = dataset.targets.back().page.features.keypoints.size();
+        if (features < kMinPageFeatures) {
+            throw PackError("page " + page + " has too little texture to be recognised (" +
+                            std::to_string(features) + " features, at least " +
+                            std::to_string(kMinPageFeatures) + " needed)");
+        }
     }
     return dataset;
 }

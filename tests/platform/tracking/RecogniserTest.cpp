@@ -180,6 +180,24 @@ TEST(Recogniser, DatasetsJoinAndLeaveTheIndex) {
     EXPECT_TRUE(recogniser.results().empty());
 }
 
+TEST(Recogniser, TargetsWithoutFeaturesAreHarmless) {
+    auto blank = std::make_shared<Dataset>(Dataset{"blank", {}});
+    blank->targets.push_back(
+        makeImageTarget("white", cv::Mat(640, 480, CV_8UC3, cv::Scalar::all(255)), 0.21f));
+    ASSERT_TRUE(blank->targets[0].page.features.keypoints.empty());
+    Recogniser recogniser;
+    recogniser.addDataset(std::make_shared<Dataset>(Dataset{"empty", {}}));
+    recogniser.addDataset(blank);
+    recogniser.addDataset(sampleDataset());
+    SyntheticCamera camera(13);
+    camera.showPage(cv::Mat(640, 480, CV_8UC3, cv::Scalar::all(255)), *namedPose("centre"));
+    recogniser.processFrame(*camera.newestFrame());
+    EXPECT_TRUE(foundNames(recogniser).empty());
+    camera.showPage(decodePicture(sampleDataset()->targets[1]), *namedPose("centre"));
+    recogniser.processFrame(*camera.newestFrame());
+    EXPECT_EQ(foundNames(recogniser), std::vector<std::string>{"P1"});
+}
+
 TEST(Recogniser, SameFramesGiveTheSameResults) {
     auto run = [] {
         Recogniser recogniser = recogniserOf(sampleDataset());
