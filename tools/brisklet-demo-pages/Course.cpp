@@ -24,14 +24,26 @@ AnswerGroup readGroup(const json& object, const std::string& where) {
     return group;
 }
 
+std::vector<Sentence> readSentences(const json& object, const std::string& owner) {
+    std::vector<Sentence> sentences;
+    for (const json& s : object.at("sentences"))
+        sentences.push_back(
+            {text(s, "titleEn"), text(s, "titleCht"), text(s, "en"), text(s, "cht")});
+    if (sentences.empty()) throw CourseError(owner + ": it has no sentences");
+    return sentences;
+}
+
+void checkFileName(const std::string& name, const std::string& what) {
+    if (name.empty() || name.find_first_of("/\\ ") != std::string::npos || name[0] == '.')
+        throw CourseError(what + " \"" + name + "\": the name must be a plain file name");
+}
+
 Page readPage(const json& object) {
     Page page{text(object, "name"), text(object, "unit"), text(object, "title"), {}, {}, {}};
-    if (page.name.empty() || page.name.find_first_of("/\\. ") != std::string::npos)
-        throw CourseError("page \"" + page.name + "\": a page name is a plain word");
-    for (const json& s : object.at("sentences"))
-        page.sentences.push_back(
-            {text(s, "titleEn"), text(s, "titleCht"), text(s, "en"), text(s, "cht")});
-    if (page.sentences.empty()) throw CourseError("page " + page.name + ": it has no sentences");
+    checkFileName(page.name, "page");
+    if (page.name.find('.') != std::string::npos)
+        throw CourseError("page " + page.name + ": a page name has no extension");
+    page.sentences = readSentences(object, "page " + page.name);
     if (const auto q = object.find("question"); q != object.end()) {
         page.question = Question{text(*q, "en"), text(*q, "cht"),
                                  readGroup(q->at("a"), "page " + page.name + " question"),
@@ -40,15 +52,78 @@ Page readPage(const json& object) {
     return page;
 }
 
+Clip readClip(const json& object) {
+    Clip clip{text(object, "name"),
+              text(object, "title"),
+              text(object, "line"),
+              text(object, "lesson"),
+              {},
+              object.dump()};
+    checkFileName(clip.name, "clip");
+    clip.sentences = readSentences(object, "clip " + clip.name);
+    return clip;
+}
+
+json sentencesJson(const std::vector<Sentence>& sentences, const Windows& windows,
+                   const std::string& owner) {
+    if (windows.size() != sentences.size())
+        throw CourseError(owner + " has " + std::to_string(sentences.size()) + " sentences but " +
+                          std::to_string(windows.size()) + " windows");
+    json list = json::array();
+    for (std::size_t i = 0; i < sentences.size(); ++i) {
+        const Sentence& s = sentences[i];
+        list.push_back({{"Id", static_cast<int>(i + 1)},
+                        {"TitleEn", s.titleEn},
+                        {"TitleCht", s.titleCht},
+                        {"TextEn", s.en},
+                        {"TextCht", s.cht},
+                        {"MtcBegin", windows[i].first},
+                        {"MtcEnd", windows[i].second},
+                        {"IsFirst", i == 0},
+                        {"DicInfos", json::array()}});
+    }
+    return list;
+}
+
+json questionJson(const std::string& id, const Question& q) {
+    json items = q.a.options;
+    for (const std::string& option : q.b.options) items.push_back(option);
+    return {{"Id", id},
+            {"TitleEn", q.en},
+            {"TitleCht", q.cht},
+            {"Items", items},
+            {"Answers", {q.a.options[q.a.right], q.b.options[q.b.right]}},
+            {"AudioUrl", nullptr},
+            {"MtcBegin", nullptr},
+            {"MtcEnd", nullptr},
+            {"PracticeType", 1}};
+}
+
+// A lesson file of one module.
+std::string lessonJson(const json& course, json module) {
+    for (const char* list : {"Missions", "Vocabularies", "Phrases", "Dics"})
+        module[list] = json::array();
+    json root = course;
+    root["CoverUrl"] = nullptr;
+    root["Modules"] = json::array({std::move(module)});
+    return root.dump(2) + "\n";
+}
+
 }  // namespace
 
 bool Page::isAudio() const { return name.size() == 7 && name[5] == 'r'; }
 
-std::pair<const Package*, const Page*> Course::find(const std::string& pageName) const {
+std::pair<const Package*, const Page*> Course::findPage(const std::string& name) const {
     for (const Package& package : packages)
         for (const Page& page : package.pages)
-            if (page.name == pageName) return {&package, &page};
-    throw CourseError("the course has no page " + pageName);
+            if (page.name == name) return {&package, &page};
+    return {nullptr, nullptr};
+}
+
+const Clip* Course::findClip(const std::string& name) const {
+    for (const Clip& clip : clips)
+        if (clip.name == name) return &clip;
+    return nullptr;
 }
 
 Course loadCourse(const std::filesystem::path& path) {
@@ -56,21 +131,27 @@ Course loadCourse(const std::filesystem::path& path) {
     if (!in) throw CourseError("cannot open " + path.string());
     try {
         const json root = json::parse(in);
-        Course course{text(root, "title"), {}};
+        Course course{text(root, "title"), {}, {}};
         std::set<std::string> names;
+        auto unique = [&](const std::string& name) {
+            if (!names.insert(name).second) throw CourseError(name + " is listed twice");
+        };
         for (const json& p : root.at("packages")) {
             Package package{text(p, "folder"), text(p, "title"), {}};
-            if (package.folder.empty()) throw CourseError("a package has no folder name");
+            checkFileName(package.folder, "package");
             for (const json& pageObject : p.at("pages")) {
                 Page page = readPage(pageObject);
+                unique(page.name);
                 page.description =
                     json{{"course", course.title}, {"package", package.title}, {"page", pageObject}}
                         .dump();
-                if (!names.insert(page.name).second)
-                    throw CourseError("page " + page.name + " is listed twice");
                 package.pages.push_back(std::move(page));
             }
             course.packages.push_back(std::move(package));
+        }
+        for (const json& c : root.value("clips", json::array())) {
+            course.clips.push_back(readClip(c));
+            unique(course.clips.back().name);
         }
         return course;
     } catch (const json::exception& e) {
@@ -79,58 +160,34 @@ Course loadCourse(const std::filesystem::path& path) {
 }
 
 std::string lessonFileText(const Course& course, const Package& package, const Page& page,
-                           const std::vector<std::pair<int, int>>& windows) {
-    if (windows.size() != page.sentences.size())
-        throw CourseError("page " + page.name + " has " + std::to_string(page.sentences.size()) +
-                          " sentences but " + std::to_string(windows.size()) + " windows");
-    json sentences = json::array();
-    for (std::size_t i = 0; i < page.sentences.size(); ++i) {
-        const Sentence& s = page.sentences[i];
-        sentences.push_back({{"Id", static_cast<int>(i + 1)},
-                             {"TitleEn", s.titleEn},
-                             {"TitleCht", s.titleCht},
-                             {"TextEn", s.en},
-                             {"TextCht", s.cht},
-                             {"MtcBegin", windows[i].first},
-                             {"MtcEnd", windows[i].second},
-                             {"IsFirst", i == 0},
-                             {"DicInfos", json::array()}});
-    }
+                           const Windows& windows) {
     json questions = json::array();
-    if (page.question) {
-        const Question& q = *page.question;
-        json items = q.a.options;
-        for (const std::string& option : q.b.options) items.push_back(option);
-        questions.push_back({{"Id", page.name + "-1"},
-                             {"TitleEn", q.en},
-                             {"TitleCht", q.cht},
-                             {"Items", items},
-                             {"Answers", {q.a.options[q.a.right], q.b.options[q.b.right]}},
-                             {"AudioUrl", nullptr},
-                             {"MtcBegin", nullptr},
-                             {"MtcEnd", nullptr},
-                             {"PracticeType", 1}});
-    }
-    const std::string media = page.name + (page.isAudio() ? ".mp3" : ".mp4");
-    const json module = {{"Id", page.name},
-                         {"Name", page.title},
-                         {"NameEn", page.unit + ": " + page.title},
-                         {"Level", "A1"},
-                         {"LessonModuleType", page.isAudio() ? 2 : 1},
-                         {"Missions", json::array()},
-                         {"Vocabularies", json::array()},
-                         {"Phrases", json::array()},
-                         {"Questions", questions},
-                         {"CoverUrl", nullptr},
-                         {"VideoUrl", media},
-                         {"Sentences", sentences},
-                         {"Dics", json::array()}};
-    const json root = {{"Id", package.folder},
+    if (page.question) questions.push_back(questionJson(page.name + "-1", *page.question));
+    return lessonJson({{"Id", package.folder},
                        {"Name", package.title},
-                       {"NameEn", course.title + " - " + package.title},
+                       {"NameEn", course.title + " - " + package.title}},
+                      {{"Id", page.name},
+                       {"Name", page.title},
+                       {"NameEn", page.unit + ": " + page.title},
+                       {"Level", "A1"},
+                       {"LessonModuleType", page.isAudio() ? 2 : 1},
+                       {"Questions", questions},
                        {"CoverUrl", nullptr},
-                       {"Modules", json::array({module})}};
-    return root.dump(2) + "\n";
+                       {"VideoUrl", page.name + (page.isAudio() ? ".mp3" : ".mp4")},
+                       {"Sentences", sentencesJson(page.sentences, windows, "page " + page.name)}});
+}
+
+std::string lessonFileText(const Course& course, const Clip& clip, const Windows& windows) {
+    return lessonJson({{"Id", clip.name}, {"Name", clip.title}, {"NameEn", course.title}},
+                      {{"Id", clip.name},
+                       {"Name", clip.title},
+                       {"NameEn", clip.title},
+                       {"Level", "A1"},
+                       {"LessonModuleType", 1},
+                       {"Questions", json::array()},
+                       {"CoverUrl", nullptr},
+                       {"VideoUrl", clip.name},
+                       {"Sentences", sentencesJson(clip.sentences, windows, "clip " + clip.name)}});
 }
 
 }  // namespace brisklet::demo

@@ -50,12 +50,25 @@ struct Package {
     std::vector<Page> pages;
 };
 
+// A video packaged with the app (intro, help, camera hint): a card with a title and a line,
+// the sentences spoken over it, and where its lesson file goes if it has one.
+struct Clip {
+    std::string name;  // file name under the asset root, e.g. "I001.mp4"
+    std::string title;
+    std::string line;
+    std::string lesson;  // lesson file relative to the asset root; empty for none
+    std::vector<Sentence> sentences;
+    std::string description;  // its entry in the course file, compact
+};
+
 struct Course {
     std::string title;
     std::vector<Package> packages;
+    std::vector<Clip> clips;
 
-    // The page of that name and its package; throws CourseError when there is none.
-    std::pair<const Package*, const Page*> find(const std::string& pageName) const;
+    // The page of that name and its package, or none.
+    std::pair<const Package*, const Page*> findPage(const std::string& name) const;
+    const Clip* findClip(const std::string& name) const;  // none if there is no such clip
 };
 
 // A course file that cannot be read or does not describe a usable course.
@@ -68,7 +81,9 @@ Course loadCourse(const std::filesystem::path& path);
 
 // The lesson file of a page: its sentences with the given windows in milliseconds (one pair
 // per sentence) and its question, as the lesson video screen's sentence list reads it.
+using Windows = std::vector<std::pair<int, int>>;
 std::string lessonFileText(const Course& course, const Package& package, const Page& page,
-                           const std::vector<std::pair<int, int>>& windows);
+                           const Windows& windows);
+std::string lessonFileText(const Course& course, const Clip& clip, const Windows& windows);
 
 }  // namespace brisklet::demo

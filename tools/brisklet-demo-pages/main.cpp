@@ -1,11 +1,14 @@
 // brisklet-demo-pages: the demo course's pictures and lesson files, made from course.json.
-//   brisklet-demo-pages pages COURSE                       FOLDER PAGE KIND, one page a line
-//   brisklet-demo-pages sentences COURSE PAGE              the page's English sentences
-//   brisklet-demo-pages describe COURSE PAGE               what the page is made from
-//   brisklet-demo-pages draw COURSE PAGE OUT.png [--width W]
-//   brisklet-demo-pages still COURSE PAGE OUT.png          its lesson video's picture
-//   brisklet-demo-pages card --title T --line L OUT.png [--seed-name N] [--width W]
-//   brisklet-demo-pages lesson COURSE PAGE TIMINGS OUT.json
+// NAME is a page (a printed page of a book) or a clip (a video packaged with the app).
+//   brisklet-demo-pages pages COURSE                 FOLDER PAGE audio|video, one page a line
+//   brisklet-demo-pages packages COURSE              FOLDER TITLE, one book a line
+//   brisklet-demo-pages clips COURSE                 NAME LESSON ("-" for none), one clip a line
+//   brisklet-demo-pages sentences COURSE NAME        its English sentences, one a line
+//   brisklet-demo-pages describe COURSE NAME         what it is made from, to tell when it changed
+//   brisklet-demo-pages draw COURSE PAGE OUT.png [--width W]   the printed page
+//   brisklet-demo-pages still COURSE NAME OUT.png    the picture of its video
+//   brisklet-demo-pages lesson COURSE NAME TIMINGS OUT.json
+//   brisklet-demo-pages card --title T [--line L] [--seed-name N] [--width W] OUT.png
 // TIMINGS holds one "BEGIN_MS END_MS" line per sentence: where the sentence is spoken.
 
 #include <CLI/CLI.hpp>
@@ -24,14 +27,34 @@ void writePicture(const std::string& path, const cv::Mat& picture) {
     if (!cv::imwrite(path, picture)) throw CourseError("cannot write " + path);
 }
 
-std::vector<std::pair<int, int>> readTimings(const std::string& path) {
+void writeText(const std::string& path, const std::string& text) {
+    std::ofstream file(path, std::ios::binary);
+    file << text;
+    if (!file.flush()) throw CourseError("cannot write " + path);
+}
+
+Windows readTimings(const std::string& path) {
     std::ifstream in(path);
     if (!in) throw CourseError("cannot open " + path);
-    std::vector<std::pair<int, int>> windows;
+    Windows windows;
     int begin = 0, end = 0;
     while (in >> begin >> end) windows.emplace_back(begin, end);
     if (!in.eof()) throw CourseError(path + ": expected two whole numbers a line");
     return windows;
+}
+
+// The page or clip of that name.
+struct Item {
+    const Package* package = nullptr;
+    const Page* page = nullptr;
+    const Clip* clip = nullptr;
+};
+
+Item findItem(const Course& course, const std::string& name) {
+    const auto [package, page] = course.findPage(name);
+    Item item{package, page, course.findClip(name)};
+    if (!item.page && !item.clip) throw CourseError("the course has no page or clip " + name);
+    return item;
 }
 
 }  // namespace
@@ -39,20 +62,22 @@ std::vector<std::pair<int, int>> readTimings(const std::string& path) {
 int main(int argc, char** argv) {
     CLI::App app{"Draws the Brisklet AR demo course's pages and writes its lesson files"};
     app.require_subcommand(1);
-    std::string coursePath, pageName, out, timings, title, line, seedName = "card";
+    std::string coursePath, name, out, timings, title, line, seedName = "card";
     int width = 0;
 
     auto* pages = app.add_subcommand("pages", "list the pages: folder, name, audio or video");
-    pages->add_option("course", coursePath)->required();
-    auto* sentences = app.add_subcommand("sentences", "print a page's English sentences");
-    auto* describe =
-        app.add_subcommand("describe", "print what a page is made from, to tell when it changed");
+    auto* packages = app.add_subcommand("packages", "list the books: folder and title");
+    auto* clips = app.add_subcommand("clips", "list the clips: name and lesson file");
+    for (auto* command : {pages, packages, clips})
+        command->add_option("course", coursePath)->required();
+    auto* sentences = app.add_subcommand("sentences", "print the English sentences");
+    auto* describe = app.add_subcommand("describe", "print what a page or clip is made from");
     auto* draw = app.add_subcommand("draw", "draw a printed page");
-    auto* still = app.add_subcommand("still", "draw the picture of a page's lesson video");
-    auto* lesson = app.add_subcommand("lesson", "write a page's lesson file");
+    auto* still = app.add_subcommand("still", "draw the picture of a page's or clip's video");
+    auto* lesson = app.add_subcommand("lesson", "write a lesson file");
     for (auto* command : {sentences, describe, draw, still, lesson}) {
         command->add_option("course", coursePath)->required();
-        command->add_option("page", pageName)->required();
+        command->add_option("name", name, "page or clip")->required();
     }
     lesson->add_option("timings", timings, "one BEGIN_MS END_MS line per sentence")->required();
     for (auto* command : {draw, still, lesson}) command->add_option("out", out)->required();
@@ -79,21 +104,35 @@ int main(int argc, char** argv) {
                               << (page.isAudio() ? "audio" : "video") << '\n';
             return 0;
         }
-        const auto [package, page] = course.find(pageName);
+        if (packages->parsed()) {
+            for (const Package& package : course.packages)
+                std::cout << package.folder << ' ' << package.title << '\n';
+            return 0;
+        }
+        if (clips->parsed()) {
+            for (const Clip& clip : course.clips)
+                std::cout << clip.name << ' ' << (clip.lesson.empty() ? "-" : clip.lesson) << '\n';
+            return 0;
+        }
+        const Item item = findItem(course, name);
+        const auto& spoken = item.page ? item.page->sentences : item.clip->sentences;
         if (sentences->parsed()) {
-            for (const Sentence& sentence : page->sentences) std::cout << sentence.en << '\n';
+            for (const Sentence& sentence : spoken) std::cout << sentence.en << '\n';
         } else if (describe->parsed()) {
-            std::cout << page->description << '\n';
+            std::cout << (item.page ? item.page->description : item.clip->description) << '\n';
         } else if (draw->parsed()) {
+            if (!item.page) throw CourseError(name + " is a clip, not a printed page");
             const cv::Size size =
                 width > 0 ? cv::Size(width, width * kPageSize.height / kPageSize.width) : kPageSize;
-            writePicture(out, drawPage(course, *package, *page, size));
+            writePicture(out, drawPage(course, *item.package, *item.page, size));
         } else if (still->parsed()) {
-            writePicture(out, drawStill(*page));
+            writePicture(out, item.page ? drawStill(*item.page)
+                                        : drawCard(item.clip->title, item.clip->line,
+                                                   seedOf(item.clip->name)));
         } else if (lesson->parsed()) {
-            std::ofstream file(out, std::ios::binary);
-            file << lessonFileText(course, *package, *page, readTimings(timings));
-            if (!file.flush()) throw CourseError("cannot write " + out);
+            const Windows windows = readTimings(timings);
+            writeText(out, item.page ? lessonFileText(course, *item.package, *item.page, windows)
+                                     : lessonFileText(course, *item.clip, windows));
         }
         return 0;
     } catch (const std::exception& e) {
