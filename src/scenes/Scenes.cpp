@@ -1,5 +1,6 @@
 #include "scenes/Scenes.h"
 
+#include "scenes/IntroScene.h"
 #include "scenes/LessonScenes.h"
 #include "scenes/SelfTestScene.h"
 #include "scenes/ShellScenes.h"
@@ -9,6 +10,7 @@ namespace brisklet {
 void registerScenes(Engine& engine) {
     registerShellScenes(engine);
     registerLessonScenes(engine);
+    registerIntroScene(engine);
     registerSelfTestScene(engine);
 }
 
