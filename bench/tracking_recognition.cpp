@@ -5,6 +5,7 @@
 // Each benchmark processes every test frame exactly once and reports, beside the time:
 //   recall      share of page frames whose page was found
 //   misplaced   of those, how many had an outline corner 10 px or more off
+//   cornerPx    mean over found pages of the worst corner's distance from the truth
 //   falsePages  pages reported that were not in the frame (over all frames)
 // A second group times following a found page that moves a little every frame.
 
@@ -76,6 +77,7 @@ using Found = std::vector<std::pair<int, Quad>>;
 
 struct Score {
     int pageFrames = 0, hits = 0, misplaced = 0, falsePages = 0;
+    double cornerSum = 0;
 
     void add(const Frame& frame, const Found& found) {
         pageFrames += frame.page >= 0;
@@ -85,6 +87,7 @@ struct Score {
                 continue;
             }
             ++hits;
+            cornerSum += cornerError(corners, frame.corners);
             misplaced += cornerError(corners, frame.corners) >= kCornerTolerance;
         }
     }
@@ -92,6 +95,7 @@ struct Score {
         state.counters["recall"] = pageFrames ? static_cast<double>(hits) / pageFrames : 0;
         state.counters["misplaced"] = misplaced;
         state.counters["falsePages"] = falsePages;
+        state.counters["cornerPx"] = hits ? cornerSum / hits : 0;
     }
 };
 

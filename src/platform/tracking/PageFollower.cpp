@@ -2,6 +2,7 @@
 
 #include <opencv2/imgproc.hpp>
 #include <opencv2/video/tracking.hpp>
+#include <optional>
 
 #include "platform/tracking/PageGeometry.h"
 
@@ -15,6 +16,9 @@ constexpr int kMaxSeeds = 100;
 constexpr int kMinPoints = 12;
 constexpr double kFitThreshold = 3.0;  // frame pixels
 constexpr float kInset = 0.9f;         // seeds stay off the page's edge, which borders the desk
+constexpr int kRefineMargin = 16;      // frame pixels around the outline the flow may reach
+const cv::TermCriteria kRefineCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 10, 0.03);
+constexpr double kRefineThreshold = 2.0;
 
 void keepMarked(std::vector<cv::Point2f>& points, const std::vector<std::uint8_t>& keep) {
     std::size_t out = 0;
@@ -22,6 +26,22 @@ void keepMarked(std::vector<cv::Point2f>& points, const std::vector<std::uint8_t
         if (keep[i]) points[out++] = points[i];
     }
     points.resize(out);
+}
+
+// Corner points of `grey` well inside the outline, in grey's pixels.
+std::vector<cv::Point2f> cornersInOutline(const cv::Mat& grey, const Quad& outline) {
+    const cv::Point2f middle = (outline[0] + outline[1] + outline[2] + outline[3]) / 4;
+    std::vector<cv::Point> inset;
+    for (const cv::Point2f& c : outline) inset.emplace_back(middle + (c - middle) * kInset);
+    const cv::Rect box = cv::boundingRect(inset) & cv::Rect({}, grey.size());
+    std::vector<cv::Point2f> corners;
+    if (box.empty()) return corners;
+    cv::Mat mask = cv::Mat::zeros(box.size(), CV_8U);
+    for (cv::Point& p : inset) p -= box.tl();
+    cv::fillConvexPoly(mask, inset, cv::Scalar(255));
+    cv::goodFeaturesToTrack(grey(box), corners, kMaxSeeds, 0.01, 8, mask);
+    for (cv::Point2f& p : corners) p += cv::Point2f(box.tl());
+    return corners;
 }
 
 }  // namespace
@@ -32,25 +52,53 @@ Pyramid buildFlowPyramid(const cv::Mat& grey) {
     return pyramid;
 }
 
-void PageFollower::start(const cv::Mat& grey, const cv::Matx33d& homography, cv::Size page) {
+void PageFollower::start(const cv::Mat& grey, const cv::Matx33d& homography, cv::Size page,
+                         const cv::Mat& picture) {
     m_homography = homography;
     m_page = page;
     m_frameSize = grey.size();
-    const Quad outline = projectCorners(page, homography);
-    const cv::Point2f middle = (outline[0] + outline[1] + outline[2] + outline[3]) / 4;
-    std::vector<cv::Point> inset;
-    for (const cv::Point2f& c : outline) inset.emplace_back(middle + (c - middle) * kInset);
-    const cv::Rect box = cv::boundingRect(inset) & cv::Rect({}, grey.size());
-    m_frame.clear();
+    m_frame = cornersInOutline(grey, projectCorners(page, homography));
     m_pagePoints.clear();
-    if (box.empty()) return;
-    cv::Mat mask = cv::Mat::zeros(box.size(), CV_8U);
-    for (cv::Point& p : inset) p -= box.tl();
-    cv::fillConvexPoly(mask, inset, cv::Scalar(255));
-    cv::goodFeaturesToTrack(grey(box), m_frame, kMaxSeeds, 0.01, 8, mask);
-    for (cv::Point2f& p : m_frame) p += cv::Point2f(box.tl());
-    if (!m_frame.empty()) cv::perspectiveTransform(m_frame, m_pagePoints, homography.inv());
+    if (m_frame.empty()) return;
+    if (picture.size() != page || !refineByPicture(grey, picture)) {
+        cv::perspectiveTransform(m_frame, m_pagePoints, homography.inv());
+    }
     m_seeded = m_frame.size();
+}
+
+// The page picture drawn as the first pose says the frame shows it: optical flow from the
+// frame's points to that drawing tells where on the page each point really is, and so a
+// closer pose. Fails when the flow disagrees (lighting, occlusion); then the first pose stands.
+bool PageFollower::refineByPicture(const cv::Mat& grey, const cv::Mat& picture) {
+    const Quad outline = projectCorners(m_page, m_homography);
+    const cv::Rect box =
+        (cv::boundingRect(std::vector<cv::Point2f>(outline.begin(), outline.end())) +
+         cv::Size(2 * kRefineMargin, 2 * kRefineMargin) - cv::Point(kRefineMargin, kRefineMargin)) &
+        cv::Rect({}, grey.size());
+    if (box.width < kWindow.width || box.height < kWindow.height) return false;
+    const cv::Matx33d toBox = cv::Matx33d(1, 0, -box.x, 0, 1, -box.y, 0, 0, 1) * m_homography;
+    cv::Mat drawing;
+    cv::warpPerspective(picture, drawing, toBox, box.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT);
+    std::vector<cv::Point2f> inBox, inDrawing;
+    for (const cv::Point2f& p : m_frame) inBox.push_back(p - cv::Point2f(box.tl()));
+    std::vector<std::uint8_t> found;
+    std::vector<float> error;
+    cv::calcOpticalFlowPyrLK(grey(box), drawing, inBox, inDrawing, found, error, kWindow, kLevels,
+                             kRefineCriteria);
+    std::vector<cv::Point2f> frame = m_frame;
+    keepMarked(frame, found);
+    keepMarked(inDrawing, found);
+    if (frame.size() < static_cast<std::size_t>(kMinPoints)) return false;
+    std::vector<cv::Point2f> onPage;
+    cv::perspectiveTransform(inDrawing, onPage, toBox.inv());
+    const auto fit = fitPage(onPage, frame, m_page, m_frameSize, kRefineThreshold, kMinPoints);
+    if (!fit || 2 * fit->inlierCount < static_cast<int>(m_frame.size())) return false;
+    keepMarked(frame, fit->inliers);
+    keepMarked(onPage, fit->inliers);
+    m_frame = std::move(frame);
+    m_pagePoints = std::move(onPage);
+    m_homography = fit->homography;
+    return true;
 }
 
 bool PageFollower::follow(const Pyramid& previous, const Pyramid& next) {

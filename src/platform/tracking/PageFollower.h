@@ -5,6 +5,7 @@
 // are left or the outline stops being believable.
 
 #include <opencv2/core.hpp>
+#include <optional>
 #include <vector>
 
 namespace brisklet {
@@ -16,7 +17,9 @@ Pyramid buildFlowPyramid(const cv::Mat& grey);  // the pyramid follow() expects,
 class PageFollower {
 public:
     // Seeds corner points of `grey` inside the outline given by `homography` (page to frame).
-    void start(const cv::Mat& grey, const cv::Matx33d& homography, cv::Size page);
+    // Given the grey page picture, first brings the pose closer by optical flow against it.
+    void start(const cv::Mat& grey, const cv::Matx33d& homography, cv::Size page,
+               const cv::Mat& picture = {});
     bool follow(const Pyramid& previous, const Pyramid& next);  // false once the page is lost
 
     const cv::Matx33d& homography() const { return m_homography; }
@@ -24,6 +27,8 @@ public:
     bool isThinning() const { return 2 * m_frame.size() < m_seeded; }  // half the seeds gone
 
 private:
+    bool refineByPicture(const cv::Mat& grey, const cv::Mat& picture);
+
     cv::Matx33d m_homography;
     cv::Size m_page;
     cv::Size m_frameSize;

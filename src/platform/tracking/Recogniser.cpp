@@ -49,16 +49,16 @@ void Recogniser::reset() {
     m_previous.clear();
 }
 
-const TargetResult* Recogniser::result(std::string_view targetName) const {
+const TargetResult* Recogniser::result(std::string_view name) const {
     auto it = std::find_if(m_results.begin(), m_results.end(),
-                           [&](const TargetResult& r) { return r.target->name == targetName; });
+                           [&](const TargetResult& r) { return r.target->name == name; });
     return it == m_results.end() ? nullptr : &*it;
 }
 
 // Targets that stay active keep their status and follower across the rebuild.
 void Recogniser::rebuildIndex() {
     std::vector<TargetResult> results;
-    std::vector<PageFollower> followers;
+    std::vector<Following> following;
     std::vector<cv::Mat> descriptors;
     for (const auto& dataset : m_datasets) {
         for (const ImageTarget& target : dataset->targets) {
@@ -66,14 +66,14 @@ void Recogniser::rebuildIndex() {
                                     [&](const TargetResult& r) { return r.target == &target; });
             const bool kept = old != m_results.end();
             results.push_back(kept ? *old : TargetResult{dataset.get(), &target});
-            followers.push_back(kept
-                                    ? m_followers[static_cast<std::size_t>(old - m_results.begin())]
-                                    : PageFollower{});
+            following.push_back(kept
+                                    ? m_following[static_cast<std::size_t>(old - m_results.begin())]
+                                    : Following{});
             descriptors.push_back(target.page.features.descriptors);
         }
     }
     m_results = std::move(results);
-    m_followers = std::move(followers);
+    m_following = std::move(following);
     m_index.build(descriptors);
 }
 
@@ -89,7 +89,8 @@ void Recogniser::processFrame(const cv::Mat& frame) {
     }
     bool thinning = false;
     for (std::size_t i = 0; i < m_results.size(); ++i) {
-        thinning |= m_results[i].status != TargetStatus::NotFound && m_followers[i].isThinning();
+        thinning |=
+            m_results[i].status != TargetStatus::NotFound && m_following[i].follower.isThinning();
     }
     if (inView() < m_options.maxPagesInView || thinning) recognisePages(grey, thinning);
     if (inView() == 0) {
@@ -103,12 +104,12 @@ void Recogniser::followPages(const Pyramid& pyramid) {
     for (std::size_t i = 0; i < m_results.size(); ++i) {
         TargetResult& r = m_results[i];
         if (r.status == TargetStatus::NotFound) continue;
-        if (m_previous.empty() || !m_followers[i].follow(m_previous, pyramid)) {
+        if (m_previous.empty() || !m_following[i].follower.follow(m_previous, pyramid)) {
             r.status = TargetStatus::NotFound;
             continue;
         }
         r.status = TargetStatus::Tracked;
-        r.homography = m_followers[i].homography();
+        r.homography = m_following[i].follower.homography();
         r.corners = projectCorners(r.target->page.imageSize, r.homography);
     }
 }
@@ -121,7 +122,8 @@ void Recogniser::recognisePages(const cv::Mat& grey, bool thinning) {
     for (const Candidate& candidate : rankCandidates(matches, m_options.minVotes)) {
         if (tried == m_options.candidates) break;
         const bool followed = m_results[candidate.target].status != TargetStatus::NotFound;
-        if (followed && !(thinning && m_followers[candidate.target].isThinning())) continue;
+        if (followed && !(thinning && m_following[candidate.target].follower.isThinning()))
+            continue;
         ++tried;
         if (confirm(candidate, features, grey) && !thinning && inView() >= m_options.maxPagesInView)
             break;
@@ -221,10 +223,12 @@ bool Recogniser::confirm(const Candidate& candidate, const Features& frame, cons
     const PageFeatures& page = r.target->page;
     const auto fit = fitVotes(page, candidate.votes, frame, grey.size(), m_options);
     if (!fit) return false;
+    Following& following = m_following[candidate.target];
+    if (following.picture.empty()) following.picture = toGrey(decodePicture(*r.target));
+    following.follower.start(grey, fit->homography, page.imageSize, following.picture);
     r.status = TargetStatus::Detected;
-    r.homography = fit->homography;
+    r.homography = following.follower.homography();
     r.corners = projectCorners(page.imageSize, r.homography);
-    m_followers[candidate.target].start(grey, r.homography, page.imageSize);
     return true;
 }
 

@@ -6,7 +6,8 @@
 // Order: each processFrame first follows the pages found before (optical flow, re-checked by
 // homography), then, while fewer pages are followed than options.maxPagesInView or a followed
 // page is thinning out, recognises pages in the frame: ORB features matched through the one
-// index, votes per target, and a RANSAC homography that confirms each candidate page.
+// index, votes per target, a robust homography that confirms each candidate page, and a
+// refinement of the pose by optical flow from the page picture drawn in that pose.
 // Results keep activation order: datasets as added, targets in dataset order.
 // Single-threaded (OpenCV's own threads are switched off) and deterministic: the same frames
 // give the same results on every run.
@@ -62,8 +63,7 @@ public:
     void processFrame(const cv::Mat& frame);  // follow and recognise pages in one camera frame
 
     const std::vector<TargetResult>& results() const { return m_results; }  // one per active target
-    const TargetResult* result(
-        std::string_view targetName) const;  // first active target of that name
+    const TargetResult* result(std::string_view name) const;  // first active target so named
     const RecogniserOptions& options() const { return m_options; }
 
 private:
@@ -77,7 +77,11 @@ private:
     FrameFeatureExtractor m_extractor;
     std::vector<std::shared_ptr<const Dataset>> m_datasets;
     std::vector<TargetResult> m_results;
-    std::vector<PageFollower> m_followers;  // parallel to m_results
+    struct Following {
+        PageFollower follower;
+        cv::Mat picture;  // grey page picture, decoded when the page is first found
+    };
+    std::vector<Following> m_following;  // parallel to m_results
     FeatureIndex m_index;
     Pyramid m_previous;  // of the last frame, kept while a page is followed
     cv::Size m_frameSize;

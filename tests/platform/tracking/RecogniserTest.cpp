@@ -11,7 +11,7 @@ namespace {
 
 using testing::sampleDataset;
 
-constexpr double kCornerTolerance = 8;  // pixels, at 640x480
+constexpr double kCornerTolerance = 3;  // pixels, at 640x480
 
 std::vector<std::string> foundNames(const Recogniser& recogniser) {
     std::vector<std::string> names;
@@ -95,10 +95,10 @@ TEST(Recogniser, FindsTheBoxInTheScene) {
     Recogniser recogniser = recogniserOf(dataset);
     recogniser.processFrame(scene);
     ASSERT_EQ(foundNames(recogniser), std::vector<std::string>{"box"});
-    // Where the box's corners are in box_in_scene.png, read off the picture (the top right one
-    // hides behind the rice box).
-    const Quad expected = {{{117, 162}, {296, 171}, {271, 298}, {93, 270}}};
-    EXPECT_LT(cornerError(recogniser.result("box")->corners, expected), 10);
+    // Where the box's corners are in box_in_scene.png, read off the picture enlarged: the left
+    // ones are in sight, the right ones hide behind the rice box and follow its visible edges.
+    const Quad expected = {{{119, 161}, {285, 176}, {268, 298}, {90, 273}}};
+    EXPECT_LT(cornerError(recogniser.result("box")->corners, expected), 6);
 }
 
 TEST(Recogniser, FollowsAMovingPageUntilItLeaves) {
