@@ -1,0 +1,164 @@
+#include "lesson/AR_SubCtrl.h"
+
+#include "app/AppState.h"
+#include "media/AR_VideoCtrl.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/ScreenObject.h"
+#include "platform/engine/Widgets.h"
+
+namespace brisklet {
+
+namespace {
+
+constexpr int kScreenGenerations = 4;  // row > content > viewport > scroll view > screen
+
+ScreenObject* ancestor(ScreenObject& o, int generations) {
+    ScreenObject* a = &o;
+    for (int i = 0; i < generations && a; ++i) a = a->parent();
+    return a;
+}
+
+std::string withoutLineFeeds(std::string text) {
+    std::erase(text, '\n');
+    return text;
+}
+
+void setShown(const Ref<ScreenObject>& o, bool shown) {
+    if (o) o->setShown(shown);
+}
+
+void setColour(const Ref<ScreenObject>& o, Color colour) {
+    if (Text* label = o ? o->getComponent<Text>() : nullptr) label->color = colour;
+}
+
+}  // namespace
+
+void AR_SubCtrl::onStart() {
+    m_state = &AppState::of(engine());
+    ScreenObject* screen = ancestor(object(), kScreenGenerations);
+    if (auto* ctrl = screen ? screen->getComponent<AR_VideoCtrl>() : nullptr) {
+        scrMedia = ctrl->scrMedia;
+    } else {
+        engine().log().error("AR_SubCtrl on '" + object().path() +
+                             "': its fourth ancestor carries no AR_VideoCtrl, so the row has no "
+                             "video player to play its sentence");
+    }
+    feildLength = 0;
+    feildTop = 0;
+    feildDown = 0;
+}
+
+void AR_SubCtrl::onFrame() {
+    updateMetrics();
+    const auto& shared = m_state->AR_VideoCtrl;
+    showLines(shared.substate);
+    const float t = shared.videoTime;
+    if (startTime < t && t < endTime) {
+        colourLines(Color::red());
+        writeCaption(*m_state);
+        if (lastPlayTime != t) PosSeek();
+    } else {
+        colourLines(Color::black());
+    }
+    lastPlayTime = t;
+}
+
+// Recomputed only when the viewport's height changes; a content that grows alone keeps the old
+// greatest offset.
+void AR_SubCtrl::updateMetrics() {
+    ScreenObject* content = object().parent();
+    ScreenObject* viewport = content ? content->parent() : nullptr;
+    if (!viewport || !content->hasRect() || !viewport->hasRect()) return;
+    const float visible = viewport->size().y;
+    if (feildLength == visible) return;
+    feildLength = visible;
+    feildTop = visible * 0.5f;
+    feildDown = feildTop + content->size().y - feildLength;
+}
+
+void AR_SubCtrl::showLines(std::int32_t substate) {
+    switch (substate) {
+        case 0:
+            setShown(ObjTextEn, true);
+            setShown(ObjTextCht, true);
+            break;
+        case 1:
+            setShown(ObjTextEn, true);
+            setShown(ObjTextCht, false);
+            break;
+        case 2:
+            setShown(ObjTextEn, false);
+            setShown(ObjTextCht, true);
+            break;
+        default:
+            break;
+    }
+}
+
+void AR_SubCtrl::colourLines(Color colour) {
+    setColour(ObjTextEn, colour);
+    setColour(ObjTextCht, colour);
+}
+
+// Only line feeds go: the carriage returns of a heading form stay in the caption.
+void AR_SubCtrl::writeCaption(AppState& state) const {
+    auto& shared = state.AR_VideoCtrl;
+    switch (shared.substate) {
+        case 0:
+            shared.fullScreenSub =
+                withoutLineFeeds(TxtTextEn) + "\r\n" + withoutLineFeeds(TxtTextCht);
+            break;
+        case 1:
+            shared.fullScreenSub = withoutLineFeeds(TxtTextEn);
+            break;
+        case 2:
+            shared.fullScreenSub = withoutLineFeeds(TxtTextCht);
+            break;
+        default:
+            break;
+    }
+}
+
+// Brings the row's top edge to the viewport's top edge when the row sticks out, but never
+// scrolls the content past its greatest offset.
+void AR_SubCtrl::PosSeek() {
+    ScreenObject& row = object();
+    ScreenObject* content = row.parent();
+    if (!content || !content->hasRect() || !row.hasRect()) return;
+    const float height = row.size().y;
+    const float centre = row.anchoredPosition().y;
+    const Vec2 offset = content->anchoredPosition();
+    const float topDepth = -height / 2 - centre;    // below the content's top edge
+    const float bottomDepth = height / 2 - centre;  // likewise
+    const bool sticksOutBelow = bottomDepth > feildLength + (offset.y - feildTop);
+    const bool sticksOutAbove = topDepth < offset.y - feildTop;
+    if (!sticksOutBelow && !sticksOutAbove) return;
+    const float wanted = topDepth + feildTop;
+    content->setAnchoredPosition({offset.x, wanted < feildDown ? wanted : feildDown});
+}
+
+void AR_SubCtrl::quickSeek() {
+    if (VideoPlayer* player = scrMedia.get(); player && player->initialised()) {
+        player->seek(static_cast<int>(startTime * 1000.0f));
+        player->play();
+    }
+    AppState::of(engine()).AR_VideoCtrl.stopTime = endTime;
+}
+
+void AR_SubCtrl::fields(Fields& f) {
+    f.ref("ObjTextEn", ObjTextEn);
+    f.ref("ObjTextCht", ObjTextCht);
+    f.ref("ObjTextEnTitle", ObjTextEnTitle);
+    f.ref("ObjTextChtTitle", ObjTextChtTitle);
+    f.value("TxtTextEn", TxtTextEn);
+    f.value("TxtTextCht", TxtTextCht);
+    f.value("startTime", startTime);
+    f.value("endTime", endTime);
+    f.ref("scrMedia", scrMedia);
+    f.value("feildTop", feildTop);
+    f.value("feildDown", feildDown);
+    f.value("feildLength", feildLength);
+    f.value("lastPlayTime", lastPlayTime);
+}
+
+}  // namespace brisklet

@@ -1,0 +1,55 @@
+#pragma once
+// One row of the sentence list, following the lesson video on its own every frame: it shows its
+// English and Chinese lines by the caption mode, turns red while the published position lies
+// strictly inside its window, feeds the full-screen caption, pulls itself back into view while
+// the video plays, and plays its own sentence when tapped.
+//
+// It relies on the list's structure: row > content > viewport > scroll view > the object with
+// the screen's AR_VideoCtrl (the row's fourth ancestor), laid out as platform/engine/Layout.h
+// describes.
+
+#include <string>
+#include <string_view>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+#include "platform/video/VideoPlayer.h"
+
+namespace brisklet {
+
+struct AppState;
+
+class AR_SubCtrl : public ComponentOf<AR_SubCtrl> {
+public:
+    static constexpr std::string_view kTypeName = "AR_SubCtrl";
+
+    Ref<ScreenObject> ObjTextEn;
+    Ref<ScreenObject> ObjTextCht;
+    Ref<ScreenObject> ObjTextEnTitle;
+    Ref<ScreenObject> ObjTextChtTitle;
+    std::string TxtTextEn;
+    std::string TxtTextCht;
+    float startTime = 0;  // s
+    float endTime = 0;    // s
+    Ref<VideoPlayer> scrMedia;
+    float feildTop = 0;     // half the viewport's height
+    float feildDown = 0;    // greatest scroll offset of the content
+    float feildLength = 0;  // the viewport's height when the metrics were last computed
+    float lastPlayTime = 0;
+
+    void onStart() override;
+    void onFrame() override;
+    void PosSeek();
+    void quickSeek();
+    void fields(Fields& f) override;
+
+private:
+    void updateMetrics();
+    void showLines(std::int32_t substate);
+    void colourLines(Color colour);
+    void writeCaption(AppState& state) const;
+
+    AppState* m_state = nullptr;  // the engine's, which outlives every scene
+};
+
+}  // namespace brisklet

@@ -1,0 +1,208 @@
+#include "media/AR_VideoCtrl.h"
+
+#include <algorithm>
+
+#include "app/AppState.h"
+#include "app/SceneNames.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/ScreenObject.h"
+#include "platform/engine/Widgets.h"
+
+namespace brisklet {
+
+namespace {
+
+constexpr float kHiddenButtonScale = 0.00001f;  // also marks the full-screen layout
+constexpr Vec2 kFullScreenVideo{0, -80};
+constexpr Vec2 kCameraHintFullScreenVideo{0, 20};
+constexpr float kFullScreenVideoHeight = 1410;
+constexpr float kFullScreenVideoScale = 1 / 1.1f;
+constexpr Vec2 kFullScreenControls{-415, -460};
+constexpr float kFullScreenControlsScale = 1.2f;
+
+Vec3 uniform(float s) { return {s, s, s}; }
+
+template <class W>
+W* widget(const Ref<ScreenObject>& o) {
+    return o ? o->getComponent<W>() : nullptr;
+}
+
+void placeRect(const Ref<ScreenObject>& o, Vec2 position) {
+    if (o && o->hasRect()) o->setAnchoredPosition(position);
+}
+
+void sizeRect(const Ref<ScreenObject>& o, Vec2 size) {
+    if (o && o->hasRect()) o->setSize(size);
+}
+
+void scale(const Ref<ScreenObject>& o, float s) {
+    if (o) o->setLocalScale(uniform(s));
+}
+
+}  // namespace
+
+void AR_VideoCtrl::onStart() {
+    engine().setSleepTimeout(SleepTimeout::NeverSleep);
+    auto& shared = AppState::of(engine()).AR_VideoCtrl;
+    shared.videoTime = 0;
+    isplay = false;
+    shared.stopTime = 0;
+    shared.substate = 1;
+    isFullscreen = false;
+    VideoPlayer* player = scrMedia.get();
+    if (!player) {
+        engine().log().error("AR_VideoCtrl on '" + object().path() + "': no video player is wired");
+    } else {
+        // One listener per screen: a copy of the screen may share the player, and the
+        // listeners of screens that are gone are dropped here.
+        auto& listeners = player->endListeners;
+        std::erase_if(listeners,
+                      [this](const Binding& b) { return !b.target || b.target == this; });
+        listeners.push_back(bindOp(this, "AR_VideoCtrl.OnEnd", &AR_VideoCtrl::OnEnd));
+        player->pause();
+    }
+    if (engine().sceneName() != scenes::kCameraHint && UIVideo) {
+        UIVideo->setRotation(Quat{});
+        UIVideo->setLocalScale(uniform(1));
+    }
+}
+
+void AR_VideoCtrl::onFrame() {
+    auto& shared = AppState::of(engine()).AR_VideoCtrl;
+    VideoPlayer* player = scrMedia.get();
+    videoDuration = player ? static_cast<float>(player->durationMs()) / 1000.0f : 0;
+    shared.videoTime = player ? static_cast<float>(player->positionMs()) / 1000.0f : 0;
+    showCaption();
+    if (shared.stopTime != 0 && shared.stopTime <= shared.videoTime) {
+        shared.stopTime = 0;
+        if (player) player->pause();
+    }
+}
+
+// The caption stays only while a row keeps writing it: it is emptied once shown.
+void AR_VideoCtrl::showCaption() {
+    auto& caption = AppState::of(engine()).AR_VideoCtrl.fullScreenSub;
+    Text* label = widget<Text>(fullScreenSubObj);
+    Image* background = widget<Image>(fullScreenSubBGObj);
+    if (isFullscreen) {
+        std::string text = join(caption);
+        if (background) background->setEnabled(!text.empty());
+        if (label) label->text = std::move(text);
+        caption = std::string();
+    } else {
+        if (label) label->text.clear();
+        if (background) background->setEnabled(false);
+    }
+}
+
+void AR_VideoCtrl::onLateFrame() {
+    // With no duration yet the bar stays at the start rather than taking 0 / 0.
+    if (Scrollbar* bar = widget<Scrollbar>(Timeline)) {
+        const float time = AppState::of(engine()).AR_VideoCtrl.videoTime;
+        bar->setValue(videoDuration > 0 ? time / videoDuration : 0);
+    }
+}
+
+void AR_VideoCtrl::OnEnd() { m_bFinish = true; }
+
+void AR_VideoCtrl::play() {
+    VideoPlayer* player = scrMedia.get();
+    if (player && player->initialised()) player->play();
+}
+
+void AR_VideoCtrl::playVideo() {
+    AppState::of(engine()).AR_VideoCtrl.stopTime = 0;
+    play();
+}
+
+void AR_VideoCtrl::pauseVideo() {
+    AppState::of(engine()).AR_VideoCtrl.stopTime = 0;
+    if (scrMedia) scrMedia->pause();
+}
+
+void AR_VideoCtrl::ccState() {
+    static constexpr std::int32_t kNext[] = {1, 2, 0};
+    auto& substate = AppState::of(engine()).AR_VideoCtrl.substate;
+    if (substate >= 0 && substate < 3) substate = kNext[substate];
+    startRoutine(Resetbar());
+}
+
+void AR_VideoCtrl::seekTime() {
+    AppState::of(engine()).AR_VideoCtrl.stopTime = 0;
+    Scrollbar* bar = widget<Scrollbar>(TimelineCtrl);
+    VideoPlayer* player = scrMedia.get();
+    if (!bar || !player) return;
+    player->seek(static_cast<int>(bar->value() * static_cast<float>(player->durationMs())));
+}
+
+void AR_VideoCtrl::hideVideo() {
+    if (!UIVideo || !UIVideo->hasRect()) return;
+    const float y = UIVideo->anchoredPosition().y;
+    const AreaLayout* next = y == kVideoShown.video.y    ? &kVideoHidden
+                             : y == kVideoHidden.video.y ? &kVideoShown
+                                                         : nullptr;
+    if (!next) return;
+    placeRect(UIVideo, next->video);
+    placeRect(UICtrlRoot, next->controls);
+    placeRect(UILessonField, next->list);
+    sizeRect(UILessonField, next->listSize);
+    startRoutine(Resetbar());
+}
+
+void AR_VideoCtrl::fullScreen() {
+    if (UIHideButton && UIHideButton->localScale() == uniform(1))
+        enterFullScreen();
+    else
+        leaveFullScreen();
+}
+
+void AR_VideoCtrl::enterFullScreen() {
+    // The screen turns at the start of the next frame, so this is still the upright size.
+    const float aspect =
+        static_cast<float>(engine().screenHeight()) / static_cast<float>(engine().screenWidth());
+    scale(UIHideButton, kHiddenButtonScale);
+    placeRect(UIVideo, kFullScreenVideo);
+    if (engine().sceneName() == scenes::kCameraHint) placeRect(UIVideo, kCameraHintFullScreenVideo);
+    sizeRect(UIVideo, {aspect * 1400 + 30, kFullScreenVideoHeight});
+    scale(UIVideo, kFullScreenVideoScale);
+    placeRect(UICtrlRoot, kFullScreenControls);
+    scale(UICtrlRoot, kFullScreenControlsScale);
+    engine().setOrientation(Orientation::LandscapeLeft);
+    isFullscreen = true;
+}
+
+void AR_VideoCtrl::leaveFullScreen() {
+    engine().setOrientation(Orientation::Portrait);
+    scale(UIHideButton, 1);
+    placeRect(UIVideo, kVideoAfterFullScreen);
+    sizeRect(UIVideo, kVideoSizeAfterFullScreen);
+    scale(UIVideo, 1);
+    placeRect(UICtrlRoot, kControlsAfterFullScreen);
+    scale(UICtrlRoot, 1);
+    isFullscreen = false;
+}
+
+Routine AR_VideoCtrl::Resetbar() {
+    if (Scrollbar* bar = widget<Scrollbar>(LessonScrollbar)) bar->setValue(0);
+    co_await waitSeconds(0.03);
+    if (Scrollbar* bar = widget<Scrollbar>(LessonScrollbar)) bar->setValue(1);
+}
+
+void AR_VideoCtrl::fields(Fields& f) {
+    f.ref("scrMedia", scrMedia);
+    f.value("m_bFinish", m_bFinish);
+    f.value("isplay", isplay);
+    f.value("videoDuration", videoDuration);
+    f.ref("Timeline", Timeline);
+    f.ref("TimelineCtrl", TimelineCtrl);
+    f.ref("LessonScrollbar", LessonScrollbar);
+    f.ref("UILessonField", UILessonField);
+    f.ref("UIVideo", UIVideo);
+    f.ref("UICtrlRoot", UICtrlRoot);
+    f.ref("UIHideButton", UIHideButton);
+    f.value("isFullscreen", isFullscreen);
+    f.ref("fullScreenSubObj", fullScreenSubObj);
+    f.ref("fullScreenSubBGObj", fullScreenSubBGObj);
+}
+
+}  // namespace brisklet

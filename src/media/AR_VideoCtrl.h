@@ -1,0 +1,74 @@
+#pragma once
+// The lesson video screen's controller: publishes the player's position for the sentence rows
+// (AppState AR_VideoCtrl.videoTime), pauses at the sentence end a row armed (stopTime), cycles
+// the caption mode (substate), shows the full-screen caption a row wrote (fullScreenSub), hides
+// and shows the video area, and switches to and from the landscape full-screen layout. It
+// controls the player it is given; someone else loads the file.
+
+#include <string_view>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+#include "platform/video/VideoPlayer.h"
+
+namespace brisklet {
+
+class AR_VideoCtrl : public ComponentOf<AR_VideoCtrl> {
+public:
+    static constexpr std::string_view kTypeName = "AR_VideoCtrl";
+
+    // The normal layout, with the video area shown and hidden (hideVideo switches between them).
+    struct AreaLayout {
+        Vec2 video;     // UIVideo anchored position
+        Vec2 controls;  // UICtrlRoot anchored position
+        Vec2 list;      // UILessonField anchored position
+        Vec2 listSize;  // UILessonField size
+    };
+    static constexpr AreaLayout kVideoShown{{0, 430}, {-350, 220}, {0, 130}, {700, 760}};
+    static constexpr AreaLayout kVideoHidden{{0, 840}, {-350, 630}, {0, 540}, {700, 1170}};
+    // Where leaving full screen puts the video area and the controls.
+    static constexpr Vec2 kVideoAfterFullScreen{0, 251.5f};
+    static constexpr Vec2 kVideoSizeAfterFullScreen{720, 440};
+    static constexpr Vec2 kControlsAfterFullScreen{-350, 120};
+
+    Ref<VideoPlayer> scrMedia;
+    bool m_bFinish = false;
+    // The position, the sentence stop, the caption mode and the caption text are app state.
+    bool isplay = false;
+    float videoDuration = 0;
+    Ref<ScreenObject> Timeline;
+    Ref<ScreenObject> TimelineCtrl;
+    Ref<ScreenObject> LessonScrollbar;
+    Ref<ScreenObject> UILessonField;
+    Ref<ScreenObject> UIVideo;
+    Ref<ScreenObject> UICtrlRoot;
+    Ref<ScreenObject> UIHideButton;
+    bool isFullscreen = false;
+    Ref<ScreenObject> fullScreenSubObj;
+    Ref<ScreenObject> fullScreenSubBGObj;
+
+    void onStart() override;
+    void onFrame() override;
+    void onLateFrame() override;
+
+    void OnEnd();  // the player's end-of-video notification
+
+    void playVideo();
+    void pauseVideo();
+    void ccState();
+    void seekTime();
+    void hideVideo();
+    void fullScreen();
+    void quickSeek() {}
+
+    void fields(Fields& f) override;
+
+private:
+    Routine Resetbar();
+    void showCaption();
+    void enterFullScreen();
+    void leaveFullScreen();
+    void play();  // asks the player to play when it can take the request
+};
+
+}  // namespace brisklet

@@ -1,0 +1,177 @@
+#include "scenes/LessonVideoScreen.h"
+
+#include "lesson/AR_LessonScrollbar.h"
+#include "lesson/AR_SubCtrl.h"
+#include "lesson/videoInfo.h"
+#include "media/AR_VideoCtrl.h"
+#include "media/VideoCC.h"
+#include "media/VideoFullScreen.h"
+#include "media/VideoLayout.h"
+#include "platform/engine/Layout.h"
+#include "platform/video/VideoPlayer.h"
+#include "scenes/UiKit.h"
+
+namespace brisklet {
+
+namespace {
+
+constexpr float kScreenHeight = 1280;  // layout units
+constexpr float kListScrollbarWidth = 18;
+constexpr float kRowTextWidth = 640;
+constexpr int kRowFontSize = 26;
+constexpr Color kHeading = ui::style::kAccent;
+
+constexpr int kControlFontSize = 22;
+
+// A text of a row, upper-left aligned so that a heading label lies over the heading line.
+ScreenObject* rowText(ScreenObject& row, const std::string& name, Vec2 position, Vec2 size,
+                      Color colour, bool heading) {
+    ScreenObject* o =
+        ui::label(row, name, "", position, size, kRowFontSize, colour, TextAlign::UpperLeft);
+    o->getComponent<Text>()->bold = heading;
+    return o;
+}
+
+// A row template: its background, the button that plays its sentence, and the four texts. The
+// English lines take the upper part, the Chinese the lower; each heading lies over its text.
+ScreenObject* rowTemplate(ScreenObject& templates, const std::string& name, float height,
+                          float englishHeight) {
+    ScreenObject* row = ui::panel(templates, name, {0, 0}, {680, height}, Color::white());
+    auto* sub = row->addComponent<AR_SubCtrl>();
+    row->addComponent<Button>()->binding =
+        bindOp(sub, "AR_SubCtrl.quickSeek", &AR_SubCtrl::quickSeek);
+    const float margin = 10;
+    const float chineseHeight = height - englishHeight - 3 * margin;
+    const Vec2 english{0, height / 2 - margin - englishHeight / 2};
+    const Vec2 chinese{0, -height / 2 + margin + chineseHeight / 2};
+    sub->ObjTextEn =
+        rowText(*row, "TextEn", english, {kRowTextWidth, englishHeight}, Color::black(), false);
+    sub->ObjTextCht =
+        rowText(*row, "TextCht", chinese, {kRowTextWidth, chineseHeight}, Color::black(), false);
+    sub->ObjTextEnTitle =
+        rowText(*row, "TextEnTitle", english, {kRowTextWidth, englishHeight}, kHeading, true);
+    sub->ObjTextChtTitle =
+        rowText(*row, "TextChtTitle", chinese, {kRowTextWidth, chineseHeight}, kHeading, true);
+    return row;
+}
+
+// The sentence list: scroll view > viewport > content, with its scroll bar, and the templates.
+videoInfo* buildSentenceList(ScreenObject& screen, AR_VideoCtrl& ctrl, const std::string& file) {
+    const auto& layout = AR_VideoCtrl::kVideoShown;
+    ScreenObject* field = ui::panel(screen, "UILessonField", layout.list, layout.listSize);
+    field->setPivot({0.5f, 1});  // hangs from its anchored position
+    auto* list = field->addComponent<videoInfo>();
+    list->lessonFile = file;
+
+    ScreenObject* viewport = ui::fill(*field, "Viewport");
+    viewport->setOffsetMax({-kListScrollbarWidth - 4, 0});
+    auto* scroll = viewport->addComponent<ScrollViewport>();
+    ScreenObject* content = ui::node(*viewport, "Content", {0, 0}, {0, 0});
+    content->addComponent<VerticalList>()->spacing = 4;
+    scroll->content = content;
+
+    ScreenObject* bar =
+        ui::scrollbar(*field, "LessonScrollbar", {0, 0}, {kListScrollbarWidth, 0},
+                      bindSender(scroll, "ScrollViewport.scrollTo", &ScrollViewport::scrollTo),
+                      Scrollbar::Direction::BottomToTop);
+    bar->setAnchors({1, 0}, {1, 1});
+    bar->setPivot({1, 0.5f});
+    bar->addComponent<AR_LessonScrollbar>();
+    scroll->scrollbar = bar->getComponent<Scrollbar>();
+
+    ScreenObject* templates = ui::node(screen, "Templates", {0, 0}, {680, 0});
+    templates->hide();  // the templates never run; their copies do
+    list->SubObj = rowTemplate(*templates, "SubObj", 150, 60);
+    list->SubObjB = rowTemplate(*templates, "SubObjB", 240, 120);
+    list->SubRoot = content;
+    list->AR_LessonScrollbar = bar;
+    ctrl.LessonScrollbar = bar;
+    ctrl.UILessonField = field;
+    return list;
+}
+
+VideoPlayer* buildVideoArea(ScreenObject& screen, AR_VideoCtrl& ctrl, VideoPlayer* given) {
+    ScreenObject* video = ui::node(screen, "UIVideo", AR_VideoCtrl::kVideoShown.video,
+                                   AR_VideoCtrl::kVideoSizeAfterFullScreen);
+    video->addComponent<RawImage>();
+    VideoPlayer* player = given;
+    if (!player) {
+        player = video->addComponent<VideoPlayer>();
+        player->outputSurfaces.emplace_back(video);
+    }
+    ctrl.scrMedia = player;
+    ctrl.UIVideo = video;
+    return player;
+}
+
+void buildCaption(ScreenObject& screen, AR_VideoCtrl& ctrl) {
+    ScreenObject* background =
+        ui::panel(screen, "SubtitleBG", {0, -560}, {1800, 130}, ui::style::kShade);
+    background->getComponent<Image>()->setEnabled(false);
+    ScreenObject* caption = ui::label(*background, "Subtitle", "", {0, 0}, {1760, 120},
+                                      ui::style::kBodySize, Color::white());
+    caption->stretchToParent();
+    ctrl.fullScreenSubBGObj = background;
+    ctrl.fullScreenSubObj = caption;
+}
+
+// A button of the control row, centred at x.
+ScreenObject* controlButton(ScreenObject& controls, const std::string& name,
+                            const std::string& caption, float x, Binding binding) {
+    ScreenObject* b = ui::button(controls, name, caption, {x, 0}, {60, 56}, std::move(binding));
+    b->find("Text")->getComponent<Text>()->fontSize = kControlFontSize;
+    return b;
+}
+
+// The control row hangs from its top-left corner, so its anchored position is that corner.
+void buildControls(ScreenObject& screen, AR_VideoCtrl& ctrl, VideoLayout& names) {
+    ScreenObject* controls =
+        ui::node(screen, "UICtrlRoot", AR_VideoCtrl::kVideoShown.controls, {700, 80});
+    controls->setPivot({0, 1});
+    AR_VideoCtrl* c = &ctrl;
+    ScreenObject* play =
+        controlButton(*controls, "Play", "Play", -315,
+                      bindOp(c, "AR_VideoCtrl.playVideo", &AR_VideoCtrl::playVideo));
+    controlButton(*controls, "Pause", "Pause", -245,
+                  bindOp(c, "AR_VideoCtrl.pauseVideo", &AR_VideoCtrl::pauseVideo));
+    ScreenObject* timeline = ui::scrollbar(*controls, "Timeline", {-40, 0}, {330, 14});
+    timeline->getComponent<Scrollbar>()->interactable = false;
+    ScreenObject* seek = ui::scrollbar(*controls, "TimelineCtrl", {-40, 0}, {330, 50},
+                                       bindOp(c, "AR_VideoCtrl.seekTime", &AR_VideoCtrl::seekTime));
+    seek->getComponent<Image>()->color = Color{1, 1, 1, 0};  // a touch area over the progress bar
+    controlButton(*controls, "CC", "CC", 165,
+                  bindOp(c, "AR_VideoCtrl.ccState", &AR_VideoCtrl::ccState))
+        ->addComponent<VideoCC>();
+    controlButton(*controls, "FullScreen", "Full", 235,
+                  bindOp(c, "AR_VideoCtrl.fullScreen", &AR_VideoCtrl::fullScreen))
+        ->addComponent<VideoFullScreen>();
+    ScreenObject* hide =
+        controlButton(*controls, "UIHideButton", "Hide", 310,
+                      bindOp(c, "AR_VideoCtrl.hideVideo", &AR_VideoCtrl::hideVideo));
+    ctrl.Timeline = timeline;
+    ctrl.TimelineCtrl = seek;
+    ctrl.UICtrlRoot = controls;
+    ctrl.UIHideButton = hide;
+    names.VideoTimeLine = timeline;
+    names.VideoPlayBtn = play;
+}
+
+}  // namespace
+
+LessonVideoScreen buildLessonVideoScreen(ScreenObject& parent, const std::string& lessonFile,
+                                         VideoPlayer* player) {
+    ScreenObject* root = ui::panel(parent, "LessonVideoScreen", {0, 0}, {720, kScreenHeight},
+                                   ui::style::kBackground);
+    root->addComponent<ReferenceHeightScaler>()->referenceHeight = kScreenHeight;
+    auto* ctrl = root->addComponent<AR_VideoCtrl>();
+    auto* names = root->addComponent<VideoLayout>();
+    // Drawn in child order: the list, then the video over it, the caption, the controls.
+    LessonVideoScreen screen{root, ctrl, buildSentenceList(*root, *ctrl, lessonFile), nullptr};
+    screen.player = buildVideoArea(*root, *ctrl, player);
+    buildCaption(*root, *ctrl);
+    buildControls(*root, *ctrl, *names);
+    names->VideoScreen = ctrl->UIVideo;
+    return screen;
+}
+
+}  // namespace brisklet

@@ -1,0 +1,42 @@
+#pragma once
+// The lesson video screen: a lesson video above the list of its sentences, with play, pause,
+// seek, caption mode, hide and full-screen controls and a one-line full-screen caption. Laid
+// out in 1280 layout units of height (720 wide upright), whatever the screen's pixels.
+//
+// Object paths below the given parent:
+//   LessonVideoScreen                          AR_VideoCtrl, VideoLayout, ReferenceHeightScaler
+//     UILessonField                            videoInfo (the sentence list)
+//       Viewport                               ScrollViewport
+//         Content                              VerticalList; rows SubObj0, SubObjB1, ...
+//       LessonScrollbar                        Scrollbar, AR_LessonScrollbar
+//     UIVideo                                  RawImage, VideoPlayer (unless one is given)
+//     SubtitleBG / Subtitle                    full-screen caption background and label
+//     UICtrlRoot                               Play, Pause, Timeline, TimelineCtrl, CC,
+//                                              FullScreen, UIHideButton
+//     Templates (hidden)                       SubObj, SubObjB: row templates with AR_SubCtrl,
+//                                              each with TextEn, TextCht, TextEnTitle, TextChtTitle
+
+#include <string>
+
+namespace brisklet {
+
+class AR_VideoCtrl;
+class ScreenObject;
+class VideoPlayer;
+class videoInfo;
+
+struct LessonVideoScreen {
+    ScreenObject* root = nullptr;
+    AR_VideoCtrl* controller = nullptr;
+    videoInfo* sentenceList = nullptr;
+    VideoPlayer* player = nullptr;
+};
+
+// Builds the screen as the last child of `parent` (an object that fills the screen, such as a
+// canvas), listing the sentences of `lessonFile` (relative to the asset root; empty: the
+// application's own lesson). With no `player` the screen gets its own, drawing into UIVideo;
+// a given player is controlled as it is, its output surfaces left to the caller.
+LessonVideoScreen buildLessonVideoScreen(ScreenObject& parent, const std::string& lessonFile,
+                                         VideoPlayer* player = nullptr);
+
+}  // namespace brisklet
