@@ -8,6 +8,7 @@
 #include "app/Script.h"
 #include "media/SchoolVideo.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Widgets.h"
 #include "platform/video/TestMedia.h"
 #include "scenes/IntroScene.h"
 
