@@ -60,9 +60,12 @@ public:
     void clear();                                             // no dataset, nothing found
     void reset();  // every target back to not found (the tracker stopped)
 
-    void processFrame(const cv::Mat& frame);  // follow and recognise pages in one camera frame
+    // Follows and recognises pages in one camera frame (grey, BGR or BGRA). An empty frame means
+    // no picture: nothing is in view.
+    void processFrame(const cv::Mat& frame);
 
-    const std::vector<TargetResult>& results() const { return m_results; }  // one per active target
+    // One per active target; pointers into it hold until the next add or remove.
+    const std::vector<TargetResult>& results() const { return m_results; }
     const TargetResult* result(std::string_view name) const;  // first active target so named
     const RecogniserOptions& options() const { return m_options; }
 

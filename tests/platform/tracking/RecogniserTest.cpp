@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "platform/tracking/CameraSource.h"
 #include "platform/tracking/Recogniser.h"
@@ -62,6 +63,29 @@ TEST(Recogniser, FindsPagesAcrossScales) {
                 cornerError(recogniser.result("P2")->corners, poseCorners(picture.size(), pose)),
                 kCornerTolerance);
         }
+    }
+}
+
+TEST(Recogniser, FindsPagesInDimBlurredNoisyFrames) {
+    Recogniser recogniser = recogniserOf(sampleDataset());
+    SyntheticCamera camera(14);
+    const cv::Mat picture = decodePicture(sampleDataset()->targets[0]);
+    cv::RNG rng(14);
+    for (std::string_view name : {"centre", "tilted", "far"}) {
+        SCOPED_TRACE(std::string(name));
+        camera.showPage(picture, *namedPose(name));
+        cv::Mat frame, noise(kCameraSize, CV_16SC3);
+        cv::GaussianBlur(*camera.newestFrame(), frame, {5, 5}, 1.2);
+        frame.convertTo(frame, CV_16SC3, 0.6, 30);  // dimmer, flatter light
+        rng.fill(noise, cv::RNG::NORMAL, 0, 6);
+        frame += noise;
+        frame.convertTo(frame, CV_8UC3);
+        recogniser.reset();
+        recogniser.processFrame(frame);
+        ASSERT_EQ(foundNames(recogniser), std::vector<std::string>{"P0"});
+        EXPECT_LT(cornerError(recogniser.result("P0")->corners,
+                              poseCorners(picture.size(), *namedPose(name))),
+                  kCornerTolerance);
     }
 }
 
