@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <numbers>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -59,6 +60,16 @@ std::string dots(const std::string& text) {
     for (unsigned char c : text)
         if ((c & 0xC0) != 0x80) out += "\xE2\x80\xA2";
     return out;
+}
+
+// A frame that only turns, scales and mirrors is drawn as a turned copy of the picture, which
+// samples it exactly; the renderer's textured triangles spread small pictures unevenly.
+std::optional<Turn> turnOf(const Frame& f) {
+    float sx = std::hypot(f.a, f.c);
+    float sy = sx > 0 ? (f.a * f.d - f.b * f.c) / sx : 0;
+    bool sheared = std::fabs(f.a * f.b + f.c * f.d) > 1e-4f * sx * std::fabs(sy);
+    if (sx < 1e-6f || std::fabs(sy) < 1e-6f || sheared) return std::nullopt;
+    return Turn{std::atan2(f.c, f.a), {sx, sy}};
 }
 
 // Drops the entries this paint did not use and clears the mark of the others.
@@ -213,6 +224,9 @@ void Painter::drawScrollbar(const DrawItem& item, const Scrollbar& bar) {
 }
 
 void Painter::fill(const DrawItem& item, LocalRect area, Color color, SDL_Texture* texture) {
+    if (texture) {
+        if (auto turn = turnOf(item.frame)) return copy(item, area, color, texture, *turn);
+    }
     Vec2 corners[] = {area.min, {area.max.x, area.min.y}, area.max, {area.min.x, area.max.y}};
     Vec2 full = item.rect.size();
     std::array<SDL_Vertex, 4> v{};
@@ -226,6 +240,31 @@ void Painter::fill(const DrawItem& item, LocalRect area, Color color, SDL_Textur
     }
     const int indices[] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(m_renderer, texture, v.data(), 4, indices, 6);
+}
+
+void Painter::copy(const DrawItem& item, LocalRect area, Color color, SDL_Texture* texture,
+                   const Turn& turn) {
+    int tw = 0, th = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    Vec2 full = item.rect.size();
+    if (full.x <= 0 || full.y <= 0) return;
+    // The part of the picture under `area`, rows from the top.
+    auto texel = [](float share, int size) { return static_cast<int>(std::lround(share * size)); };
+    int x0 = texel((area.min.x - item.rect.min.x) / full.x, tw);
+    int x1 = texel((area.max.x - item.rect.min.x) / full.x, tw);
+    int y0 = texel((item.rect.max.y - area.max.y) / full.y, th);
+    int y1 = texel((item.rect.max.y - area.min.y) / full.y, th);
+    if (x1 <= x0 || y1 <= y0) return;
+    SDL_Rect source{x0, y0, x1 - x0, y1 - y0};
+    Vec2 centre = item.frame.apply((area.min + area.max) * 0.5f);
+    float w = area.size().x * turn.scale.x, h = area.size().y * std::fabs(turn.scale.y);
+    SDL_FRect target{centre.x - w / 2, m_screenHeight - centre.y - h / 2, w, h};
+    SDL_Color c = bytes(color);
+    SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(texture, c.a);
+    // The screen's y runs down, so a turn counter-clockwise on the scene is one against SDL's.
+    SDL_RenderCopyExF(m_renderer, texture, &source, &target, -turn.angle * 180 / std::numbers::pi,
+                      nullptr, turn.scale.y < 0 ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
 }
 
 void Painter::fillShape(const DrawItem& item, const Triangles& shape, LocalRect area, Color color) {

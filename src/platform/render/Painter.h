@@ -38,6 +38,13 @@ struct PaintState {
     const InputField* focused = nullptr;  // the field that takes typing shows a caret
 };
 
+// The part of a frame that a turned copy can draw: a turn (radians, counter-clockwise) and a
+// scale along the object's own axes (a negative y mirrors).
+struct Turn {
+    float angle = 0;
+    Vec2 scale{1, 1};
+};
+
 struct TextureDeleter {
     void operator()(SDL_Texture* t) const;
 };
@@ -79,6 +86,8 @@ private:
 
     // Primitives: parts of an item's rectangle in its local coordinates.
     void fill(const DrawItem& item, LocalRect area, Color color, SDL_Texture* texture = nullptr);
+    void copy(const DrawItem& item, LocalRect area, Color color, SDL_Texture* texture,
+              const Turn& turn);
     void fillShape(const DrawItem& item, const Triangles& shape, LocalRect area, Color color);
     // Draws text in `area` (aligned by the shares: 0 left/bottom, 1 right/top); returns its box.
     LocalRect placeText(const DrawItem& item, const std::string& text, const TextStyle& style,

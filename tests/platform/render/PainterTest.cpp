@@ -1,0 +1,466 @@
+// The painter on small scenes: rectangles where their anchors, pivots, sizes, scales and
+// rotations put them, in drawing order; images with fills and icons; textures; text in English
+// and Chinese; orientation; password fields; and bad input that is logged, not fatal.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <opencv2/imgcodecs.hpp>
+
+#include "platform/render/Fonts.h"
+#include "platform/render/Icons.h"
+#include "platform/render/RenderTestSupport.h"
+
+namespace brisklet::test {
+namespace {
+
+constexpr Color kRed = Color::red();
+constexpr Color kBlue{0, 0, 1, 1};
+constexpr Color kGreen{0, 1, 0, 1};
+
+struct Box {
+    int x0, y0, x1, y1;
+};
+
+// Pixels just inside each corner have the colour, pixels just outside do not.
+void expectBox(const RenderTest& t, Box b, Rgba colour) {
+    const float in = 3, out = 3;
+    for (auto [x, y] : {std::pair{b.x0 + in, b.y0 + in},
+                        {b.x1 - in, b.y0 + in},
+                        {b.x0 + in, b.y1 - in},
+                        {b.x1 - in, b.y1 - in}})
+        EXPECT_TRUE(close(t.at(x, y), colour)) << "inside at " << x << "," << y;
+    for (auto [x, y] : {std::pair{b.x0 - out, b.y0 + in},
+                        {b.x1 + out, b.y1 - in},
+                        {b.x0 + in, b.y0 - out},
+                        {b.x1 - in, b.y1 + out}})
+        EXPECT_FALSE(close(t.at(x, y), colour)) << "outside at " << x << "," << y;
+}
+
+struct Placement {
+    const char* name;
+    Vec2 anchorMin, anchorMax, pivot, position, sizeDelta;
+    Box expected;
+};
+
+TEST_F(RenderTest, RectanglesLandWhereAnchorsPivotsAndSizesPutThem) {
+    const Placement cases[] = {
+        {"centred", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {200, 100}, {440, 910, 640, 1010}},
+        {"lower left", {0, 0}, {0, 0}, {0, 0}, {10, 20}, {100, 50}, {10, 20, 110, 70}},
+        {"upper right", {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {100, 100}, {970, 1810, 1070, 1910}},
+        {"stretched lower half",
+         {0, 0},
+         {1, .5f},
+         {.5f, .5f},
+         {0, 0},
+         {-100, -100},
+         {50, 50, 1030, 910}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.forEachObject([&](ScreenObject& o) { engine.destroy(&o); });
+        engine.runFrame();
+        ScreenObject* canvas = addCanvas();
+        ScreenObject* o = &panel(*canvas, {0, 0}, {100, 100}, kRed)->object();
+        o->setAnchors(c.anchorMin, c.anchorMax);
+        o->setPivot(c.pivot);
+        o->setAnchoredPosition(c.position);
+        o->setSizeDelta(c.sizeDelta);
+        draw();
+        expectBox(*this, c.expected, rgba(kRed));
+    }
+}
+
+TEST_F(RenderTest, ChildrenArePlacedInsideTheirParentsRectangle) {
+    ScreenObject* canvas = addCanvas();
+    ScreenObject* parent = add(*canvas, "Parent", {100, 100}, {400, 400});
+    parent->setAnchors({0, 0}, {0, 0});
+    parent->setPivot({0, 0});
+    auto child = parent->addChild(ScreenObject::createUI("Child", {0, 0}));
+    child->stretchToParent();
+    child->setOffsetMin({10, 10});
+    child->setOffsetMax({-10, -10});
+    child->addComponent<Image>()->color = kBlue;
+    draw();
+    expectBox(*this, {110, 110, 490, 490}, rgba(kBlue));
+}
+
+TEST_F(RenderTest, DrawingOrderFollowsSortOrderThenTreeOrder) {
+    ScreenObject* front = addCanvas(1, "Front");  // first in the tree, but sorted on top
+    panel(*front, {0, 0}, {200, 200}, kRed);
+    ScreenObject* back = addCanvas(0, "Back");
+    panel(*back, {0, 0}, {400, 400}, kBlue);
+    panel(*back, {150, 0}, {100, 100}, kGreen, "Later");  // later sibling over the blue one
+    Image* hidden = panel(*back, {-150, 0}, {100, 100}, kGreen, "Hidden");
+    hidden->object().hide();
+    Image* off = panel(*back, {0, 150}, {50, 50}, kGreen, "Off");
+    off->setEnabled(false);
+    draw();
+    EXPECT_TRUE(close(at(540, 960), rgba(kRed)));
+    EXPECT_TRUE(close(at(540 + 150, 960), rgba(kGreen)));
+    EXPECT_TRUE(close(at(540 - 150, 960), rgba(kBlue)));
+    EXPECT_TRUE(close(at(540, 960 + 150), rgba(kBlue)));
+}
+
+TEST_F(RenderTest, FillAmountDrawsThatShareOfTheImage) {
+    struct Case {
+        FillMethod method;
+        float amount;
+        Box filled;  // in a 400x200 image with its lower left corner at (100, 100)
+    };
+    const Case cases[] = {
+        {FillMethod::Horizontal, 0.5f, {100, 100, 300, 300}},
+        {FillMethod::Vertical, 0.25f, {100, 100, 500, 150}},
+        {FillMethod::None, 0.3f, {100, 100, 500, 300}},  // not a filled image: all of it
+        {FillMethod::Horizontal, 1.5f, {100, 100, 500, 300}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.amount);
+        engine.forEachObject([&](ScreenObject& o) { engine.destroy(&o); });
+        engine.runFrame();
+        ScreenObject* canvas = addCanvas();
+        Image* bar = panel(*canvas, {100 - 540 + 200, 100 - 960 + 100}, {400, 200}, kBlue);
+        bar->fillMethod = c.method;
+        bar->fillAmount = c.amount;
+        draw();
+        expectBox(*this, c.filled, rgba(kBlue));
+    }
+}
+
+TEST_F(RenderTest, AProgressBarHalfFullShowsHalfItsTrackFilled) {
+    ScreenObject* canvas = addCanvas();
+    panel(*canvas, {0, 0}, {600, 40}, Color::fromBytes(220, 220, 220), "Track");
+    Image* fill = panel(*canvas, {0, 0}, {600, 40}, kBlue, "Fill");
+    fill->fillMethod = FillMethod::Horizontal;
+    fill->fillAmount = 0.5f;
+    draw();
+    int blue = count(240, 958, 840, 962, [](Rgba p) { return close(p, rgba(kBlue)); });
+    EXPECT_NEAR(blue / 4.0, 300, 2);
+}
+
+TEST_F(RenderTest, RotationAndScaleTurnAndStretchTheRectangle) {
+    ScreenObject* canvas = addCanvas();
+    Image* turned = panel(*canvas, {-250, 0}, {200, 200}, kRed);
+    turned->object().setLocalEulerAngles({0, 0, 45});
+    Image* stretched = panel(*canvas, {250, 0}, {200, 200}, kBlue);
+    stretched->object().setLocalScale({2, 0.5f, 1});
+    draw();
+    // The turned square reaches further along the axes and no longer fills its old corners.
+    EXPECT_TRUE(close(at(290 + 130, 960), rgba(kRed)));
+    EXPECT_FALSE(close(at(290 + 90, 960 + 90), rgba(kRed)));
+    EXPECT_TRUE(close(at(790 + 180, 960), rgba(kBlue)));
+    EXPECT_FALSE(close(at(790, 960 + 70), rgba(kBlue)));
+}
+
+TEST_F(RenderTest, AParentsRotationCarriesItsChildren) {
+    ScreenObject* canvas = addCanvas();
+    ScreenObject* parent = add(*canvas, "Parent", {0, 0}, {10, 10});
+    parent->setLocalEulerAngles({0, 0, 90});
+    panel(*parent, {200, 0}, {60, 60}, kGreen);  // to the right of the parent, turned to above it
+    draw();
+    EXPECT_TRUE(close(at(540, 960 + 200), rgba(kGreen)));
+    EXPECT_FALSE(close(at(540 + 200, 960), rgba(kGreen)));
+}
+
+TEST_F(RenderTest, RawImagesAndRenderersShowTheirTextureTheRightWayUp) {
+    auto texture = std::make_shared<Texture>(2, 2, "quadrants");
+    const Rgba colours[] = {
+        {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+    for (int i = 0; i < 4; ++i)
+        std::copy(colours[i].begin(), colours[i].end(), texture->pixel(i % 2, i / 2));
+    ScreenObject* canvas = addCanvas();
+    add(*canvas, "Raw", {-250, 0}, {200, 200})->addComponent<RawImage>()->texture = texture;
+    add(*canvas, "Surface", {250, 0}, {200, 200})->addComponent<Renderer>()->mainTexture = texture;
+    draw();
+    for (float centre : {290.0f, 790.0f}) {
+        EXPECT_TRUE(close(at(centre - 50, 960 + 50), colours[0]));  // first row at the top
+        EXPECT_TRUE(close(at(centre + 50, 960 + 50), colours[1]));
+        EXPECT_TRUE(close(at(centre - 50, 960 - 50), colours[2]));
+        EXPECT_TRUE(close(at(centre + 50, 960 - 50), colours[3]));
+    }
+    // A new picture in the same texture shows on the next draw.
+    texture->pixel(0, 0)[1] = 255;
+    texture->touch();
+    draw();
+    EXPECT_TRUE(close(at(290 - 50, 960 + 50), {255, 255, 0, 255}));
+}
+
+TEST_F(RenderTest, LandscapeTurnsTheScreenAndTheCanvasFollows) {
+    ScreenObject* canvas = addCanvas();
+    Image* corner = panel(*canvas, {0, 0}, {100, 100}, kRed);
+    corner->object().setAnchors({1, 1}, {1, 1});
+    corner->object().setPivot({1, 1});
+    engine.setOrientation(Orientation::LandscapeLeft);
+    engine.runFrame();
+    draw();
+    ASSERT_EQ(screen.width(), 1920);
+    ASSERT_EQ(screen.height(), 1080);
+    EXPECT_TRUE(close(at(1900, 1060), rgba(kRed)));
+    EXPECT_TRUE(close(at(1040, 1060), kEmpty));
+}
+
+TEST_F(RenderTest, BuiltInIconsDrawInsideTheirSquareInTheImagesColour) {
+    for (const char* name : {"play", "pause", "lock", "unlock", "cloud", "map", "help", "camera",
+                             "back", "close", "download", "delete", "audio"}) {
+        SCOPED_TRACE(name);
+        engine.forEachObject([&](ScreenObject& o) { engine.destroy(&o); });
+        engine.runFrame();
+        ScreenObject* canvas = addCanvas();
+        panel(*canvas, {0, 0}, {400, 200}, kGreen)->icon =
+            name;  // the square is 200x200 in the middle
+        draw();
+        EXPECT_GT(count(440, 860, 640, 1060, [](Rgba p) { return close(p, rgba(kGreen)); }), 2000);
+        EXPECT_EQ(count(340, 860, 440, 1060, [](Rgba p) { return !close(p, kEmpty); }), 0);
+        EXPECT_EQ(count(640, 860, 740, 1060, [](Rgba p) { return !close(p, kEmpty); }), 0);
+    }
+    EXPECT_EQ(builtInIcon("no such icon"), nullptr);
+}
+
+TEST_F(RenderTest, AnIconFileUnderTheAssetRootWinsOverTheBuiltInShape) {
+    namespace fs = std::filesystem;
+    fs::path root = fs::temp_directory_path() / ("brisklet-icons-" + std::to_string(::getpid()));
+    fs::create_directories(root / "icons");
+    cv::imwrite((root / "icons" / "play.png").string(),
+                cv::Mat(8, 8, CV_8UC3, cv::Scalar(0, 0, 255)));
+    ScreenSurface withAssets(log, {root.string()});
+    ScreenObject* canvas = addCanvas();
+    panel(*canvas, {0, 0}, {200, 200}, Color::white())->icon = "play";
+    ASSERT_TRUE(withAssets.draw(engine));
+    // The file is red all over, where the built-in triangle would leave the upper right empty.
+    auto pixel = withAssets.pixel(540 + 90, 1920 - (960 + 90));
+    EXPECT_TRUE(close(pixel, {255, 0, 0, 255}));
+    fs::remove_all(root);
+}
+
+// The bounding box of the pixels in a region that differ from the empty screen.
+Box inkBox(const RenderTest& t, Box region) {
+    Box ink{region.x1, region.y1, region.x0, region.y0};
+    for (int y = region.y0; y < region.y1; ++y)
+        for (int x = region.x0; x < region.x1; ++x)
+            if (!close(t.at(x + 0.5f, y + 0.5f), kEmpty, 12)) {
+                ink = {std::min(ink.x0, x), std::min(ink.y0, y), std::max(ink.x1, x + 1),
+                       std::max(ink.y1, y + 1)};
+            }
+    return ink;
+}
+
+class TextTest : public RenderTest {
+protected:
+    Text* label(const std::string& text, Vec2 size, TextAlign align = TextAlign::MiddleCenter,
+                int fontSize = 40) {
+        engine.forEachObject([&](ScreenObject& o) { engine.destroy(&o); });
+        engine.runFrame();
+        auto* t = add(*addCanvas(), "Label", {0, 0}, size)->addComponent<Text>();
+        t->text = text;
+        t->alignment = align;
+        t->fontSize = fontSize;
+        m_size = size;
+        return t;
+    }
+    // The ink in and around the label, so ink that strays outside it shows too.
+    Box ink() {
+        draw();
+        const int margin = 60;
+        return inkBox(*this, {int(540 - m_size.x / 2) - margin, int(960 - m_size.y / 2) - margin,
+                              int(540 + m_size.x / 2) + margin, int(960 + m_size.y / 2) + margin});
+    }
+
+private:
+    Vec2 m_size;
+};
+
+TEST_F(TextTest, EnglishAndChineseTextDrawsInsideTheLabel) {
+    for (const char* text : {"Hello, reader", "你好，世界", "Page 3 第三页"}) {
+        SCOPED_TRACE(text);
+        label(text, {600, 100});
+        Box b = ink();
+        EXPECT_GE(b.x0, 240);
+        EXPECT_LE(b.x1, 840);
+        EXPECT_GE(b.y0, 910);
+        EXPECT_LE(b.y1, 1010);
+        EXPECT_GT(b.x1 - b.x0, 100) << "text pixels present";
+        EXPECT_GT(
+            count(240, 910, 840, 1010, [](Rgba p) { return p[0] < 40 && p[1] < 40 && p[2] < 40; }),
+            200);
+    }
+}
+
+TEST_F(TextTest, ChineseGlyphsComeFromTheCjkFontNotAsMissingGlyphBoxes) {
+    Log quiet{Log::Echo::Silent};
+    FontLibrary fonts(quiet);
+    auto picture = [&](const char* text) {
+        SurfacePtr s = fonts.render(text, {60});
+        EXPECT_NE(s, nullptr);
+        cv::Mat m(s->h, s->w, CV_8UC4, s->pixels, s->pitch);
+        return m.clone();
+    };
+    cv::Mat ni = picture("你"), hao = picture("好"),
+            missing = picture("\xEE\x80\x80");  // U+E000: in neither
+    auto same = [](const cv::Mat& a, const cv::Mat& b) {
+        return a.size() == b.size() && cv::countNonZero(cv::Mat(a != b).reshape(1)) == 0;
+    };
+    EXPECT_FALSE(same(ni, hao));
+    EXPECT_FALSE(same(ni, missing));
+}
+
+TEST_F(TextTest, AlignmentPlacesTheTextInTheLabel) {
+    struct Case {
+        TextAlign align;
+        bool left, right, top, bottom;  // which edge the ink hugs
+    };
+    const Case cases[] = {
+        {TextAlign::UpperLeft, true, false, true, false},
+        {TextAlign::MiddleRight, false, true, false, false},
+        {TextAlign::LowerCenter, false, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.align));
+        label("Word", {800, 400}, c.align);  // label box: 140..940 x 760..1160
+        Box b = ink();
+        if (c.left) EXPECT_LT(b.x0, 160);
+        if (c.right) EXPECT_GT(b.x1, 920);
+        if (!c.left && !c.right) EXPECT_NEAR((b.x0 + b.x1) / 2.0, 540, 10);
+        if (c.top) EXPECT_GT(b.y1, 1120);
+        if (c.bottom) EXPECT_LT(b.y0, 790);
+        if (!c.top && !c.bottom) EXPECT_NEAR((b.y0 + b.y1) / 2.0, 960, 20);
+    }
+}
+
+TEST_F(TextTest, LinesBreakAtNewlinesAndWrapToTheLabelsWidth) {
+    label("Ab", {800, 400});
+    int oneLine = ink().y1 - ink().y0;
+    struct Case {
+        const char* text;
+        float width;
+        int minLines;
+    };
+    const Case cases[] = {
+        {"Ab\r\nAb", 800, 2},
+        {"one two three four five six seven", 300, 3},
+        {"你好你好你好你好你好你好", 200, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        label(c.text, {c.width, 400});
+        Box b = ink();
+        EXPECT_GT(b.y1 - b.y0, oneLine * c.minLines);
+        EXPECT_GE(b.x0, 540 - c.width / 2);
+        EXPECT_LE(b.x1, 540 + c.width / 2);
+    }
+}
+
+TEST_F(TextTest, ColourAndSizeShowInTheText) {
+    Text* small = label("Hi", {800, 400});
+    small->color = kRed;
+    Box b40 = ink();
+    EXPECT_GT(
+        count(140, 760, 940, 1160, [](Rgba p) { return p[0] > 200 && p[1] < 60 && p[2] < 60; }),
+        50);
+    label("Hi", {800, 400}, TextAlign::MiddleCenter, 80);
+    Box b80 = ink();
+    EXPECT_NEAR(double(b80.y1 - b80.y0) / (b40.y1 - b40.y0), 2.0, 0.2);
+}
+
+TEST_F(RenderTest, APasswordFieldShowsDotsNotItsCharacters) {
+    ScreenObject* canvas = addCanvas();
+    auto* field = add(*canvas, "Field", {0, 0}, {600, 80})->addComponent<InputField>();
+    auto picture = [&](const std::string& text, InputField::Content content) {
+        field->text = text;
+        field->content = content;
+        draw();
+        std::vector<Rgba> pixels;
+        for (int y = 920; y < 1000; ++y)
+            for (int x = 240; x < 840; ++x) pixels.push_back(at(x, y));
+        return pixels;
+    };
+    using C = InputField::Content;
+    EXPECT_EQ(picture("WWWW", C::Password), picture("iiii", C::Password));
+    EXPECT_NE(picture("WWWW", C::Standard), picture("iiii", C::Standard));
+    EXPECT_NE(picture("WWWW", C::Password), picture("WWW", C::Password));
+    EXPECT_NE(picture("", C::Password), picture("W", C::Password));
+}
+
+TEST_F(RenderTest, APlaceholderShowsInGreyWhileTheFieldIsEmpty) {
+    auto* field = add(*addCanvas(), "Field", {0, 0}, {600, 80})->addComponent<InputField>();
+    field->placeholder = "Account";
+    auto grey = [](Rgba p) { return close(p, {150, 150, 150, 255}); };
+    auto dark = [](Rgba p) { return p[0] < 60; };
+    draw();
+    EXPECT_GT(count(245, 925, 835, 995, grey), 50);  // inside the field's border
+    EXPECT_EQ(count(245, 925, 835, 995, dark), 0);
+    field->text = "Bo";
+    draw();
+    EXPECT_GT(count(245, 925, 835, 995, dark), 50);
+}
+
+TEST_F(RenderTest, AScrollbarsHandleSitsAtItsValue) {
+    auto* bar = add(*addCanvas(), "Bar", {0, 0}, {600, 40})->addComponent<Scrollbar>();
+    bar->handleSize = 0.2f;  // 120 pixels of travel-free handle
+    auto handleAt = [&](float value) {
+        bar->setValueWithoutNotify(value);
+        draw();
+        Box b{240, 941, 840, 979};
+        int first = -1, last = -1;
+        for (int x = b.x0; x < b.x1; ++x)
+            if (at(x + 0.5f, 960).at(0) < 150) (first < 0 ? first : last) = x, last = x;
+        return std::pair{first, last};
+    };
+    auto [s0, e0] = handleAt(0);
+    EXPECT_NEAR(s0, 240, 1);
+    EXPECT_NEAR(e0, 359, 1);
+    auto [s1, e1] = handleAt(1);
+    EXPECT_NEAR(s1, 720, 1);
+    EXPECT_NEAR(e1, 839, 1);
+}
+
+TEST_F(RenderTest, BadInputIsLoggedOnceAndDrawingGoesOn) {
+    ScreenObject* canvas = addCanvas();
+    add(*canvas, "Empty", {-300, 0}, {100, 100})->addComponent<RawImage>()->texture =
+        std::make_shared<Texture>(0, 0, "empty.png");
+    auto broken = std::make_shared<Texture>(4, 4, "short.png");
+    broken->rgba.resize(3);
+    add(*canvas, "Short", {-100, 0}, {100, 100})->addComponent<RawImage>()->texture = broken;
+    panel(*canvas, {100, 0}, {100, 100}, kRed)->icon = "sparkles";
+    add(*canvas, "Tiny", {300, 0}, {100, 100})->addComponent<Text>()->fontSize = 0;
+    canvas->children().back()->getComponent<Text>()->text = "x";
+    panel(*canvas, {0, 300}, {100, 100}, kGreen, "StillDrawn");
+    draw();
+    draw();
+    EXPECT_TRUE(close(at(540, 1260), rgba(kGreen)));
+    int lines = 0;
+    for (auto& e : log.entries()) lines += e.level == LogLevel::Warning ? 1 : 0;
+    EXPECT_EQ(lines, 4);
+    EXPECT_TRUE(log.contains("'empty.png' is 0x0"));
+    EXPECT_TRUE(log.contains("'short.png' is 4x4 with 3 bytes"));
+    EXPECT_TRUE(log.contains("no icon named 'sparkles'"));
+    EXPECT_TRUE(log.contains("font size 0"));
+}
+
+TEST_F(RenderTest, MissingFontsAreReportedAndEverythingElseStillDraws) {
+    ScreenSurface noFonts(log, {"", "/nonexistent-fonts"});
+    ScreenObject* canvas = addCanvas();
+    panel(*canvas, {0, 0}, {100, 100}, kRed);
+    add(*canvas, "Label", {0, 200}, {400, 100})->addComponent<Text>()->text = "Hello";
+    ASSERT_TRUE(noFonts.draw(engine));
+    EXPECT_TRUE(close(noFonts.pixel(540, 1920 - 960), rgba(kRed)));
+    EXPECT_TRUE(log.contains("DejaVuSans.ttf not found under /nonexistent-fonts"));
+    EXPECT_TRUE(log.contains("DroidSansFallbackFull.ttf not found"));
+}
+
+TEST_F(RenderTest, AScreenshotIsAPngOfThePicture) {
+    namespace fs = std::filesystem;
+    panel(*addCanvas(), {0, 0}, {200, 200}, kBlue);
+    fs::path file =
+        fs::temp_directory_path() / ("brisklet-shot-" + std::to_string(::getpid()) + ".png");
+    ASSERT_EQ(screen.screenshot(engine, file.string()), std::nullopt);
+    cv::Mat png = cv::imread(file.string());
+    ASSERT_EQ(png.cols, 1080);
+    ASSERT_EQ(png.rows, 1920);
+    EXPECT_EQ(png.at<cv::Vec3b>(960, 540), cv::Vec3b(255, 0, 0));  // blue, in OpenCV's BGR
+    fs::remove(file);
+    EXPECT_NE(screen.savePng("/nonexistent-folder/x.png"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace brisklet::test
