@@ -307,23 +307,20 @@ TEST_F(TextTest, ChineseGlyphsComeFromTheCjkFontNotAsMissingGlyphBoxes) {
 TEST_F(TextTest, AlignmentPlacesTheTextInTheLabel) {
     struct Case {
         TextAlign align;
-        bool left, right, top, bottom;  // which edge the ink hugs
+        Vec2 share;  // of the free space left of and below the text: 0, 0.5 or 1
     };
     const Case cases[] = {
-        {TextAlign::UpperLeft, true, false, true, false},
-        {TextAlign::MiddleRight, false, true, false, false},
-        {TextAlign::LowerCenter, false, false, false, true},
+        {TextAlign::UpperLeft, {0, 1}},
+        {TextAlign::MiddleRight, {1, 0.5f}},
+        {TextAlign::LowerCenter, {0.5f, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.align));
         label("Word", {800, 400}, c.align);  // label box: 140..940 x 760..1160
         Box b = ink();
-        if (c.left) EXPECT_LT(b.x0, 160);
-        if (c.right) EXPECT_GT(b.x1, 920);
-        if (!c.left && !c.right) EXPECT_NEAR((b.x0 + b.x1) / 2.0, 540, 10);
-        if (c.top) EXPECT_GT(b.y1, 1120);
-        if (c.bottom) EXPECT_LT(b.y0, 790);
-        if (!c.top && !c.bottom) EXPECT_NEAR((b.y0 + b.y1) / 2.0, 960, 20);
+        // Glyphs sit a little inside their line box, more so vertically.
+        EXPECT_NEAR(b.x0 - 140, c.share.x * (800 - (b.x1 - b.x0)), 8);
+        EXPECT_NEAR(b.y0 - 760, c.share.y * (400 - (b.y1 - b.y0)), 16);
     }
 }
 
@@ -396,14 +393,16 @@ TEST_F(RenderTest, APlaceholderShowsInGreyWhileTheFieldIsEmpty) {
 
 TEST_F(RenderTest, AScrollbarsHandleSitsAtItsValue) {
     auto* bar = add(*addCanvas(), "Bar", {0, 0}, {600, 40})->addComponent<Scrollbar>();
-    bar->handleSize = 0.2f;  // 120 pixels of travel-free handle
-    auto handleAt = [&](float value) {
+    bar->handleSize = 0.2f;             // 120 of the bar's 600 pixels
+    auto handleAt = [&](float value) {  // the first and last dark pixel along the bar's middle
         bar->setValueWithoutNotify(value);
         draw();
-        Box b{240, 941, 840, 979};
         int first = -1, last = -1;
-        for (int x = b.x0; x < b.x1; ++x)
-            if (at(x + 0.5f, 960).at(0) < 150) (first < 0 ? first : last) = x, last = x;
+        for (int x = 240; x < 840; ++x)
+            if (at(x + 0.5f, 960).at(0) < 150) {
+                if (first < 0) first = x;
+                last = x;
+            }
         return std::pair{first, last};
     };
     auto [s0, e0] = handleAt(0);

@@ -33,7 +33,7 @@ inline Rgba rgba(Color c) {
 }
 
 class RenderTest : public ::testing::Test {
-protected:
+public:
     Log log{Log::Echo::Silent};
     Engine engine{log};
     ScreenSurface screen{log, {}};
@@ -57,8 +57,6 @@ protected:
         return image;
     }
     void draw() { ASSERT_TRUE(screen.draw(engine)); }
-
-public:
     // Screen pixels from the lower left, as the scene places things.
     Rgba at(float x, float y) const {
         return screen.pixel(static_cast<int>(x), screen.height() - 1 - static_cast<int>(y));
