@@ -13,7 +13,7 @@ class FoundLostHandler : public ComponentOf<FoundLostHandler>, public TargetStat
 public:
     static constexpr std::string_view kTypeName = "FoundLostHandler";
 
-    void onStart() override;                           // applies the current status
+    void onStart() override;                            // applies the current status
     void onTargetStatus(TargetStatus status) override;  // applies the new status
 
 private:

@@ -37,7 +37,7 @@ public:
 
     TargetStatus status() const { return m_status; }
     bool isFound() const { return m_status != TargetStatus::NotFound; }  // detected or tracked
-    const CameraQuad& corners() const { return m_corners; }  // meaningful only while found
+    const CameraQuad& corners() const { return m_corners; }          // meaningful only while found
     void setStatus(TargetStatus status, const CameraQuad& corners);  // tells listeners on a change
 
     void onCreate() override;  // makes itself known to the tracking service
