@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "platform/tracking/FeatureIndex.h"
+#include "platform/tracking/Features.h"
+
+namespace brisklet {
+namespace {
+
+cv::Mat randomDescriptors(int rows, cv::RNG& rng) {
+    cv::Mat d(rows, kDescriptorBytes, CV_8U);
+    if (rows > 0) rng.fill(d, cv::RNG::UNIFORM, 0, 256);
+    return d;
+}
+
+void flipBits(cv::Mat row, int bits, cv::RNG& rng) {  // `bits` distinct bits
+    std::vector<int> order(kDescriptorBytes * 8);
+    std::iota(order.begin(), order.end(), 0);
+    cv::randShuffle(order, 1.0, &rng);
+    for (int i = 0; i < bits; ++i) {
+        const int bit = order[static_cast<std::size_t>(i)];
+        row.at<std::uint8_t>(0, bit / 8) ^= static_cast<std::uint8_t>(1 << (bit % 8));
+    }
+}
+
+// A stored descriptor within 15 bits of the query shares at least one whole 16-bit key with
+// it, so the index must find it; and what it returns must be the true nearest.
+TEST(FeatureIndex, FindsEveryNeighbourWithinFifteenBitsAsBruteForceWould) {
+    cv::RNG rng(21);
+    const std::vector<cv::Mat> pages = {randomDescriptors(700, rng), randomDescriptors(0, rng),
+                                        randomDescriptors(900, rng)};
+    FeatureIndex index;
+    index.build(pages);
+    EXPECT_EQ(index.size(), 1600u);
+    cv::Mat queries(300, kDescriptorBytes, CV_8U);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> planted;
+    for (int q = 0; q < queries.rows; ++q) {
+        const std::uint32_t target = q % 2 ? 2 : 0;
+        const auto feature = static_cast<std::uint32_t>(rng.uniform(0, pages[target].rows));
+        pages[target].row(static_cast<int>(feature)).copyTo(queries.row(q));
+        flipBits(queries.row(q), q % 16, rng);
+        planted.emplace_back(target, feature);
+    }
+    const std::vector<IndexMatch> matches = index.match(queries, {.maxDistance = 256});
+    ASSERT_EQ(matches.size(), static_cast<std::size_t>(queries.rows));
+    for (const IndexMatch& m : matches) {
+        EXPECT_EQ(std::pair(m.target, m.feature), planted[static_cast<std::size_t>(m.query)])
+            << m.query;
+        EXPECT_EQ(m.distance, m.query % 16);
+    }
+}
+
+TEST(FeatureIndex, DistanceRatioAndCrowdedKeysLimitMatches) {
+    cv::RNG rng(22);
+    cv::Mat crowd = randomDescriptors(1, rng);
+    cv::Mat page = cv::repeat(crowd, 80, 1);  // one descriptor 80 times: every key crowded
+    cv::Mat other = randomDescriptors(50, rng);
+    FeatureIndex index;
+    index.build(std::vector<cv::Mat>{page, other});
+
+    EXPECT_TRUE(index.match(crowd, {.maxBucket = 64}).empty());
+    EXPECT_EQ(index.match(crowd, {.maxBucket = 100}).size(), 1u);
+
+    cv::Mat near = other.row(3).clone();
+    flipBits(near, 20, rng);
+    EXPECT_TRUE(index.match(near, {.maxDistance = 19}).empty());
+    ASSERT_EQ(index.match(near, {.maxDistance = 20}).size(), 1u);
+    // A twin two bits from the nearest makes a query ten bits away ambiguous.
+    cv::Mat twin = other.row(3).clone();
+    flipBits(twin, 2, rng);
+    cv::Mat query = other.row(3).clone();
+    flipBits(query, 10, rng);
+    FeatureIndex twins;
+    twins.build(std::vector<cv::Mat>{other, twin});
+    EXPECT_TRUE(twins.match(query, {.ratio = 0.8f}).empty());
+    EXPECT_EQ(twins.match(query, {}).size(), 1u);
+    EXPECT_TRUE(FeatureIndex().match(other, {}).empty());
+}
+
+TEST(RankCandidates, MostVotesFirstAndOnlyThoseWithEnough) {
+    std::vector<IndexMatch> matches;
+    const std::vector<std::uint32_t> targets = {4, 1, 4, 2, 1, 4, 2, 1, 9};
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        matches.push_back({static_cast<int>(i), targets[i], 0, 1});
+    const std::vector<Candidate> ranked = rankCandidates(matches, 2);
+    std::vector<std::pair<std::uint32_t, std::size_t>> seen;
+    for (const Candidate& c : ranked) {
+        seen.emplace_back(c.target, c.votes.size());
+        for (const IndexMatch& m : c.votes) EXPECT_EQ(m.target, c.target);
+    }
+    EXPECT_EQ(seen, (std::vector<std::pair<std::uint32_t, std::size_t>>{{1, 3}, {4, 3}, {2, 2}}));
+}
+
+}  // namespace
+}  // namespace brisklet
