@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/App.h"
+#include "app/CameraSteps.h"
 #include "app/Config.h"
 #include "app/Script.h"
 #include "platform/render/DesktopWindow.h"
@@ -20,6 +21,7 @@ int runHeadless(brisklet::App& app, const std::string& scriptPath) {
         return 2;
     }
     brisklet::ScriptRunner runner(app.engine());
+    brisklet::registerCameraSteps(runner, app.engine());
     // Drawn when asked for, not every frame: a screenshot shows the scene as the script left it.
     brisklet::ScreenSurface screen(app.log(), {app.config().roots.assetRoot});
     runner.setStep("screenshot",

@@ -5,6 +5,7 @@
 #include "platform/browser/Browser.h"
 #include "platform/fetch/Fetch.h"
 #include "platform/storage/PreferenceStore.h"
+#include "platform/tracking/TrackingService.h"
 #include "platform/video/VideoPlayer.h"
 
 namespace brisklet {
@@ -29,6 +30,7 @@ App::App(Config config, Front front, Log& log)
     // Headless runs only record the addresses, for the dump.
     e.addService(std::make_shared<Browser>(
         log, config.browserCommand, front == Front::Headless ? BrowserMode::RecordOnly : BrowserMode::Launch));
+    e.addService(std::make_shared<TrackingService>(e, log, openConfiguredCamera(config.camera)));
     e.addService(std::make_shared<Config>(std::move(config)));
 }
 

@@ -1,0 +1,97 @@
+#include "app/CameraSteps.h"
+
+#include <filesystem>
+#include <opencv2/imgcodecs.hpp>
+
+#include "app/AppState.h"
+#include "app/Config.h"
+#include "app/Script.h"
+#include "platform/engine/Engine.h"
+#include "platform/tracking/TrackingService.h"
+
+namespace brisklet {
+
+namespace {
+
+using Words = ScriptRunner::Words;
+using StepResult = std::optional<std::string>;
+
+constexpr const char* kUsage =
+    "usage: camera page NAME [POSE] | camera none | camera image FILE | camera video FILE";
+
+std::string poseList() {
+    std::string list;
+    for (std::string_view name : poseNames())
+        list += (list.empty() ? "" : ", ") + std::string(name);
+    return list;
+}
+
+std::vector<std::string> pictureFiles(Engine& engine, const std::string& page) {
+    const StorageRoots& roots = Config::of(engine).roots;
+    std::vector<std::string> files;
+    const auto& arName = AppState::of(engine).alpha_menu.ARName;
+    if (arName && isPlainFileName(*arName)) {
+        const std::string folder = roots.dataRoot + "/" + *arName + "/" + page;
+        files = {folder + ".png", folder + ".jpg"};
+    }
+    files.push_back(roots.assetRoot + "/pages/" + page + ".png");
+    return files;
+}
+
+cv::Mat findPagePicture(Engine& engine, TrackingService& tracking, const std::string& page) {
+    for (const std::string& file : pictureFiles(engine, page)) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(file, ec)) continue;
+        if (cv::Mat picture = cv::imread(file, cv::IMREAD_COLOR); !picture.empty()) return picture;
+    }
+    for (const DataSetPtr& set : tracking.imageTracker().activeDataSets())
+        if (const ImageTarget* target = set->data()->find(page)) return decodePicture(*target);
+    return {};
+}
+
+StepResult showPage(Engine& engine, TrackingService& tracking, const Words& a) {
+    if (a.size() < 2 || a.size() > 3) return kUsage;
+    const std::string& page = a[1];
+    const std::string poseName = a.size() == 3 ? a[2] : "centre";
+    auto pose = namedPose(poseName);
+    if (!pose) return "unknown pose '" + poseName + "' (" + poseList() + ")";
+    if (!isPlainFileName(page)) return "page name '" + page + "' is not a plain file name";
+    cv::Mat picture = findPagePicture(engine, tracking, page);
+    if (picture.empty()) {
+        return "no picture of page '" + page +
+               "' in the package folder, under the assets' pages/ or in an active dataset";
+    }
+    auto camera = std::make_unique<SyntheticCamera>();
+    camera->showPage(std::move(picture), *pose);
+    tracking.setCamera(chosenCamera(std::move(camera)));
+    return std::nullopt;
+}
+
+StepResult showFile(TrackingService& tracking, const Words& a) {
+    if (a.size() != 2) return kUsage;
+    CameraOpen open = a[0] == "image" ? openImageCamera(a[1]) : openVideoCamera(a[1]);
+    if (!open.camera) return open.error;
+    tracking.setCamera(chosenCamera(std::move(open.camera)));
+    return std::nullopt;
+}
+
+StepResult cameraStep(Engine& engine, const Words& a) {
+    auto* tracking = engine.service<TrackingService>();
+    if (!tracking) return "no tracking service";
+    if (a.empty()) return kUsage;
+    if (a[0] == "page") return showPage(engine, *tracking, a);
+    if (a[0] == "image" || a[0] == "video") return showFile(*tracking, a);
+    if (a[0] == "none" && a.size() == 1) {
+        tracking->setCamera(chosenCamera(makeNoCamera()));
+        return std::nullopt;
+    }
+    return kUsage;
+}
+
+}  // namespace
+
+void registerCameraSteps(ScriptRunner& runner, Engine& engine) {
+    runner.setStep("camera", [&engine](const Words& a) { return cameraStep(engine, a); });
+}
+
+}  // namespace brisklet
