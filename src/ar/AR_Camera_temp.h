@@ -65,6 +65,7 @@ private:
     void rememberVideoPosition(VideoPlayer& player);
     void rememberAudioPosition(AudioSource& shared);
     void openPanel();
+    void showAsCurrent();  // the overlay follows this surface from now on
     void closePanel();
     bool pageInView() const;
     bool playerLocked() const;

@@ -1,0 +1,17 @@
+#include "ar/ARCameraFocus.h"
+
+#include "platform/engine/Engine.h"
+#include "platform/tracking/TrackingService.h"
+
+namespace brisklet {
+
+void ARCameraFocus::onFrame() { focusOnNewTouch(engine()); }
+
+void ARCameraFocus::focusOnNewTouch(Engine& engine) {
+    const auto& touches = engine.touches();
+    if (touches.empty() || touches.front().phase != TouchPhase::Began) return;
+    if (auto* tracking = engine.service<TrackingService>())
+        tracking->setFocusMode(FocusMode::ContinuousAuto);
+}
+
+}  // namespace brisklet

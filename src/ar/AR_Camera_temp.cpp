@@ -1,0 +1,264 @@
+#include "ar/AR_Camera_temp.h"
+
+#include "app/AppState.h"
+#include "app/Config.h"
+#include "app/StoragePaths.h"
+#include "ar/ARViewCamera.h"
+#include "platform/engine/Engine.h"
+#include "platform/fetch/Fetch.h"
+#include "shell/DebugMsgUI.h"
+
+namespace brisklet {
+
+namespace {
+bool reportsPosition(VideoState s) {
+    return s == VideoState::End || s == VideoState::Playing || s == VideoState::Paused;
+}
+}  // namespace
+
+void AR_Camera_temp::onCreate() { source = getComponent<AudioSource>(); }
+
+void AR_Camera_temp::DoSet(std::string nowName, bool videoSet) {
+    if (!hasEngine()) return;  // only a surface in a live scene can be set up
+    const auto& arName = AppState::of(engine()).alpha_menu.ARName;
+    DataPackage = join(arName);
+    VideoName = join(arName) + "/" + nowName + ".mp4";
+    LessonName = DataPackage + "/" + nowName + ".json";
+    isVideo = videoSet;
+    if (isVideo)
+        startRoutine(setUp());
+    else
+        startRoutine(loadSound(std::move(nowName)));
+}
+
+Routine AR_Camera_temp::setUp() {
+    co_await nextFrame();
+    initialStop = false;
+    initialTime = static_cast<float>(engine().time() + kInitialStopSeconds);
+    MyTimeLine = 0;
+    co_await waitSeconds(0.1);
+    object().setLocalEulerAngles({0, 180, 0});
+    isSet = true;
+}
+
+Routine AR_Camera_temp::loadSound(std::string nowName) {
+    if (auto* surface = getComponent<Renderer>()) surface->mainTexture = AudioHint;
+    std::string locator =
+        paths::targetAudio(Config::of(engine()).roots.dataRoot, DataPackage, nowName);
+    auto* fetcher = engine().service<FetchService>();
+    if (!fetcher) {
+        engine().log().error("AR_Camera_temp: no fetch service for " + locator);
+        co_return;
+    }
+    auto fetch = fetcher->get(locator);
+    co_await waitFor(fetch);
+    // The fetch's error is not looked at: whatever decodes (an empty clip at worst) is the clip.
+    AudioClipPtr clip = decodeAudioClip(fetch->bytes(), locator, ClipSpace::Positional,
+                                        ClipLoading::Decoded, engine().log());
+    fetch.reset();  // the body is freed with its last owner
+    if (source) source->setClip(std::move(clip));
+    startRoutine(setUp());
+}
+
+void AR_Camera_temp::onFrame() {
+    if (!isSet) return;
+    View view = pageInView() ? View::In : View::Out;
+    if (isVideo && !LessonName.empty())
+        videoFrame(view);
+    else
+        audioFrame(view);
+}
+
+void AR_Camera_temp::videoFrame(View view) {
+    VideoPlayer* player = scrMedia.get();
+    if (!initialStop) {
+        if (player && player->state() == VideoState::Playing) {
+            initialStop = true;
+            player->stop();
+            debugLine("Initial Video Plugin\r\n");
+        } else if (initialTime < engine().time()) {
+            initialStop = true;
+            debugLine("Initial Video Plugin\r\n");
+        }
+        return;
+    }
+    if (LessonName == "x" || playerLocked()) return;
+    if (view == View::In) {
+        if (isLoadVideo) return;
+        if (!LessonUIRoot) setLessonVideo();
+        if (MyVideo) MyVideo->isVideoLoad = true;
+        return;
+    }
+    if (!player || !cameraShown() || isLoadVideo) return;
+    if (panelShown()) {
+        debugLine("(A1) Video Pause\r\n");
+        LessonUIRoot->hide();
+        player->pause();
+        rememberVideoPosition(*player);
+        closePanel();
+    }
+    if (player->state() == VideoState::Playing && player->loadedLocator() == videoLocator() &&
+        !LessonUIRoot) {
+        debugLine("(A2) Video Pause\r\n");
+        player->pause();
+        rememberVideoPosition(*player);
+    }
+}
+
+void AR_Camera_temp::rememberVideoPosition(VideoPlayer& player) {
+    if (!reportsPosition(player.state())) {
+        MyTimeLine = 0;
+        return;
+    }
+    MyTimeLine = static_cast<float>(player.positionMs());
+    if (MyTimeLine == 0) return;  // nothing played yet: stays loaded, paused
+    debugLine("(A2) Video Unload\r\n");
+    player.unload();
+    if (MyVideo) MyVideo->isVideoLoad = false;
+}
+
+void AR_Camera_temp::audioFrame(View view) {
+    if (LessonName.empty() || LessonName == "x" || playerLocked()) return;
+    AudioClipPtr clip = source ? source->clip() : nullptr;
+    if (view == View::In) {
+        if (!LessonUIRoot && clip) setLessonAudio();
+        return;
+    }
+    AudioSource* shared = MyAudio ? MyAudio->source.get() : nullptr;
+    if (!clip || !shared || !cameraShown()) return;
+    if (panelShown()) {
+        LessonUIRoot->hide();
+        rememberAudioPosition(*shared);
+        closePanel();
+    }
+    if (shared->isPlaying() && shared->clip() == clip && !LessonUIRoot)
+        rememberAudioPosition(*shared);
+}
+
+void AR_Camera_temp::rememberAudioPosition(AudioSource& shared) {
+    shared.pause();
+    MyTimeLine = MyAudio->audioTime;
+    if (MyTimeLine != 0) shared.setClip(nullptr);
+}
+
+void AR_Camera_temp::setLessonVideo() {
+    if (isLoadVideo) return;
+    isLoadVideo = true;
+    debugLine("Set Video Object\r\n");
+    openPanel();
+    if (VideoPlayer* player = scrMedia.get()) {
+        auto& surfaces = player->outputSurfaces;
+        if (surfaces.empty()) surfaces.emplace_back();
+        surfaces.front() = &object();
+    }
+    showAsCurrent();
+    startRoutine(resumeVideo());
+}
+
+void AR_Camera_temp::setLessonAudio() {
+    openPanel();
+    showAsCurrent();
+    startRoutine(resumeAudio());
+}
+
+void AR_Camera_temp::openPanel() {
+    if (!FakeLessonUIRoot) return;
+    LessonUIRoot = engine().instantiate(*FakeLessonUIRoot, {0, 0, 0}, {0, 0, 0});
+    LessonUIRoot->show();
+}
+
+void AR_Camera_temp::showAsCurrent() {
+    if (MyARview) MyARview->setCurrent(object(), isVideo);
+}
+
+void AR_Camera_temp::closePanel() {
+    engine().destroy(LessonUIRoot.get());
+    LessonUIRoot = nullptr;
+}
+
+Routine AR_Camera_temp::resumeVideo() {
+    for (;;) {
+        debugLine("Plugin Loading Video\r\n");
+        debugLine("Loading : " + VideoName + "\r\n");
+        if (scrMedia) scrMedia->unload();
+        if (MyVideo) MyVideo->isVideoLoad = false;
+        co_await endOfFrame();
+        std::string locator = videoLocator();
+        if (scrMedia) scrMedia->load(locator);
+        if (MyVideo) {
+            MyVideo->MyLink = locator;
+            MyVideo->isVideoLoad = true;
+        }
+        co_await waitSeconds(0.2);
+        try {
+            if (scrMedia) scrMedia->play();
+            break;
+        } catch (const VideoPlayError& e) {
+            engine().log().error(e.what());
+        }
+    }
+    debugLine("Seek Last Play Time\r\n");
+    if (scrMedia) scrMedia->seek(static_cast<int>(MyTimeLine));
+    for (;;) {
+        debugLine("Play Video\r\n");
+        co_await endOfFrame();
+        if (scrMedia && scrMedia->state() == VideoState::Playing) break;
+        try {
+            if (scrMedia) scrMedia->play();
+        } catch (const VideoPlayError& e) {
+            engine().log().error(e.what());
+        }
+    }
+    isLoadVideo = false;
+}
+
+Routine AR_Camera_temp::resumeAudio() {
+    co_await nextFrame();
+    AudioSource* shared = MyAudio ? MyAudio->source.get() : nullptr;
+    if (!shared) co_return;
+    shared->setClip(source ? source->clip() : nullptr);
+    shared->setTime(MyTimeLine);
+    co_await waitSeconds(0.2);
+    if ((shared = MyAudio ? MyAudio->source.get() : nullptr)) shared->play();
+}
+
+bool AR_Camera_temp::pageInView() const {
+    auto* surface = getComponent<Renderer>();
+    return surface && surface->enabled();
+}
+
+bool AR_Camera_temp::playerLocked() const { return AppState::of(engine()).ARViewUI.UIARPlayerLock; }
+
+// Without an AR camera object nothing can cover the view, so it counts as shown.
+bool AR_Camera_temp::cameraShown() const { return !ARCamera || ARCamera->shown(); }
+
+bool AR_Camera_temp::panelShown() const { return LessonUIRoot && LessonUIRoot->shown(); }
+
+std::string AR_Camera_temp::videoLocator() const {
+    return "file://" + Config::of(engine()).roots.dataRoot + "/" + VideoName;
+}
+
+void AR_Camera_temp::debugLine(std::string_view line) { DebugMsgUI::prepend(engine(), line); }
+
+void AR_Camera_temp::fields(Fields& f) {
+    f.ref("scrMedia", scrMedia);
+    f.value("VideoName", VideoName);
+    f.value("LessonName", LessonName);
+    f.ref("FakeLessonUIRoot", FakeLessonUIRoot);
+    f.ref("LessonUIRoot", LessonUIRoot);
+    f.ref("ARCamera", ARCamera);
+    f.value("initialStop", initialStop);
+    f.value("initialTime", initialTime);
+    f.value("MyTimeLine", MyTimeLine);
+    f.ref("MyARview", MyARview);
+    f.value("isVideo", isVideo);
+    f.ref("MyAudio", MyAudio);
+    f.ref("MyVideo", MyVideo);
+    f.ref("source", source);
+    f.value("isSet", isSet);
+    f.value("DataPackage", DataPackage);
+    f.value("AudioHint", AudioHint ? nlohmann::json(AudioHint->name) : nlohmann::json(nullptr));
+    f.value("isLoadVideo", isLoadVideo);
+}
+
+}  // namespace brisklet
