@@ -1,5 +1,6 @@
 #include "platform/tracking/CameraSource.h"
 
+#include <cstdlib>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -97,6 +98,9 @@ CameraOpen openDeviceCamera(const std::filesystem::path& device) {
 
 CameraOpen openVideoCamera(const std::filesystem::path& file) {
     if (auto refused = refuseNonFile(file); !refused.empty()) return {nullptr, refused};
+    // A playlist is a regular file too, and may name addresses: let the demuxer read local
+    // files only (unless the developer set OpenCV's capture options already).
+    setenv("OPENCV_FFMPEG_CAPTURE_OPTIONS", "protocol_whitelist;file", 0);
     cv::VideoCapture capture(file.string(), cv::CAP_FFMPEG);
     // The demuxer opens many a file that holds no video; only a decoded frame tells.
     cv::Mat first;
