@@ -1,0 +1,125 @@
+#include "ar/DynamicDataSetLoader.h"
+
+#include "app/AppState.h"
+#include "app/Config.h"
+#include "ar/ARCameraFocus.h"
+#include "ar/AR_Camera_temp.h"
+#include "platform/engine/Engine.h"
+#include "platform/tracking/FoundLostHandler.h"
+#include "platform/tracking/TrackingService.h"
+#include "platform/tracking/TurnOffMarker.h"
+
+namespace brisklet {
+
+namespace {
+constexpr std::string_view kNewTarget = "New Game Object";  // what activation names its objects
+}
+
+bool isAudioTarget(std::string_view trackableName) {
+    return trackableName.size() == 7 && trackableName[5] == 'r';
+}
+
+void DynamicDataSetLoader::onStart() { startRoutine(startLoad()); }
+
+Routine DynamicDataSetLoader::startLoad() {
+    co_await waitSeconds(0.1);
+    const std::string arName = join(AppState::of(engine()).alpha_menu.ARName);
+    engine().log().info(arName);
+    PackageName = arName;
+    StartLoadAR(arName + ".xml");
+}
+
+void DynamicDataSetLoader::StartLoadAR(std::string fileName) {
+    externalPath = Config::of(engine()).roots.dataRoot + "/" + PackageName + "/" + fileName;
+    LoadDataSet();
+}
+
+void DynamicDataSetLoader::LoadDataSet() {
+    TrackingService* service = tracking();
+    if (!service) {
+        engine().log().error("DynamicDataSetLoader: no tracking service");
+        return;
+    }
+    Log& log = engine().log();
+    ImageTracker& tracker = service->imageTracker();
+    dataSet = tracker.createDataSet();
+    if (!dataSet->load(externalPath)) {
+        log.error("<color=yellow>Failed to load dataset: '" + dataSetName + "'</color>");
+        return;
+    }
+    tracker.stop();
+    if (!tracker.activateDataSet(dataSet))
+        log.info("<color=yellow>Failed to Activate DataSet: " + dataSetName + "</color>");
+    if (!tracker.start()) log.info("<color=yellow>Tracker Failed to Start.</color>");
+    // Targets placed ahead of time and those of an earlier load bear other names.
+    for (TrackedTarget* target : service->targetBehaviours())
+        if (target->object().name() == kNewTarget) takeUp(*target);
+    AppState::of(engine()).DynamicDataSetLoader.isLoad = true;
+}
+
+void DynamicDataSetLoader::takeUp(TrackedTarget& target) {
+    ScreenObject& object = target.object();
+    object.setName(target.trackableName);
+    object.addComponent<FoundLostHandler>();
+    object.addComponent<TurnOffMarker>();
+    object.setPosition(kOutOfSight);
+    ARTargetsObj.emplace_back(&object);
+    const bool video = !isAudioTarget(target.trackableName);
+
+    AR_Camera_temp* controller = nullptr;
+    if (ScreenObject* movie = ARMovie.get()) {
+        ScreenObject* surface = engine().instantiate(*movie, Vec3{}, Vec3{});
+        surface->setParent(&object, KeepWorld::Yes);
+        surface->setPosition(object.position());
+        controller = surface->getComponent<AR_Camera_temp>();
+    }
+    object.setParent((video ? VideoTargetRoot : AudioTargetRoot).get(), KeepWorld::Yes);
+    if (controller)
+        controller->DoSet(object.name(), video);
+    else
+        engine().log().error("DynamicDataSetLoader: no AR_Camera_temp on a copy of ARMovie for " +
+                             object.name());
+}
+
+void DynamicDataSetLoader::onFrame() { ARCameraFocus::focusOnNewTouch(engine()); }
+
+void DynamicDataSetLoader::UnLoadDataSet(const std::vector<Ref<TrackedTarget>>&) {
+    if (ARCamera) ARCamera->show();
+    TrackingService* service = tracking();
+    if (!service) return;
+    const std::vector<Ref<TrackedTarget>> imageTargets = service->findImageTargets();
+    bool& isLoad = AppState::of(engine()).DynamicDataSetLoader.isLoad;
+    if (!service->enabled() || !isLoad) return;
+    isLoad = false;
+
+    ImageTracker& tracker = service->imageTracker();
+    tracker.stop();
+    tracker.deactivateDataSet(dataSet);
+    for (const DataSetPtr& set : tracker.activeDataSets()) {
+        tracker.deactivateDataSet(set);
+        tracker.destroyDataSet(set, DestroyObjects::Yes);
+    }
+    engine().log().info("DestroyDataSet");
+    for (const Ref<TrackedTarget>& target : imageTargets)
+        if (target) service->destroyTargetObjects(*target, DestroyObjects::Yes);
+    engine().log().info("DestroyImageTarget");
+    ARTargetsObj.clear();
+}
+
+TrackingService* DynamicDataSetLoader::tracking() const {
+    return engine().service<TrackingService>();
+}
+
+void DynamicDataSetLoader::fields(Fields& f) {
+    f.value("dataSetName", dataSetName);
+    f.value("externalPath", externalPath);
+    f.refs("ARTargetsObj", ARTargetsObj);
+    f.ref("ARCamera", ARCamera);
+    f.ref("VideoTargetRoot", VideoTargetRoot);
+    f.ref("AudioTargetRoot", AudioTargetRoot);
+    f.ref("ARMovie", ARMovie);
+    f.value("PackageName", PackageName);
+    f.valueJson("dataSet", dataSet ? nlohmann::json(dataSet->path()) : nlohmann::json(nullptr));
+}
+
+}  // namespace brisklet
