@@ -1,8 +1,226 @@
 #include "scenes/PackageScreen.h"
 
+#include "app/Config.h"
+#include "packages/DownLoadCtrl.h"
+#include "packages/PackageFiles.h"
+#include "packages/ServerChoose.h"
+#include "platform/json/Json.h"
+#include "platform/storage/Files.h"
+#include "scenes/UiKit.h"
+#include "shell/alpha_menu.h"
+
 namespace brisklet {
 
-// FIXME: the package screen is not built yet.
-void addPackageScreen(Engine&, ScreenObject&, alpha_menu&, const std::string&) {}
+namespace {
+
+using namespace ui;
+
+constexpr Vec2 kPanelSize{900, 760};
+constexpr Vec2 kWideButton{360, 110};
+
+// The text member `key` of a catalogue entry, or why there is none.
+std::optional<std::string> textMember(const Json& entry, const char* key, std::string& error) {
+    const auto it = entry.find(key);
+    if (it == entry.end() || !it->is_string()) {
+        error = std::string("\"") + key + "\" must be a text";
+        return std::nullopt;
+    }
+    return it->get<std::string>();
+}
+
+// Adds one catalogue entry to the controller's five lists, or says what is wrong with it.
+std::optional<std::string> addPackage(DownLoadCtrl& ctrl, const Json& entry) {
+    if (!entry.is_object()) return "not an object";
+    std::string error;
+    std::optional<std::string> name, folder, zipFile;
+    if (!(name = textMember(entry, "name", error)) ||
+        !(folder = textMember(entry, "folder", error)) ||
+        !(zipFile = textMember(entry, "zipFile", error)))
+        return error;
+    if (!isPlainName(*folder)) return "\"folder\" must be a plain folder name";
+    if (zipFile->empty()) return "\"zipFile\" must not be empty";
+    const auto zipSize = entry.find("zipSize");
+    if (zipSize == entry.end() || !zipSize->is_number_integer() || zipSize->get<std::int64_t>() < 0)
+        return "\"zipSize\" must be a whole number of bytes";
+    const auto sizeMB = entry.find("sizeMB");
+    if (sizeMB == entry.end() || !sizeMB->is_number()) return "\"sizeMB\" must be a number";
+    ctrl.LessonName.push_back(*name);
+    ctrl.LessonFileSize.push_back(sizeMB->get<float>());
+    ctrl.LessonFolder.push_back(*folder);
+    ctrl.LessonFileName.push_back(*zipFile);
+    ctrl.ZipFileSize.push_back(zipSize->get<std::int64_t>());
+    return std::nullopt;
+}
+
+// Fills the catalogue from its content file; entries that are wrong are left out, each with a
+// line in the developer log.
+void readCatalogue(Engine& engine, DownLoadCtrl& ctrl, const std::string& catalogue) {
+    const std::string path = Config::of(engine).roots.assetRoot + "/" + catalogue;
+    const std::string what = "Package catalogue " + path + ": ";
+    std::string text;
+    if (auto status = files::readFile(path, text); !status.ok()) {
+        engine.log().error(what + status.message());
+        return;
+    }
+    JsonParse parsed = parseJsonObject(text);
+    const auto packages = parsed.value.find("packages");
+    if (!parsed.ok() || packages == parsed.value.end() || !packages->is_array()) {
+        engine.log().error(what + (parsed.ok() ? "\"packages\" must be a list" : parsed.error));
+        return;
+    }
+    for (std::size_t i = 0; i < packages->size(); ++i) {
+        if (auto wrong = addPackage(ctrl, (*packages)[i]))
+            engine.log().error(what + "package " + std::to_string(i) + " is left out: " + *wrong);
+    }
+}
+
+ScreenObject* dialogPanel(ScreenObject& dialog, const std::string& name) {
+    ScreenObject* p = panel(dialog, name, {0, 0}, kPanelSize);
+    p->hide();
+    return p;
+}
+
+Text* panelText(ScreenObject& parent, const std::string& name, Vec2 position, int fontSize) {
+    return label(parent, name, "", position, {820, 180}, fontSize)->getComponent<Text>();
+}
+
+void addPackageList(ScreenObject& screen, DownLoadCtrl& ctrl) {
+    ScreenObject* list = node(screen, "Packages", {0, 100}, {900, 1300});
+    for (std::size_t i = 0; i < ctrl.LessonName.size(); ++i) {
+        const auto index = static_cast<std::int32_t>(i);
+        button(*list, "Package" + std::to_string(i), ctrl.LessonName[i],
+               {0, 570 - 150 * static_cast<float>(i)}, {800, 120},
+               bindOp(&ctrl, "DownLoadCtrl.SetLesson", &DownLoadCtrl::SetLesson, index));
+    }
+}
+
+void addCheckPanel(ScreenObject& dialog, DownLoadCtrl& ctrl) {
+    ScreenObject* check = dialogPanel(dialog, "Check");
+    ctrl.DownLoadCheckBG = check;
+    ctrl.DownLoadCheckTitle = panelText(*check, "Title", {0, 240}, style::kTitleSize);
+    ctrl.DownLoadCheckInfo = panelText(*check, "Info", {0, 40}, style::kBodySize);
+    button(*check, "Download", "Download", {0, -240}, kWideButton,
+           bindOp(&ctrl, "DownLoadCtrl.UnZipFile", &DownLoadCtrl::UnZipFile));
+}
+
+void addDownloadingPanel(ScreenObject& dialog, DownLoadCtrl& ctrl) {
+    ScreenObject* downloading = dialogPanel(dialog, "Downloading");
+    ctrl.DownLoadingBG = downloading;
+    label(*downloading, "Title", "Downloading", {0, 240}, {820, 100}, style::kTitleSize);
+    ScreenObject* track =
+        panel(*downloading, "Track", {0, 60}, {760, 48}, Color::fromBytes(220, 220, 220));
+    ScreenObject* bar = panel(*track, "Bar", {0, 0}, {0, 0}, style::kAccent);
+    bar->stretchToParent();
+    auto* fill = bar->getComponent<Image>();
+    fill->fillMethod = FillMethod::Horizontal;
+    fill->fillAmount = 0;
+    ctrl.DownLoadBar = fill;
+    ctrl.statusLabel = panelText(*downloading, "Status", {0, -60}, style::kBodySize);
+    ScreenObject* stop =
+        button(*downloading, "Stop", "Stop", {0, -240}, kWideButton,
+               bindOp(&ctrl, "DownLoadCtrl.StopDownloading", &DownLoadCtrl::StopDownloading),
+               style::kWarning);
+    ctrl.DownLoadingStop = stop->getComponent<Button>();
+}
+
+void addFinishPanel(ScreenObject& dialog, DownLoadCtrl& ctrl) {
+    ScreenObject* finish = dialogPanel(dialog, "Finish");
+    ctrl.DownLoadFinishBG = finish;
+    ctrl.DownLoadFinishTitle = panelText(*finish, "Title", {0, 240}, style::kTitleSize);
+    ctrl.DownLoadFinishInfo = panelText(*finish, "Info", {0, 40}, style::kBodySize);
+    button(*finish, "Open", "Open", {-200, -240}, kWideButton,
+           bindOp(&ctrl, "DownLoadCtrl.IntoLesson", &DownLoadCtrl::IntoLesson));
+    button(*finish, "Delete", "Delete", {200, -240}, kWideButton,
+           bindOp(&ctrl, "DownLoadCtrl.OpenDeleteUI", &DownLoadCtrl::OpenDeleteUI),
+           style::kWarning);
+}
+
+void addDeletePanel(ScreenObject& dialog, DownLoadCtrl& ctrl) {
+    ScreenObject* remove = dialogPanel(dialog, "Delete");
+    ctrl.DownLoadDeleteBG = remove;
+    label(*remove, "Question", "Delete this book from the phone?", {0, 100}, {820, 180});
+    button(*remove, "Yes", "Delete", {-200, -240}, kWideButton,
+           bindOp(&ctrl, "DownLoadCtrl.DeleteFiles", &DownLoadCtrl::DeleteFiles), style::kWarning);
+    button(*remove, "No", "Keep", {200, -240}, kWideButton,
+           bindOp(&ctrl, "DownLoadCtrl.CloseDeleteUI", &DownLoadCtrl::CloseDeleteUI));
+}
+
+void addErrorPanel(ScreenObject& dialog, DownLoadCtrl& ctrl) {
+    ScreenObject* error = dialogPanel(dialog, "Error");
+    ctrl.DownLoadErrorBG = error;
+    ctrl.DownLoadErrorTitle = panelText(*error, "Title", {0, 240}, style::kTitleSize);
+    ctrl.DownLoadErrorInfo = panelText(*error, "Info", {0, 40}, style::kBodySize);
+    ctrl.DownLoadErrorInfo->color = style::kWarning;
+    button(*error, "Ok", "OK", {0, -240}, kWideButton,
+           bindOp(&ctrl, "DownLoadCtrl.CloseError", &DownLoadCtrl::CloseError));
+}
+
+// The dialog over the list. The error panel comes last so that it lies over the check panel.
+void addDialog(ScreenObject& screen, DownLoadCtrl& ctrl) {
+    ScreenObject* dialog = panel(screen, "DownLoad", {0, 0}, {0, 0}, style::kShade);
+    dialog->stretchToParent();
+    dialog->hide();
+    ctrl.DownLoadBG = dialog;
+    addCheckPanel(*dialog, ctrl);
+    addDownloadingPanel(*dialog, ctrl);
+    addFinishPanel(*dialog, ctrl);
+    addDeletePanel(*dialog, ctrl);
+    addErrorPanel(*dialog, ctrl);
+    button(*dialog, "Close", "Close", {0, -520}, kWideButton,
+           bindOp(&ctrl, "DownLoadCtrl.CloseSetLesson", &DownLoadCtrl::CloseSetLesson),
+           style::kBackground, style::kAccent);
+}
+
+void addSceneHint(ScreenObject& screen, DownLoadCtrl& ctrl) {
+    ScreenObject* hint = panel(screen, "GoSceneHint", {0, 0}, {0, 0}, style::kShade);
+    hint->stretchToParent();
+    label(*hint, "Text", "Opening the book ...", {0, 0}, {800, 120}, style::kBodySize,
+          style::kAccentText);
+    hint->hide();
+    ctrl.GoSceneHint = hint;
+}
+
+void addServerChooser(ScreenObject& screen, DownLoadCtrl& ctrl, ServerChoose& chooser) {
+    chooser.MyDLCtrl = &ctrl;
+    button(screen, "ServerBtn", "Server", {390, 820}, {240, 100},
+           bindOp(&chooser, "ServerChoose.OpenUI", &ServerChoose::OpenUI), style::kBackground,
+           style::kAccent);
+    ScreenObject* shade = panel(screen, "ServerChoose", {0, 0}, {0, 0}, style::kShade);
+    shade->stretchToParent();
+    shade->hide();
+    chooser.ServerChooseObj = shade;
+    ScreenObject* box = panel(*shade, "Panel", {0, 0}, {900, 640});
+    label(*box, "Title", "Download from", {0, 220}, {820, 100}, style::kTitleSize);
+    const auto serverButton = [&](const std::string& name, const std::string& caption,
+                                  std::string_view server, float y) {
+        return button(*box, name, caption, {0, y}, {700, 110},
+                      bindOp(&chooser, "ServerChoose.SetServer", &ServerChoose::SetServer,
+                             std::string(server)))
+            ->getComponent<Button>();
+    };
+    chooser.GlobelServer = serverButton("Globel", "Global server", kGlobelServerName, 70);
+    chooser.ChinaServer = serverButton("China", "China server", kChinaServerName, -70);
+    button(*box, "Close", "Close", {0, -220}, kWideButton,
+           bindOp(&chooser, "ServerChoose.CloseUI", &ServerChoose::CloseUI), style::kBackground,
+           style::kAccent);
+}
+
+}  // namespace
+
+void addPackageScreen(Engine& engine, ScreenObject& canvas, alpha_menu& menu,
+                      const std::string& catalogue) {
+    // Built apart and added whole, so that the creation hooks find everything wired.
+    auto screen = ScreenObject::createUI("PackageScreen", {0, 0});
+    screen->stretchToParent();
+    auto* ctrl = screen->addComponent<DownLoadCtrl>();
+    auto* chooser = screen->addComponent<ServerChoose>();
+    ctrl->MyMenu = &menu;
+    readCatalogue(engine, *ctrl, catalogue);
+    addPackageList(*screen, *ctrl);
+    addServerChooser(*screen, *ctrl, *chooser);
+    addDialog(*screen, *ctrl);
+    addSceneHint(*screen, *ctrl);
+    canvas.addChild(screen);
+}
 
 }  // namespace brisklet

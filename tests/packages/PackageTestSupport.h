@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
@@ -24,8 +24,6 @@
 
 #include "app/App.h"
 #include "platform/fetch/Fetch.h"
-
-extern char** environ;
 
 namespace brisklet::test {
 
@@ -138,28 +136,32 @@ public:
         std::vector<std::string> arguments = {
             executable,         "serve",       "--port",          "0",         "--global-dir",
             globalDir.string(), "--china-dir", chinaDir.string(), "--control", "--quiet"};
-        int output[2];
-        if (pipe2(output, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
         std::vector<char*> argv;
         for (auto& argument : arguments) argv.push_back(argument.data());
         argv.push_back(nullptr);
-        const int failed =
-            posix_spawn(&m_pid, executable.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
+        int output[2];
+        if (pipe2(output, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            // Ends with the test process, even one that crashes.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            ::dup2(output[1], STDOUT_FILENO);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, STDERR_FILENO);
+            ::execv(executable.c_str(), argv.data());
+            ::_exit(127);
+        }
         ::close(output[1]);
         m_output = output[0];
-        if (failed != 0) {
-            m_pid = -1;
-            ADD_FAILURE() << "cannot start " << executable << " (build brisklet-demo-server)";
+        if (m_pid < 0) {
+            ADD_FAILURE() << "cannot start " << executable;
             return;
         }
         const std::string line = readLine();
         const std::string prefix = "listening on ";
         if (!line.starts_with(prefix)) {
-            ADD_FAILURE() << "the content server did not start: " << line;
+            ADD_FAILURE() << "the content server did not start (is brisklet-demo-server built?) "
+                          << line;
             return;
         }
         m_base = line.substr(prefix.size());
