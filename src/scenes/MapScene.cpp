@@ -74,7 +74,7 @@ ScreenObject* addMap(ScreenObject& canvas, const MapPlaces& places, MapListMap*&
     list->LocationName = places.names;
     for (std::size_t i = 0; i < places.points.size(); ++i) {
         ScreenObject* point = panel(*points, "Point" + std::to_string(i), at(places.points[i]),
-                                    {56, 56}, style::kAccent, "place");
+                                    {56, 56}, style::kAccent);
         point->addComponent<MapPoint>();
     }
     return map;
@@ -91,7 +91,7 @@ void addFullMap(ScreenObject& canvas, const MapPlaces& places, MapCenter& center
     for (std::size_t i = 0; i < places.points.size(); ++i) {
         const std::string name = i < places.names.size() ? places.names[i] : std::string();
         ScreenObject* spot = panel(*map, "Place" + std::to_string(i), at(places.points[i]) * scale,
-                                   {40, 40}, style::kAccent, "place");
+                                   {40, 40}, style::kAccent);
         label(*spot, "Name", name, {0, -44}, {320, 50}, style::kSmallSize);
     }
     button(*full, "ZoomOut", "Close", {0, -800}, {420, 100},
@@ -125,7 +125,10 @@ void buildMapScene(Engine& engine) {
     scroll->Content = map;
     scroll->range = {static_cast<float>(places.width), static_cast<float>(places.height)};
 
-    ScreenObject* marker = panel(*root, "Marker", {0, 40}, {72, 72}, style::kWarning, "marker");
+    // A cross hair wider and taller than the lesson button that sits on it.
+    ScreenObject* marker = node(*root, "Marker", {0, 40}, {520, 240});
+    panel(*marker, "Across", {0, 0}, {520, 6}, style::kWarning);
+    panel(*marker, "Down", {0, 0}, {6, 240}, style::kWarning);
     auto* center = marker->addComponent<MapCenter>();
     center->MapPointRoot = &list->object();
     ScreenObject* lesson = button(*root, "LessonBtn", "", {0, 40}, {380, 100},
@@ -135,6 +138,9 @@ void buildMapScene(Engine& engine) {
     center->MapBtnRoot = lesson;
     center->MapBtnText = caption->getComponent<Text>();
 
+    // Bars over the map's ends, under the controls.
+    panel(*root, "Header", {0, 860}, {1080, 200}, style::kBackground);
+    panel(*root, "Footer", {0, -780}, {1080, 360}, style::kBackground);
     addScrollBars(*root, *scroll);
     label(*root, "Title", "Map", {0, 820}, {700, 110}, style::kTitleSize, style::kAccent);
     button(*root, "Return", "Back", {-390, 820}, {240, 100},
