@@ -38,17 +38,16 @@ bool DesktopWindow::open() {
     }
     m_videoStarted = true;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_Point size = fittedSize(0);
     m_window =
         SDL_CreateWindow(m_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         m_engine.screenWidth(), m_engine.screenHeight(),
-                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                         size.x, size.y, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (m_window) m_renderer.reset(SDL_CreateRenderer(m_window, -1, SDL_RENDERER_PRESENTVSYNC));
     if (m_window && !m_renderer) m_renderer.reset(SDL_CreateRenderer(m_window, -1, 0));
     if (!m_renderer) {
         m_log.error(std::string("Window: cannot open the window: ") + SDL_GetError());
         return false;
     }
-    fitWindow();
     SDL_StartTextInput();
     return true;
 }
@@ -139,18 +138,23 @@ void DesktopWindow::present() {
     SDL_RenderPresent(m_renderer.get());
 }
 
-void DesktopWindow::fitWindow() {
+SDL_Point DesktopWindow::fittedSize(int display) const {
     int w = m_engine.screenWidth(), h = m_engine.screenHeight();
     float scale = m_options.scalePercent / 100.0f;
     SDL_Rect desktop;
-    if (scale <= 0) {
-        int display = std::max(0, SDL_GetWindowDisplayIndex(m_window));
-        scale = SDL_GetDisplayUsableBounds(display, &desktop) == 0
-                    ? std::min(1.0f,
-                               kDesktopShare * std::min(float(desktop.w) / w, float(desktop.h) / h))
-                    : 0.5f;
-    }
-    SDL_SetWindowSize(m_window, std::max(1, int(w * scale)), std::max(1, int(h * scale)));
+    if (scale <= 0 && SDL_GetDisplayUsableBounds(display, &desktop) == 0)
+        scale =
+            std::min(1.0f, kDesktopShare * std::min(float(desktop.w) / w, float(desktop.h) / h));
+    if (scale <= 0) scale = 0.5f;
+    return {std::max(1, int(w * scale)), std::max(1, int(h * scale))};
+}
+
+void DesktopWindow::fitWindow() {
+    SDL_Point size = fittedSize(std::max(0, SDL_GetWindowDisplayIndex(m_window)));
+    int w = 0, h = 0;
+    SDL_GetWindowSize(m_window, &w, &h);
+    if (w == size.x && h == size.y) return;
+    SDL_SetWindowSize(m_window, size.x, size.y);
     SDL_SetWindowPosition(m_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 

@@ -17,6 +17,7 @@
 #include "platform/render/PointerInput.h"
 #include "platform/render/ScreenSurface.h"
 
+struct SDL_Point;
 struct SDL_Window;
 struct SDL_Texture;
 
@@ -55,7 +56,8 @@ private:
 
     void pollEvents();
     void present();
-    void fitWindow();
+    void fitWindow();                         // to the screen's size and proportions
+    SDL_Point fittedSize(int display) const;  // the window size that fits that display
     Placement placement() const;
     std::optional<Vec2> toScreen(int windowX, int windowY) const;  // null outside the picture
 
