@@ -2,8 +2,8 @@
 // then caches it for the next run), checked the way the app and the demo server use it: the
 // package ZIPs against their file lists and catalogues, a media file of the right kind per page,
 // lesson files that bind with windows inside their media, every printed page recognised as
-// itself, the real demo server serving the ZIPs and signing the demo account in, and a second
-// run that makes nothing.
+// itself, the real demo server serving the ZIPs and signing the demo account in, the demo tour,
+// and a second run that makes nothing.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -379,6 +379,25 @@ TEST_F(DemoContent, TheDemoServerServesThePackagesAndSignsTheDemoAccountIn) {
     const auto refused =
         fetchToEnd(service, {"POST", login, {}, "username=demo&password=not-" + kDemoPassword});
     EXPECT_EQ(refused->status(), 401);
+}
+
+// The headless demo tour over the demo server and content: it runs to its end and leaves a
+// screenshot of each step.
+TEST_F(DemoContent, TheDemoTourRunsToItsEnd) {
+    const Program tour =
+        run({BRISKLET_SOURCE_DIR "/scripts/demo-tour", BRISKLET_BINARY_DIR, kDemo.string()});
+    ASSERT_EQ(tour.status, 0) << tour.output;
+    std::size_t screenshots = 0;
+    for (const auto& file : fs::directory_iterator(kDemo / "tour"))
+        if (file.path().extension() == ".png") {
+            EXPECT_FALSE(cv::imread(file.path().string()).empty()) << file.path();
+            ++screenshots;
+        }
+    EXPECT_GE(screenshots, 15u);
+    const json end = readJson(kDemo / "tour/tour-end.json");
+    EXPECT_EQ(end["scene"], "preview2_title") << "the tour ends logged out";
+    EXPECT_TRUE(fs::exists(kDemo / "tour/data/B1/B1.xml")) << "the tour installed a book";
+    EXPECT_FALSE(fs::exists(kDemo / "tour/tour.txt")) << "the copy with the password is gone";
 }
 
 TEST_F(DemoContent, ASecondRunMakesNothing) {
