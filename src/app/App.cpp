@@ -21,6 +21,8 @@ App::App(Config config, Front front, Log& log)
     if (auto status = createStorageRoots(config.roots); !status.ok())
         log.error("Storage folders: " + status.message());
     e.setProductName(config.productName);
+    // Headless runs are on the fixed clock: let each frame's requests finish before the next.
+    if (front == Front::Headless) e.setSettleBudget(std::chrono::milliseconds(250));
     e.addService(std::make_shared<AppState>());
     e.addService(std::make_shared<PreferenceStore>(preferencesPath(config.roots), log));
     e.addService(std::make_shared<FetchService>(log));

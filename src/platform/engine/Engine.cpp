@@ -52,8 +52,19 @@ void Engine::runFrame() {
     runHook(&Component::onLateFrame);
     if (m_draw) m_draw();
     resumeWaiting(m_waitingEnd, true);
+    settleServices();
     freeDestroyed();
     applySceneChange();
+}
+
+void Engine::settleServices() {
+    if (m_clockMode != ClockMode::FixedStep || m_settleBudget.count() <= 0) return;
+    auto deadline = std::chrono::steady_clock::now() + m_settleBudget;
+    for (FrameService* s : m_pumped) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        s->settle(left);
+    }
 }
 
 void Engine::runFrames(int count) {

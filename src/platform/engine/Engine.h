@@ -11,7 +11,8 @@
 //   5. Routines waiting for the next frame, for seconds that have passed, or for a completion.
 //   6. Late-frame hooks, in creation order.
 //   7. Drawing (the drawing callback, when one is set).
-//   8. Routines waiting for the end of the frame.
+//   8. Routines waiting for the end of the frame. On the fixed clock, services may then settle
+//      their outside work for a bounded real time (see FrameService::settle).
 //   9. Destroyed objects are freed; a scene load asked "at once" during this frame replaces the
 //      scene now, a background load replaces it at the end of a later frame.
 // Components created during a frame get their start hook in the next frame.
@@ -74,6 +75,7 @@ public:
     void runFrame();                              // one whole frame
     void runFrames(int count);
     void waitForNextFrame();                      // real time: sleeps until the next frame is due at the target rate
+    void setSettleBudget(std::chrono::milliseconds b) { m_settleBudget = b; }  // fixed clock: see FrameService::settle
     std::uint64_t frameCount() const { return m_frame; }  // frames begun so far
     double time() const { return m_time; }                // running time at the start of this frame
     double deltaTime() const { return m_delta; }
@@ -162,6 +164,7 @@ private:
     bool ready(const RoutineSlot& slot, bool endOfFrame) const;
     void resume(RoutineSlot& slot);
     void freeDestroyed();
+    void settleServices();
     void applySceneChange();
     void replaceScene(const std::string& name);
     const SceneBuilder* builderFor(const std::string& name) const;
@@ -178,6 +181,7 @@ private:
     double m_delta = 0;
     std::optional<double> m_realStart;
     double m_nextFrameDue = 0;
+    std::chrono::milliseconds m_settleBudget{0};
     double m_fixedBase = 0, m_fixedDelta = 0;
     std::uint64_t m_fixedBaseFrame = 0;
     std::function<void()> m_draw;

@@ -3,12 +3,18 @@
 // the clock has advanced (fetches progress, players and sources advance, the tracker reads
 // the newest camera frame). Services are pumped in the order they were added.
 
+#include <chrono>
+
 namespace brisklet {
 
 class FrameService {
 public:
     virtual ~FrameService() = default;
     virtual void pump(double deltaSeconds) = 0;  // advance by one frame of deltaSeconds
+    // On the fixed clock frames take no real time, so outside work (a request to a server)
+    // would lag any number of frames behind. At the end of such a frame the engine lets each
+    // service wait, up to `budget` of real time, for the work it has under way to finish.
+    virtual void settle(std::chrono::milliseconds /*budget*/) {}
 };
 
 }  // namespace brisklet

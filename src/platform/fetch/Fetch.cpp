@@ -247,6 +247,19 @@ void FetchService::pump(double) {
     collectFinished();
 }
 
+void FetchService::settle(std::chrono::milliseconds budget) {
+    auto deadline = std::chrono::steady_clock::now() + budget;
+    auto busy = [this] {
+        return !m_queued.empty() || std::ranges::any_of(m_active, [](auto& f) { return !f->isDone(); });
+    };
+    while (busy()) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return;
+        waitForActivity(std::min(left, std::chrono::milliseconds(20)));
+        pump(0);
+    }
+}
+
 void FetchService::waitForActivity(std::chrono::milliseconds timeout) {
     const bool ready = !m_queued.empty() || std::ranges::any_of(m_active, [](const auto& fetch) {
         return fetch->m_paused;  // has data waiting that no socket would announce

@@ -119,6 +119,7 @@ public:
 
     void pump(double deltaSeconds) override;  // moves every transfer on, never blocks
     void waitForActivity(std::chrono::milliseconds timeout);     // blocks until a transfer has news
+    void settle(std::chrono::milliseconds budget) override;      // fixed clock: lets transfers under way finish
     std::size_t activeCount() const { return m_active.size(); }  // not yet done
 
 private:

@@ -274,3 +274,30 @@ TEST_F(FetchHttp, RefusesHeadersThatWouldSplitTheRequest) {
 
 }  // namespace
 }  // namespace brisklet
+
+namespace brisklet {
+namespace {
+
+// On the fixed clock a frame takes no real time; settling lets a request to a live server
+// finish within the frame that sent it, and gives up on one that hangs after its budget.
+TEST_F(FetchHttp, SettleLetsRequestsUnderWayFinishWithinItsBudget) {
+    server.http.Get("/hang", [](const httplib::Request&, httplib::Response& response) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        response.set_content("late", "text/plain");
+    });
+    server.start();
+    auto fetch = service.get(server.url("/echo"));
+    service.settle(std::chrono::milliseconds(5000));
+    EXPECT_TRUE(fetch->isDone());
+    EXPECT_EQ(fetch->text(), "answer:");
+
+    auto slow = service.get(server.url("/hang"));
+    auto before = std::chrono::steady_clock::now();
+    service.settle(std::chrono::milliseconds(100));
+    EXPECT_FALSE(slow->isDone());
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+    slow->cancel();
+}
+
+}  // namespace
+}  // namespace brisklet
