@@ -96,22 +96,40 @@ TEST_F(ShellExamples, TourInProcess) {
     EXPECT_FALSE(fs::exists(folder / "data" / "help.txt"));
 }
 
-TEST_F(ShellExamples, TourThroughTheExecutable) {
+// Runs an example through the brisklet executable with this test's folders; "" when it ran
+// to its end, else what it printed.
+std::string runExecutable(const fs::path& folder, const std::string& name, const std::string& extra = {}) {
     const std::string brisklet = BRISKLET_BINARY_DIR "/src/brisklet";
-    ASSERT_TRUE(fs::exists(brisklet)) << "build the brisklet executable first";
-    writePlaces(folder / "assets");
+    if (!fs::exists(brisklet)) return "build the brisklet executable first";
     const std::string command =
-        brisklet + " --headless --script " + example("shell_tour.txt").string() + " --data-root " +
+        brisklet + " --headless --script " + example(name).string() + " --data-root " +
         (folder / "data").string() + " --asset-root " + (folder / "assets").string() +
-        " --app-data-root " + (folder / "app").string() + " 2>&1";
+        " --app-data-root " + (folder / "app").string() + extra + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
+    if (!pipe) return "cannot start " + brisklet;
     std::string output;
     std::array<char, 4096> buffer;
     while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe))
         output.append(buffer.data(), n);
-    ASSERT_EQ(WEXITSTATUS(pclose(pipe)), 0) << output;
+    return WEXITSTATUS(pclose(pipe)) == 0 ? "" : output;
+}
+
+TEST_F(ShellExamples, TourThroughTheExecutable) {
+    writePlaces(folder / "assets");
+    ASSERT_EQ(runExecutable(folder, "shell_tour.txt"), "");
     checkTour([&](const std::string& name) { return dumped(name); });
+}
+
+// The executable's fixed clock waits for each frame's requests, so a script against a real
+// server reads the same as in process.
+TEST_F(ShellExamples, LoginThroughTheExecutable) {
+    DemoServerProcess server(folder);
+    server.addAccount("demo", "brisklet-demo");
+    const std::string base = server.start();
+    ASSERT_EQ(runExecutable(folder, "login.txt", " --platform-server " + base), "");
+    EXPECT_TRUE(shown(dumped("login-result.json"), "Canvas/LoginSuccess"));
+    EXPECT_EQ(dumped("login-menu.json")["scene"], "AR_schoool_preview_topmenu");
+    ASSERT_EQ(dumped("login-cloud.json")["browser"].size(), 1u);
 }
 
 }  // namespace
