@@ -58,7 +58,6 @@ public:
         tweak(config);
         m_app = std::make_unique<App>(std::move(config), App::Front::Headless, m_log);
         registerScenes(engine());
-        engine().setDrawCallback([this] { letRequestsFinish(); });
     }
     explicit ShellApp(const fs::path& folder) : ShellApp(folder, [](Config&) {}) {}
 
@@ -91,16 +90,6 @@ public:
     }
 
 private:
-    void letRequestsFinish() {
-        auto* fetch = engine().service<FetchService>();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        fetch->pump(0);  // starts what was asked for during this frame
-        while (fetch->activeCount() > 0 && std::chrono::steady_clock::now() < deadline) {
-            fetch->waitForActivity(std::chrono::milliseconds(20));
-            fetch->pump(0);
-        }
-    }
-
     Log m_log{Log::Echo::Silent};
     std::unique_ptr<App> m_app;
 };
