@@ -84,6 +84,7 @@ Text* panelText(ScreenObject& parent, const std::string& name, Vec2 position, in
     return label(parent, name, "", position, {820, 180}, fontSize)->getComponent<Text>();
 }
 
+// FIXME: room for about ten packages; a longer catalogue runs off the screen (no scrolling yet).
 void addPackageList(ScreenObject& screen, DownLoadCtrl& ctrl) {
     ScreenObject* list = node(screen, "Packages", {0, 100}, {900, 1300});
     for (std::size_t i = 0; i < ctrl.LessonName.size(); ++i) {
