@@ -1,0 +1,123 @@
+#include "scenes/FixedTargetsScene.h"
+
+#include "app/Config.h"
+#include "app/StoragePaths.h"
+#include "ar/AR_Camera_temp.h"
+#include "ar/ImageTargetRoot.h"
+#include "platform/json/Json.h"
+#include "platform/storage/Files.h"
+#include "platform/tracking/FoundLostHandler.h"
+#include "platform/tracking/TrackingService.h"
+#include "scenes/UiKit.h"
+#include "shell/alpha_menu.h"
+
+namespace brisklet {
+
+namespace {
+
+struct FixedTargetsContent {
+    std::string folderNum;
+    std::vector<std::string> video;
+    std::vector<std::string> audio;
+};
+
+template <class Visit>
+void visitJsonFields(FixedTargetsContent& r, Visit&& field) {
+    field("folderNum", r.folderNum);
+    field("video", r.video);
+    field("audio", r.audio);
+}
+
+std::optional<FixedTargetsContent> readContent(Engine& engine) {
+    const std::string path = Config::of(engine).roots.assetRoot + "/fixed_targets.json";
+    std::string text, error;
+    if (auto status = files::readFile(path, text); !status.ok()) {
+        engine.log().error("Fixed targets: " + status.message() + "; the scene has no pages");
+        return std::nullopt;
+    }
+    auto content = readJsonRecord<FixedTargetsContent>(text, BindRules::AnyCaseStrict, error);
+    if (!content) engine.log().error("Fixed targets: " + path + ": " + error);
+    return content;
+}
+
+// What every media surface of the scene shares.
+struct SharedMedia {
+    Ref<VideoPlayer> player;
+    Ref<AudioRoot> audio;
+    Ref<ScreenObject> lessonPanel;
+    Ref<ScreenObject> arCamera;
+};
+
+void addGroup(Engine& engine, const std::string& name, const std::string& folderNum, bool isVideo,
+              const std::vector<std::string>& pages, const SharedMedia& media) {
+    auto group = ScreenObject::create(name);
+    auto* binder = group->addComponent<ImageTargetRoot>();
+    binder->folderNum = folderNum;
+    binder->isVideo = isVideo;
+    for (const std::string& page : pages) {
+        auto target = group->addChild(ScreenObject::create(page));
+        target->addComponent<TrackedTarget>()->trackableName = page;
+        target->addComponent<FoundLostHandler>();
+        auto surface = target->addChild(ScreenObject::create("ARMovie"));
+        surface->addComponent<Renderer>();
+        surface->addComponent<AudioSource>();
+        auto* controller = surface->addComponent<AR_Camera_temp>();
+        controller->scrMedia = media.player;
+        controller->MyAudio = media.audio;
+        controller->FakeLessonUIRoot = media.lessonPanel;
+        controller->ARCamera = media.arCamera;
+        controller->DataPackage = folderNum;
+        // Placed pages get no DoSet: they are ready from the start.
+        controller->isSet = true;
+        controller->initialStop = true;
+    }
+    engine.addRoot(group);
+}
+
+void activateDataset(Engine& engine, const std::string& folderNum) {
+    auto* tracking = engine.service<TrackingService>();
+    if (!tracking) return;
+    ImageTracker& tracker = tracking->imageTracker();
+    DataSetPtr set = tracker.createDataSet();
+    if (!set->load(paths::datasetDescription(Config::of(engine).roots.dataRoot, folderNum)))
+        return;  // the service has said why
+    tracker.activateDataSet(set);
+    tracker.start();
+}
+
+void buildFixedTargetsScene(Engine& engine, const std::string&) {
+    SharedMedia media;
+    media.arCamera = engine.addRoot(ScreenObject::create("ARCamera"));
+    media.player =
+        engine.addRoot(ScreenObject::create("ARVideoPlayer"))->addComponent<VideoPlayer>();
+    auto audio = ScreenObject::create("AudioPlayer");
+    media.audio = audio->addComponent<AudioRoot>();
+    media.audio->source = audio->addComponent<AudioSource>();
+    engine.addRoot(audio);
+    auto templates = ScreenObject::create("Templates");
+    templates->hide();
+    media.lessonPanel = templates->addChild(ScreenObject::create("LessonUI"));
+    engine.addRoot(templates);
+
+    auto view = ui::canvas("ARView");
+    auto* menu = view->addComponent<alpha_menu>();
+    ScreenObject* back = ui::button(*view, "Return", "Back", {12, -12}, {110, 56},
+                                    bindOp(menu, "alpha_menu.btn_return", &alpha_menu::btn_return));
+    back->setAnchors({0, 1}, {0, 1});
+    back->setPivot({0, 1});
+    engine.addRoot(view);
+
+    const auto content = readContent(engine);
+    if (!content) return;
+    addGroup(engine, "VideoTargets", content->folderNum, true, content->video, media);
+    addGroup(engine, "AudioTargets", content->folderNum, false, content->audio, media);
+    if (isPlainFileName(content->folderNum)) activateDataset(engine, content->folderNum);
+}
+
+}  // namespace
+
+void registerFixedTargetsScene(Engine& engine) {
+    engine.registerScene(std::string(kFixedTargetsScene), buildFixedTargetsScene);
+}
+
+}  // namespace brisklet
