@@ -397,6 +397,9 @@ TEST_F(DemoContent, TheDemoTourRunsToItsEnd) {
     const json end = readJson(kDemo / "tour/tour-end.json");
     EXPECT_EQ(end["scene"], "preview2_title") << "the tour ends logged out";
     EXPECT_TRUE(fs::exists(kDemo / "tour/data/B1/B1.xml")) << "the tour installed a book";
+    const std::string requests = readFile(kDemo / "tour/server.log");
+    EXPECT_NE(requests.find("POST /Quillmere/Account/LogIn 200"), std::string::npos) << requests;
+    EXPECT_NE(requests.find("GET /arapp/B1.zip 200"), std::string::npos) << requests;
     EXPECT_FALSE(fs::exists(kDemo / "tour/tour.txt")) << "the copy with the password is gone";
 }
 
