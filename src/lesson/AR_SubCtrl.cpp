@@ -23,11 +23,11 @@ std::string withoutLineFeeds(std::string text) {
     return text;
 }
 
-void setShown(const Ref<ScreenObject>& o, bool shown) {
+void setShown(ScreenObject* o, bool shown) {
     if (o) o->setShown(shown);
 }
 
-void setColour(const Ref<ScreenObject>& o, Color colour) {
+void setColour(ScreenObject* o, Color colour) {
     if (Text* label = o ? o->getComponent<Text>() : nullptr) label->color = colour;
 }
 
@@ -51,14 +51,15 @@ void AR_SubCtrl::onStart() {
 void AR_SubCtrl::onFrame() {
     updateMetrics();
     const auto& shared = m_state->AR_VideoCtrl;
-    showLines(shared.substate);
+    const Lines lines{ObjTextEn.get(), ObjTextCht.get()};  // resolved once a frame: rows are many
+    showLines(lines, shared.substate);
     const float t = shared.videoTime;
     if (startTime < t && t < endTime) {
-        colourLines(Color::red());
+        colourLines(lines, Color::red());
         writeCaption(*m_state);
         if (lastPlayTime != t) PosSeek();
     } else {
-        colourLines(Color::black());
+        colourLines(lines, Color::black());
     }
     lastPlayTime = t;
 }
@@ -76,28 +77,16 @@ void AR_SubCtrl::updateMetrics() {
     feildDown = feildTop + content->size().y - feildLength;
 }
 
-void AR_SubCtrl::showLines(std::int32_t substate) {
-    switch (substate) {
-        case 0:
-            setShown(ObjTextEn, true);
-            setShown(ObjTextCht, true);
-            break;
-        case 1:
-            setShown(ObjTextEn, true);
-            setShown(ObjTextCht, false);
-            break;
-        case 2:
-            setShown(ObjTextEn, false);
-            setShown(ObjTextCht, true);
-            break;
-        default:
-            break;
-    }
+// Modes other than 0 (both), 1 (English) and 2 (Chinese) leave the lines as they are.
+void AR_SubCtrl::showLines(const Lines& lines, std::int32_t substate) {
+    if (substate < 0 || substate > 2) return;
+    setShown(lines.english, substate != 2);
+    setShown(lines.chinese, substate != 1);
 }
 
-void AR_SubCtrl::colourLines(Color colour) {
-    setColour(ObjTextEn, colour);
-    setColour(ObjTextCht, colour);
+void AR_SubCtrl::colourLines(const Lines& lines, Color colour) {
+    setColour(lines.english, colour);
+    setColour(lines.chinese, colour);
 }
 
 // Only line feeds go: the carriage returns of a heading form stay in the caption.

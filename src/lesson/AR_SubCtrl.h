@@ -44,9 +44,13 @@ public:
     void fields(Fields& f) override;
 
 private:
+    struct Lines {
+        ScreenObject* english;
+        ScreenObject* chinese;
+    };
     void updateMetrics();
-    void showLines(std::int32_t substate);
-    void colourLines(Color colour);
+    static void showLines(const Lines& lines, std::int32_t substate);
+    static void colourLines(const Lines& lines, Color colour);
     void writeCaption(AppState& state) const;
 
     AppState* m_state = nullptr;  // the engine's, which outlives every scene
