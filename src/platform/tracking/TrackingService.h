@@ -6,11 +6,12 @@
 // status and corners; the found/lost handlers react at once, so hooks later in the frame see
 // the renderers under found targets enabled.
 //
-// What the drawing takes from here: cameraPicture() is the picture behind the AR view (camera
-// pixels, cameraSize()); foundTargets() are the targets in view, and each found target's media
+// What the drawing takes from here: cameraPicture() is the picture behind the AR view, one texel
+// per camera pixel; foundTargets() are the targets in view, and each found target's media
 // surface (the objects under the target with an enabled Renderer) is drawn warped onto that
 // target's corners(), which are in the same camera pixels (origin top left, y down): however the
-// drawing fits the camera picture to the screen, it maps the corners the same way.
+// drawing fits the camera picture to the screen, it maps the corners the same way. Nothing is
+// drawn for a target that is not found, and the camera picture is null while there is none.
 
 #include <memory>
 #include <optional>

@@ -286,7 +286,9 @@ TEST(CameraSetting, EachSettingOpensItsKindOrSaysWhyNot) {
         EXPECT_EQ(camera.error.empty(), c.opens) << c.setting << ": " << camera.error;
         EXPECT_NE(camera.source->describe().find(c.describes), std::string::npos)
             << camera.source->describe();
-        if (!c.opens) EXPECT_FALSE(camera.source->newestFrame()) << "a failed camera shows nothing";
+        if (!c.opens) {
+            EXPECT_FALSE(camera.source->newestFrame()) << "a failed camera shows nothing";
+        }
     }
     std::string error;
     EXPECT_FALSE(setDeviceAutofocus("/dev/brisklet-no-such-camera", error));
