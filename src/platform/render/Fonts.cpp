@@ -178,8 +178,9 @@ struct TextLayout {
         if (w <= 0 || h <= 0) return nullptr;
         SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
         if (!out) return nullptr;
-        // Transparent white, so blending the glyphs in keeps their edges white.
-        SDL_FillRect(out.get(), nullptr, SDL_MapRGBA(out->format, 255, 255, 255, 0));
+        // Transparent in the text's colour, so blending the glyphs in keeps their edges' colour.
+        SDL_FillRect(out.get(), nullptr,
+                     SDL_MapRGBA(out->format, style.rgb[0], style.rgb[1], style.rgb[2], 0));
         for (std::size_t i = 0; i < lines.size(); ++i) {
             float share = style.align == LineAlign::Left     ? 0
                           : style.align == LineAlign::Center ? 0.5f
@@ -192,10 +193,10 @@ struct TextLayout {
     }
 
     // Draws one run with its baseline at `baseline`; returns its width.
-    static int drawRun(const Run& run, SDL_Surface* target, int x, int baseline) {
+    int drawRun(const Run& run, SDL_Surface* target, int x, int baseline) const {
         if (run.utf8.empty()) return 0;
-        SurfacePtr glyphs(
-            TTF_RenderUTF8_Blended(run.font, run.utf8.c_str(), SDL_Color{255, 255, 255, 255}));
+        SurfacePtr glyphs(TTF_RenderUTF8_Blended(
+            run.font, run.utf8.c_str(), SDL_Color{style.rgb[0], style.rgb[1], style.rgb[2], 255}));
         if (!glyphs) return 0;
         SDL_Rect at{x, baseline - TTF_FontAscent(run.font), glyphs->w, glyphs->h};
         SDL_SetSurfaceBlendMode(glyphs.get(), SDL_BLENDMODE_BLEND);

@@ -3,6 +3,8 @@
 // Fallback), chosen glyph by glyph, so English and Chinese mix on one line. Owns the opened
 // fonts, one per pixel size and weight. Single-threaded like the engine.
 
+#include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,6 +31,8 @@ struct TextStyle {
     FontWeight weight = FontWeight::Regular;
     int wrapWidth = 0;  // lines are broken to fit this many pixels; 0 keeps each line whole
     LineAlign align = LineAlign::Left;
+    std::array<std::uint8_t, 3> rgb{255, 255, 255};  // drawn in this colour, not tinted later:
+                                                     // tinting is the slow way to blit
 };
 
 class FontLibrary {
@@ -40,9 +44,9 @@ public:
     FontLibrary& operator=(const FontLibrary&) = delete;
 
     bool ready() const { return !m_latinPath.empty(); }  // text can be drawn
-    // White text with alpha on a transparent surface; lines break at "\n" ("\r" is dropped) and,
-    // with a wrap width, between words and between CJK characters. Null for empty text or
-    // without fonts.
+    // Text in the style's colour with alpha, on a transparent surface; lines break at "\n" ("\r" is
+    // dropped) and, with a wrap width, between words and between CJK characters. Null for empty
+    // text or without fonts.
     SurfacePtr render(std::string_view utf8, const TextStyle& style);
 
 private:

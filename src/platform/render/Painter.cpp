@@ -51,7 +51,8 @@ LineAlign lineAlign(TextAlign a) {
 std::string textKey(const std::string& text, const TextStyle& s) {
     return std::to_string(s.pixelSize) + "|" + std::to_string(static_cast<int>(s.weight)) + "|" +
            std::to_string(s.wrapWidth) + "|" + std::to_string(static_cast<int>(s.align)) + "|" +
-           text;
+           std::to_string(s.rgb[0]) + "," + std::to_string(s.rgb[1]) + "," +
+           std::to_string(s.rgb[2]) + "|" + text;
 }
 
 // Each character of a password as one dot.
@@ -70,6 +71,22 @@ std::optional<Turn> turnOf(const Frame& f) {
     bool sheared = std::fabs(f.a * f.b + f.c * f.d) > 1e-4f * sx * std::fabs(sy);
     if (sx < 1e-6f || std::fabs(sy) < 1e-6f || sheared) return std::nullopt;
     return Turn{std::atan2(f.c, f.a), {sx, sy}};
+}
+
+// Pictures are kept in the screen's own pixel format, so drawing them needs no conversion.
+void convertInto(SDL_Texture* target, const Texture& t) {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(target, nullptr, &pixels, &pitch) != 0) return;
+    SDL_ConvertPixels(t.width, t.height, SDL_PIXELFORMAT_RGBA32, t.rgba.data(), t.width * 4,
+                      SDL_PIXELFORMAT_ARGB8888, pixels, pitch);
+    SDL_UnlockTexture(target);
+}
+
+bool opaque(const Texture& t) {
+    for (std::size_t i = 3; i < t.rgba.size(); i += 4)
+        if (t.rgba[i] != 255) return false;
+    return true;
 }
 
 // Drops the entries this paint did not use and clears the mark of the others.
@@ -138,13 +155,13 @@ void Painter::drawImage(const DrawItem& item, const Image& image) {
     if (image.fillMethod == FillMethod::Vertical)
         area.max.y = area.min.y + item.rect.size().y * amount;
     if (image.sprite) {
-        fill(item, area, image.color, upload(image.sprite).texture);
+        fill(item, area, image.color, upload(image.sprite));
         return;
     }
     if (image.icon.empty()) {
         fill(item, area, image.color);
     } else if (TexturePtr file = iconFile(image.icon)) {
-        fill(item, area, image.color, upload(file).texture);
+        fill(item, area, image.color, upload(file));
     } else if (const Triangles* shape = builtInIcon(image.icon)) {
         // Icons keep their proportions: the largest centred square of the rectangle.
         Vec2 size = item.rect.size();
@@ -158,7 +175,7 @@ void Painter::drawImage(const DrawItem& item, const Image& image) {
 
 void Painter::drawTextured(const DrawItem& item, const TexturePtr& texture, Color color) {
     // Without a picture the surface shows its colour, as an empty screen would.
-    fill(item, item.rect, color, texture ? upload(texture).texture : nullptr);
+    fill(item, item.rect, color, texture ? upload(texture) : Picture{});
 }
 
 void Painter::drawText(const DrawItem& item, const Text& text) {
@@ -223,9 +240,20 @@ void Painter::drawScrollbar(const DrawItem& item, const Scrollbar& bar) {
     fill(item, area, kHandle);
 }
 
-void Painter::fill(const DrawItem& item, LocalRect area, Color color, SDL_Texture* texture) {
-    if (texture) {
-        if (auto turn = turnOf(item.frame)) return copy(item, area, color, texture, *turn);
+void Painter::fill(const DrawItem& item, LocalRect area, Color color, const Picture& picture) {
+    SDL_Texture* texture = picture.texture;
+    SDL_Color c = bytes(color);
+    if (auto turn = turnOf(item.frame); texture && turn)
+        return copy(item, area, color, picture, *turn);
+    SDL_SetRenderDrawBlendMode(m_renderer,
+                               c.a == 255 && !texture ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    if (!texture && item.frame.b == 0 && item.frame.c == 0) {  // upright: a plain rectangle fill
+        Vec2 p = item.frame.apply(area.min), q = item.frame.apply(area.max);
+        SDL_FRect r{std::min(p.x, q.x), m_screenHeight - std::max(p.y, q.y), std::fabs(q.x - p.x),
+                    std::fabs(q.y - p.y)};
+        SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRectF(m_renderer, &r);
+        return;
     }
     Vec2 corners[] = {area.min, {area.max.x, area.min.y}, area.max, {area.min.x, area.max.y}};
     Vec2 full = item.rect.size();
@@ -233,7 +261,7 @@ void Painter::fill(const DrawItem& item, LocalRect area, Color color, SDL_Textur
     for (int i = 0; i < 4; ++i) {
         Vec2 s = item.frame.apply(corners[i]);
         v[i].position = {s.x, m_screenHeight - s.y};
-        v[i].color = bytes(color);
+        v[i].color = c;
         // Texture rows run top to bottom; a part of the rectangle shows that part of the picture.
         v[i].tex_coord = {full.x > 0 ? (corners[i].x - item.rect.min.x) / full.x : 0,
                           full.y > 0 ? (item.rect.max.y - corners[i].y) / full.y : 0};
@@ -242,10 +270,10 @@ void Painter::fill(const DrawItem& item, LocalRect area, Color color, SDL_Textur
     SDL_RenderGeometry(m_renderer, texture, v.data(), 4, indices, 6);
 }
 
-void Painter::copy(const DrawItem& item, LocalRect area, Color color, SDL_Texture* texture,
+void Painter::copy(const DrawItem& item, LocalRect area, Color color, const Picture& picture,
                    const Turn& turn) {
-    int tw = 0, th = 0;
-    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    SDL_Texture* texture = picture.texture;
+    int tw = picture.width, th = picture.height;
     Vec2 full = item.rect.size();
     if (full.x <= 0 || full.y <= 0) return;
     // The part of the picture under `area`, rows from the top.
@@ -262,6 +290,9 @@ void Painter::copy(const DrawItem& item, LocalRect area, Color color, SDL_Textur
     SDL_Color c = bytes(color);
     SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(texture, c.a);
+    bool opaque =
+        picture.opaque && c.a == 255 && turn.angle == 0;  // a turned copy has see-through corners
+    SDL_SetTextureBlendMode(texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     // The screen's y runs down, so a turn counter-clockwise on the scene is one against SDL's.
     SDL_RenderCopyExF(m_renderer, texture, &source, &target, -turn.angle * 180 / std::numbers::pi,
                       nullptr, turn.scale.y < 0 ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
@@ -275,12 +306,15 @@ void Painter::fillShape(const DrawItem& item, const Triangles& shape, LocalRect 
         v[i].position = {s.x, m_screenHeight - s.y};
         v[i].color = bytes(color);
     }
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);  // shapes' edges are see-through
     SDL_RenderGeometry(m_renderer, nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
 }
 
-LocalRect Painter::placeText(const DrawItem& item, const std::string& text, const TextStyle& style,
+LocalRect Painter::placeText(const DrawItem& item, const std::string& text, TextStyle style,
                              LocalRect area, Vec2 share, Color color) {
-    Sized picture = textPicture(text, style);
+    SDL_Color c = bytes(color);
+    style.rgb = {c.r, c.g, c.b};
+    Picture picture = textPicture(text, style);
     if (!picture.texture) return {area.min, area.min};
     Vec2 size{static_cast<float>(picture.width), static_cast<float>(picture.height)};
     Vec2 min = area.min + (area.size() - size) * share;
@@ -289,7 +323,7 @@ LocalRect Painter::placeText(const DrawItem& item, const std::string& text, cons
     // The picture fills exactly its box, so give fill() an item whose rectangle is that box.
     DrawItem at = item;
     at.rect = box;
-    fill(at, box, color, picture.texture);
+    fill(at, box, {1, 1, 1, color.a}, picture);  // already in its colour
     return box;
 }
 
@@ -307,7 +341,7 @@ void Painter::setClip(const std::optional<ScreenBox>& box) {
     SDL_RenderSetClipRect(m_renderer, &r);
 }
 
-Painter::Sized Painter::upload(const TexturePtr& texture) {
+Painter::Picture Painter::upload(const TexturePtr& texture) {
     const Texture& t = *texture;
     if (t.width <= 0 || t.height <= 0 ||
         t.rgba.size() != static_cast<std::size_t>(t.width) * t.height * 4) {
@@ -321,7 +355,7 @@ Painter::Sized Painter::upload(const TexturePtr& texture) {
         u.texture && u.source.lock() == texture && u.width == t.width && u.height == t.height;
     if (!same) {
         u = Upload{texture,
-                   SdlTexturePtr(SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32,
+                   SdlTexturePtr(SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888,
                                                    SDL_TEXTUREACCESS_STREAMING, t.width, t.height)),
                    t.version, t.width, t.height};
         if (!u.texture) {
@@ -329,17 +363,17 @@ Painter::Sized Painter::upload(const TexturePtr& texture) {
                        std::to_string(t.height) + " texture: " + SDL_GetError());
             return {};
         }
-        SDL_SetTextureBlendMode(u.texture.get(), SDL_BLENDMODE_BLEND);
     }
     if (!same || u.version != t.version) {
-        SDL_UpdateTexture(u.texture.get(), nullptr, t.rgba.data(), t.width * 4);
+        convertInto(u.texture.get(), t);
+        u.opaque = opaque(t);
         u.version = t.version;
     }
     u.used = true;
-    return {u.texture.get(), u.width, u.height};
+    return {u.texture.get(), u.width, u.height, u.opaque};
 }
 
-Painter::Sized Painter::textPicture(const std::string& text, const TextStyle& style) {
+Painter::Picture Painter::textPicture(const std::string& text, const TextStyle& style) {
     std::string key = textKey(text, style);
     auto it = m_texts.find(key);
     if (it == m_texts.end()) {
@@ -354,7 +388,7 @@ Painter::Sized Painter::textPicture(const std::string& text, const TextStyle& st
         it = m_texts.emplace(std::move(key), std::move(picture)).first;
     }
     it->second.used = true;
-    return {it->second.texture.get(), it->second.width, it->second.height};
+    return {it->second.texture.get(), it->second.width, it->second.height, false};
 }
 
 TexturePtr Painter::iconFile(const std::string& name) {

@@ -60,15 +60,17 @@ public:
     void paint(const Engine& engine, const PaintState& state = {});  // the whole screen, from empty
 
 private:
-    struct Sized {
-        SDL_Texture* texture = nullptr;
-        int width = 0, height = 0;
+    struct Picture {  // no member initialisers, so `= {}` may stand as a default argument
+        SDL_Texture* texture;
+        int width, height;
+        bool opaque;  // every texel's alpha is full, so it may be copied without blending
     };
     struct Upload {
         std::weak_ptr<Texture> source;
         SdlTexturePtr texture;
         std::uint64_t version = 0;
         int width = 0, height = 0;
+        bool opaque = false;
         bool used = false;
     };
     struct TextPicture {
@@ -85,17 +87,17 @@ private:
     void drawScrollbar(const DrawItem& item, const Scrollbar& bar);
 
     // Primitives: parts of an item's rectangle in its local coordinates.
-    void fill(const DrawItem& item, LocalRect area, Color color, SDL_Texture* texture = nullptr);
-    void copy(const DrawItem& item, LocalRect area, Color color, SDL_Texture* texture,
+    void fill(const DrawItem& item, LocalRect area, Color color, const Picture& picture = {});
+    void copy(const DrawItem& item, LocalRect area, Color color, const Picture& picture,
               const Turn& turn);
     void fillShape(const DrawItem& item, const Triangles& shape, LocalRect area, Color color);
     // Draws text in `area` (aligned by the shares: 0 left/bottom, 1 right/top); returns its box.
-    LocalRect placeText(const DrawItem& item, const std::string& text, const TextStyle& style,
+    LocalRect placeText(const DrawItem& item, const std::string& text, TextStyle style,
                         LocalRect area, Vec2 share, Color color);
     void setClip(const std::optional<ScreenBox>& box);
 
-    Sized upload(const TexturePtr& texture);
-    Sized textPicture(const std::string& text, const TextStyle& style);
+    Picture upload(const TexturePtr& texture);
+    Picture textPicture(const std::string& text, const TextStyle& style);
     TexturePtr iconFile(const std::string& name);
     void reportOnce(const std::string& message);
     void sweep();
