@@ -190,4 +190,23 @@ std::string lessonFileText(const Course& course, const Clip& clip, const Windows
                        {"Sentences", sentencesJson(clip.sentences, windows, "clip " + clip.name)}});
 }
 
+std::string arSceneText(const Package& package, const std::string& lessonFolder) {
+    json scene = {{"lessonId", package.folder}};
+    for (const Page& page : package.pages)
+        if (!page.isAudio()) {
+            scene["lessonFile"] = lessonFolder + "/" + page.name + ".json";
+            break;
+        }
+    for (const Page& page : package.pages) {
+        if (!page.question) continue;
+        const Question& q = *page.question;
+        json groups = json::array();
+        for (const AnswerGroup* g : {&q.a, &q.b})
+            groups.push_back({{"prompt", g->en}, {"options", g->options}, {"right", g->right}});
+        scene["question"] = {{"title", q.en}, {"groups", groups}};
+        break;
+    }
+    return scene.dump(2) + "\n";
+}
+
 }  // namespace brisklet::demo

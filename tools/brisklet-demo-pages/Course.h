@@ -86,4 +86,9 @@ std::string lessonFileText(const Course& course, const Package& package, const P
                            const Windows& windows);
 std::string lessonFileText(const Course& course, const Clip& clip, const Windows& windows);
 
+// What a package's AR scene shows beside the pages: the lesson file of its first video page
+// (`lessonFolder` + "/" + page + ".json", relative to the asset root) in the lesson panel, and
+// the first question of its pages in the practice panel.
+std::string arSceneText(const Package& package, const std::string& lessonFolder);
+
 }  // namespace brisklet::demo

@@ -8,10 +8,12 @@
 //   brisklet-demo-pages draw COURSE PAGE OUT.png [--width W]   the printed page
 //   brisklet-demo-pages still COURSE NAME OUT.png    the picture of its video
 //   brisklet-demo-pages lesson COURSE NAME TIMINGS OUT.json
+//   brisklet-demo-pages ar-scene COURSE FOLDER OUT.json   what the book's AR scene shows
 //   brisklet-demo-pages card --title T [--line L] [--seed-name N] [--width W] OUT.png
 // TIMINGS holds one "BEGIN_MS END_MS" line per sentence: where the sentence is spoken.
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <opencv2/imgcodecs.hpp>
@@ -82,6 +84,11 @@ int main(int argc, char** argv) {
     lesson->add_option("timings", timings, "one BEGIN_MS END_MS line per sentence")->required();
     for (auto* command : {draw, still, lesson}) command->add_option("out", out)->required();
     draw->add_option("--width", width, "picture width in pixels (default 1240)");
+    auto* arScene = app.add_subcommand("ar-scene", "write what a book's AR scene shows");
+    std::string folder;
+    arScene->add_option("course", coursePath)->required();
+    arScene->add_option("folder", folder, "the book's package folder")->required();
+    arScene->add_option("out", out)->required();
     auto* card = app.add_subcommand("card", "draw a title card");
     card->add_option("--title", title)->required();
     card->add_option("--line", line);
@@ -112,6 +119,14 @@ int main(int argc, char** argv) {
         if (clips->parsed()) {
             for (const Clip& clip : course.clips)
                 std::cout << clip.name << ' ' << (clip.lesson.empty() ? "-" : clip.lesson) << '\n';
+            return 0;
+        }
+        if (arScene->parsed()) {
+            const auto package = std::find_if(course.packages.begin(), course.packages.end(),
+                                              [&](const Package& p) { return p.folder == folder; });
+            if (package == course.packages.end())
+                throw CourseError("the course has no book " + folder);
+            writeText(out, arSceneText(*package, "lessons"));
             return 0;
         }
         const Item item = findItem(course, name);
