@@ -1,5 +1,6 @@
 #include "scenes/Scenes.h"
 
+#include "scenes/ARScene.h"
 #include "scenes/IntroScene.h"
 #include "scenes/LessonScenes.h"
 #include "scenes/SelfTestScene.h"
@@ -12,6 +13,7 @@ void registerScenes(Engine& engine) {
     registerLessonScenes(engine);
     registerIntroScene(engine);
     registerSelfTestScene(engine);
+    registerARScene(engine);
 }
 
 }  // namespace brisklet

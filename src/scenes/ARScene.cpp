@@ -1,0 +1,480 @@
+#include "scenes/ARScene.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/AppState.h"
+#include "app/Config.h"
+#include "app/SceneNames.h"
+#include "ar/ARCameraFocus.h"
+#include "ar/ARPlayerLock.h"
+#include "ar/ARViewCamera.h"
+#include "ar/ARViewUI.h"
+#include "ar/AR_Camera_temp.h"
+#include "ar/DynamicDataSetLoader.h"
+#include "lesson/QuestionCtrl.h"
+#include "media/AR_VideoCtrl.h"
+#include "media/AudioPlay.h"
+#include "media/AudioSeek.h"
+#include "media/VideoPlay.h"
+#include "media/VideoSeek.h"
+#include "platform/json/Json.h"
+#include "platform/render/Icons.h"
+#include "platform/storage/Files.h"
+#include "scenes/LessonVideoScreen.h"
+#include "scenes/UiKit.h"
+#include "shell/CallTargetCloud.h"
+#include "shell/alpha_menu.h"
+
+namespace brisklet {
+
+namespace {
+
+constexpr int kLessonBarOrder = 5;  // over the camera picture, under the overlay
+constexpr int kViewOrder = 10;
+constexpr int kQuestionOrder = 20;
+// The lesson panel's slot: centred in it the panel is off screen, and at ARViewUI::kLessonPlace
+// it covers the screen.
+constexpr Vec2 kLessonSlot{-ARViewUI::kLessonPlace.x, -ARViewUI::kLessonPlace.y};
+constexpr Color kOptionColor = Color::fromBytes(216, 236, 234);
+
+// --- content ---
+
+struct ARQuestionGroup {
+    std::string prompt;
+    std::vector<std::string> options;
+    std::int32_t right = 0;  // index of the right option
+};
+
+template <class Visit>
+void visitJsonFields(ARQuestionGroup& r, Visit&& field) {
+    field("prompt", r.prompt);
+    field("options", r.options);
+    field("right", r.right);
+}
+
+struct ARQuestionContent {
+    std::string title = "Practice";
+    std::vector<ARQuestionGroup> groups{
+        {"Where do we borrow books?", {"At the library", "At the bakery", "At the pool"}, 0},
+        {"Choose the past of \"go\".", {"goed", "went", "gone"}, 1}};
+};
+
+template <class Visit>
+void visitJsonFields(ARQuestionContent& r, Visit&& field) {
+    field("title", r.title);
+    field("groups", r.groups);
+}
+
+struct ARSceneContent {
+    std::string lessonFile;
+    std::optional<std::string> lessonId;
+    ARQuestionContent question;
+};
+
+template <class Visit>
+void visitJsonFields(ARSceneContent& r, Visit&& field) {
+    field("lessonFile", r.lessonFile);
+    field("lessonId", r.lessonId);
+    field("question", r.question);
+}
+
+bool usable(const ARQuestionContent& q) {
+    return q.groups.size() == 2 && std::all_of(q.groups.begin(), q.groups.end(), [](auto& g) {
+               return g.right >= 0 && static_cast<std::size_t>(g.right) < g.options.size();
+           });
+}
+
+ARSceneContent readContent(Engine& engine, const std::string& folder) {
+    const std::string path = Config::of(engine).roots.assetRoot + "/ar/" + folder + ".json";
+    if (!files::fileExists(path)) return {};
+    std::string text, error;
+    if (auto status = files::readFile(path, text); !status.ok()) {
+        engine.log().error("AR scene: " + status.message() + "; the defaults are used");
+        return {};
+    }
+    auto content = readJsonRecord<ARSceneContent>(text, BindRules::AnyCaseStrict, error);
+    if (!content) {
+        engine.log().error("AR scene: " + path + ": " + error + "; the defaults are used");
+        return {};
+    }
+    if (!usable(content->question)) {
+        engine.log().error("AR scene: " + path +
+                           ": the question needs two groups, each with its right option among "
+                           "its options; the default question is used");
+        content->question = {};
+    }
+    return *content;
+}
+
+// --- pieces ---
+
+// A built-in icon drawn into a picture of its own (for surfaces, which show textures only).
+TexturePtr iconPicture(std::string_view icon, int size, Color ink, Color paper) {
+    auto picture = std::make_shared<Texture>(size, size, std::string(icon));
+    const Triangles* shape = builtInIcon(icon);
+    auto inside = [&](Vec2 p) {
+        if (!shape) return false;
+        for (std::size_t i = 0; i + 2 < shape->size(); i += 3) {
+            Vec2 a = (*shape)[i], b = (*shape)[i + 1], c = (*shape)[i + 2];
+            auto side = [&](Vec2 u, Vec2 v) {
+                return (v.x - u.x) * (p.y - u.y) - (v.y - u.y) * (p.x - u.x);
+            };
+            float d1 = side(a, b), d2 = side(b, c), d3 = side(c, a);
+            bool negative = d1 < 0 || d2 < 0 || d3<0, positive = d1> 0 || d2 > 0 || d3 > 0;
+            if (!(negative && positive)) return true;
+        }
+        return false;
+    };
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            Vec2 p{(x + 0.5f) / size, 1 - (y + 0.5f) / size};  // rows run top to bottom
+            Color c = inside(p) ? ink : paper;
+            std::uint8_t* px = picture->pixel(x, y);
+            px[0] = static_cast<std::uint8_t>(c.r * 255);
+            px[1] = static_cast<std::uint8_t>(c.g * 255);
+            px[2] = static_cast<std::uint8_t>(c.b * 255);
+            px[3] = static_cast<std::uint8_t>(c.a * 255);
+        }
+    picture->touch();
+    return picture;
+}
+
+// Shows the shared player's picture on a raw image of the screen layer: the player draws only
+// into its first output surface, the page's media surface.
+class PlayerPicture : public ComponentOf<PlayerPicture> {
+public:
+    static constexpr std::string_view kTypeName = "PlayerPicture";
+
+    Ref<VideoPlayer> scrMedia;
+
+    void onLateFrame() override {
+        auto* raw = getComponent<RawImage>();
+        if (raw && scrMedia && scrMedia->texture()) raw->texture = scrMedia->texture();
+    }
+    void fields(Fields& f) override { f.ref("scrMedia", scrMedia); }
+};
+
+// Uncovers the AR view and puts the lesson panel back off screen, in its slot.
+void uncoverView(ARViewUI& view) {
+    view.closeQuestion();
+    if (view.NowLesson && view.NowLesson->hasRect()) view.NowLesson->setAnchoredPosition({0, 0});
+}
+
+// `binding`'s operation, followed by uncovering the AR view.
+Binding thenUncover(Binding binding, ARViewUI* view) {
+    binding.call = [first = binding.call, ui = Ref<ARViewUI>(view)](Component& t, Component& s) {
+        first(t, s);
+        if (ui) uncoverView(*ui);
+    };
+    return binding;
+}
+
+Binding uncoverBinding(ARViewUI* view) {
+    Binding b = bindOp(view, "ARViewUI.closeQuestion", &ARViewUI::closeQuestion);
+    b.call = [](Component& t, Component&) { uncoverView(static_cast<ARViewUI&>(t)); };
+    return b;
+}
+
+Binding callQuestionBinding(ARViewUI* view, ScreenObject* question) {
+    return {"ARViewUI.callQuestion", question->name(), Ref<Component>(view),
+            [q = Ref<ScreenObject>(question)](Component& t, Component&) {
+                static_cast<ARViewUI&>(t).callQuestion(q.get());
+            }};
+}
+
+Binding answerBinding(QuestionCtrl* question) {  // passes the tapped option itself
+    return {"QuestionCtrl.myAnswer", nullptr, Ref<Component>(question),
+            [](Component& t, Component& sender) {
+                static_cast<QuestionCtrl&>(t).myAnswer(&sender.object());
+            }};
+}
+
+// The controls of one overlay player, in its panel at the bottom of the screen.
+struct OverlayPanel {
+    ScreenObject* root;
+    ScreenObject* movie;
+    ScreenObject* mask;
+    Text* time;
+    ScreenObject* play;
+    ScreenObject* timeline;
+    ScreenObject* playbar;
+    ScreenObject* seek;
+};
+
+OverlayPanel overlayPanel(ScreenObject& canvas, const std::string& name, Binding play,
+                          Binding seek) {
+    OverlayPanel p{};
+    p.root = ui::panel(canvas, name, {0, -740}, {1040, 260});
+    p.movie = ui::node(*p.root, "Movie", {0, 450}, {1040, 585});
+    p.movie->addComponent<RawImage>();
+    p.movie->hide();
+    p.mask = ui::fill(*p.root, "Mask");
+    p.play = ui::button(*p.root, "Play", "", {-430, 30}, {130, 130}, std::move(play));
+    p.play->getComponent<Image>()->icon = "play";
+    p.time =
+        ui::label(*p.root, "Time", "00:00 / 00:00", {300, 60}, {360, 70})->getComponent<Text>();
+    p.timeline = ui::scrollbar(*p.root, "Timeline", {70, -60}, {860, 20});
+    p.timeline->getComponent<Scrollbar>()->interactable = false;
+    p.playbar = ui::panel(*p.timeline, "Playbar", {0, 0}, {0, 20}, ui::style::kAccent);
+    p.playbar->setAnchors({0, 0.5f}, {0, 0.5f});
+    p.playbar->setPivot({0, 0.5f});
+    p.seek = ui::scrollbar(*p.root, "TimelineCtrl", {70, -60}, {860, 70}, std::move(seek));
+    p.seek->getComponent<Image>()->color = Color{1, 1, 1, 0};  // a touch area over the progress
+    p.root->hide();
+    return p;
+}
+
+// The AR view's components that the templates refer to.
+struct ArView {
+    ScreenObject* arCamera;
+    VideoPlayer* player;
+    VideoRoot* video;
+    AudioRoot* audio;
+    ARViewCamera* view;
+    ARViewUI* ui;
+    TexturePtr audioHint;
+};
+
+// What tells the video and the audio overlay apart: their panels' names and field names.
+template <class Root, class Play, class Seek>
+struct OverlayWiring {
+    std::string_view name;  // the panel's, by which ARPlayerLock finds it
+    Ref<ScreenObject> Root::*panel;
+    Ref<Root> Play::*playCtrl;
+    Ref<ScreenObject> Play::*playButton;
+    std::string playOperation;
+    void (Play::*play)();
+    Ref<Root> Seek::*seekCtrl;
+    std::string seekOperation;
+};
+
+// An overlay player's panel with its button and seek bar wired to `root`.
+template <class Root, class Play, class Seek>
+OverlayPanel addOverlay(ScreenObject& canvas, ScreenObject& players, Root& root,
+                        const OverlayWiring<Root, Play, Seek>& w) {
+    auto* play = players.addComponent<Play>();
+    auto* seek = players.addComponent<Seek>();
+    OverlayPanel p =
+        overlayPanel(canvas, std::string(w.name), bindOp(play, w.playOperation, w.play),
+                     bindOp(seek, w.seekOperation, &Seek::seekTime));
+    root.*w.panel = p.root;
+    root.MyMask = p.mask;
+    root.MyTime = p.time;
+    (*play).*w.playCtrl = &root;
+    (*play).*w.playButton = p.play;
+    (*seek).*w.seekCtrl = &root;
+    seek->TimelineCtrl = p.seek;
+    seek->Timeline = p.timeline;
+    seek->Playbar = p.playbar;
+    return p;
+}
+
+void addVideoOverlay(ScreenObject& canvas, ScreenObject& players, ArView& ar, ARPlayerLock& lock) {
+    ar.video = players.addComponent<VideoRoot>();
+    ar.video->scrMedia = ar.player;
+    OverlayPanel p =
+        addOverlay(canvas, players, *ar.video,
+                   OverlayWiring<VideoRoot, VideoPlay, VideoSeek>{
+                       ARPlayerLock::kVideoPlayerRootName, &VideoRoot::VideoPlayerRoot,
+                       &VideoPlay::videoCtrl, &VideoPlay::PlayVideoBtn, "VideoPlay.playVideo",
+                       &VideoPlay::playVideo, &VideoSeek::videoCtrl, "VideoSeek.seekTime"});
+    p.movie->addComponent<PlayerPicture>()->scrMedia = ar.player;
+    lock.VideoPlayerMovie = p.movie;
+}
+
+void addAudioOverlay(ScreenObject& canvas, ScreenObject& players, ArView& ar, ARPlayerLock& lock) {
+    ar.audio = players.addComponent<AudioRoot>();
+    ar.audio->source = players.addComponent<AudioSource>();
+    OverlayPanel p =
+        addOverlay(canvas, players, *ar.audio,
+                   OverlayWiring<AudioRoot, AudioPlay, AudioSeek>{
+                       ARPlayerLock::kAudioPlayerRootName, &AudioRoot::AudioPlayerRoot,
+                       &AudioPlay::audioCtrl, &AudioPlay::PlayAudioBtn, "AudioPlay.playAudio",
+                       &AudioPlay::playAudio, &AudioSeek::audioCtrl, "AudioSeek.seekTime"});
+    p.movie->getComponent<RawImage>()->texture = ar.audioHint;
+    lock.AudioPlayerMovie = p.movie;
+}
+
+void addLockButton(ScreenObject& canvas, ARPlayerLock& lock, bool locked) {
+    ScreenObject* button =
+        ui::button(canvas, "Lock", "", {430, -540}, {120, 120},
+                   bindOp(&lock, "ARPlayerLock.SetLock", &ARPlayerLock::SetLock));
+    button->getComponent<Image>()->icon = locked ? lock.LockBtnLock : lock.LockBtnUnlock;
+    button->hide();
+    lock.ARPlayerLockBtn = button->getComponent<Button>();
+}
+
+void addLessonPanel(ScreenObject& canvas, ArView& ar, const std::string& lessonFile) {
+    ScreenObject* slot = ui::node(canvas, "LessonSlot", kLessonSlot, {1080, 1920});
+    ScreenObject* lesson = ui::node(*slot, "NowLesson", {0, 0}, {1080, 1920});
+    LessonVideoScreen screen = buildLessonVideoScreen(*lesson, lessonFile, ar.player);
+    if (ScreenObject* video = screen.controller->UIVideo.get())
+        video->addComponent<PlayerPicture>()->scrMedia = ar.player;
+    ar.ui->NowLesson = lesson;
+}
+
+// The screen layer: overlays, lock, view buttons, the lesson panel.
+std::shared_ptr<ScreenObject> buildView(Engine& e, ArView& ar, const ARSceneContent& content) {
+    auto canvas = ui::canvas("ARView", kViewOrder);
+    auto* menu = canvas->addComponent<alpha_menu>();
+    ar.ui = canvas->addComponent<ARViewUI>();
+    ar.ui->ARCamera = ar.arCamera;
+    canvas->addComponent<ARCameraFocus>();
+    auto* lock = canvas->addComponent<ARPlayerLock>();
+
+    ScreenObject* players = ui::fill(*canvas, "Players");
+    addVideoOverlay(*canvas, *players, ar, *lock);
+    addAudioOverlay(*canvas, *players, ar, *lock);
+
+    ScreenObject* sign =
+        ui::panel(*canvas, "ARViewCamera", {0, 120}, {300, 300}, Color{1, 1, 1, 0.7f}, "camera");
+    ar.view = sign->addComponent<ARViewCamera>();
+    ar.view->MyVideo = ar.video;
+    ar.view->MyAudio = ar.audio;
+    ScreenObject* hint = ui::panel(*canvas, "MyButtom", {0, -820}, {1000, 120}, ui::style::kShade);
+    ui::label(*hint, "Text", "Point the camera at a page of your book", {0, 0}, {960, 100},
+              ui::style::kBodySize, Color::white());
+    ar.view->MyButtom = hint;
+
+    addLockButton(*canvas, *lock, AppState::of(e).ARViewUI.UIARPlayerLock);
+    ui::button(*canvas, "Return", "Back", {-410, 870}, {220, 90},
+               bindOp(menu, "alpha_menu.btn_return", &alpha_menu::btn_return), ui::style::kMuted);
+    addLessonPanel(*canvas, ar, content.lessonFile);
+    ScreenObject* back =
+        ui::button(*canvas, "BackAR", "Camera", {410, 870}, {220, 90}, uncoverBinding(ar.ui));
+    back->hide();
+    ar.ui->BackARBtn = back;
+    return canvas;
+}
+
+// The lesson bar shown while a page plays: lesson, question and the lesson's cloud button.
+void buildLessonBar(ScreenObject& templates, const ArView& ar, ScreenObject& question,
+                    const std::string& lessonId) {
+    auto bar = templates.addChild(ui::canvas("LessonUI", kLessonBarOrder));
+    ui::button(*bar, "Lesson", "Lesson", {410, 420}, {220, 100},
+               bindOp(ar.ui, "ARViewUI.callLesson", &ARViewUI::callLesson));
+    ui::button(*bar, "Question", "Practice", {410, 300}, {220, 100},
+               callQuestionBinding(ar.ui, &question));
+    ScreenObject* button = ui::button(*bar, "LessonCloudBtn", "", {410, 180}, {220, 100}, {});
+    button->getComponent<Image>()->icon = "cloud";
+    auto* cloud = button->addComponent<CallTargetCloud>();
+    cloud->nowID = lessonId;
+    button->getComponent<Button>()->binding =
+        bindOp(cloud, "CallTargetCloud.gotoCloud", &CallTargetCloud::gotoCloud, nlohmann::json(""));
+}
+
+// One answer group: its prompt above it and one option button per answer, each with a caption
+// and a mark (shown once the answers are sent).
+ScreenObject* answerGroup(ScreenObject& panel, std::string_view name, const ARQuestionGroup& g,
+                          float top, QuestionCtrl& ctrl) {
+    ui::label(panel, std::string(name) + "Prompt", g.prompt, {0, top}, {960, 80},
+              ui::style::kBodySize, ui::style::kText, TextAlign::MiddleLeft);
+    ScreenObject* group =
+        ui::node(panel, std::string(name), {0, top - 70 - 60.0f * g.options.size()},
+                 {960, 120.0f * g.options.size()});
+    for (std::size_t i = 0; i < g.options.size(); ++i) {
+        float y = 60.0f * g.options.size() - 60 - 120.0f * i;
+        ScreenObject* option =
+            ui::button(*group, "Option" + std::to_string(i), g.options[i], {0, y}, {960, 104},
+                       answerBinding(&ctrl), kOptionColor, ui::style::kText);
+        bool right = static_cast<std::int32_t>(i) == g.right;
+        ScreenObject* mark = ui::panel(*option, "Mark", {420, 0}, {70, 70},
+                                       right ? Color::fromBytes(60, 160, 80) : ui::style::kWarning,
+                                       right ? "" : "close");
+        mark->getComponent<Image>()->setEnabled(false);
+    }
+    return group;
+}
+
+ScreenObject* buildQuestion(ScreenObject& templates, const ArView& ar, const ARQuestionContent& q) {
+    auto root = templates.addChild(ui::canvas("Question", kQuestionOrder));
+    ScreenObject* panel = ui::panel(*root, "Panel", {0, 0}, {0, 0}, ui::style::kBackground);
+    panel->stretchToParent();
+    auto* ctrl = ui::node(*panel, "QuestionCtrl", {0, 0}, {0, 0})->addComponent<QuestionCtrl>();
+    ui::label(*panel, "Title", q.title, {0, 820}, {960, 100}, ui::style::kTitleSize);
+    ScreenObject* a = answerGroup(*panel, QuestionCtrl::kGroupA, q.groups[0], 660, *ctrl);
+    ScreenObject* b = answerGroup(*panel, QuestionCtrl::kGroupB, q.groups[1], 120, *ctrl);
+    ctrl->RightAnsA = a->child(static_cast<std::size_t>(q.groups[0].right));
+    ctrl->RightAnsB = b->child(static_cast<std::size_t>(q.groups[1].right));
+
+    auto hidden = [](ScreenObject* o) {
+        o->hide();
+        return o;
+    };
+    ctrl->answerShell = hidden(ui::label(*panel, "AnswerShell", "Your answers are marked.",
+                                         {0, -560}, {960, 70}, ui::style::kBodySize));
+    ctrl->ansHint =
+        hidden(ui::label(*panel, "AnsHint", "The right answer is shown in blue.", {0, -630},
+                         {960, 70}, ui::style::kSmallSize, ui::style::kMuted));
+    ctrl->sendbtn = ui::button(*panel, "Send", "Send", {0, -760}, {300, 110},
+                               bindOp(ctrl, "QuestionCtrl.SendAns", &QuestionCtrl::SendAns));
+    ctrl->retrybtn =
+        hidden(ui::button(*panel, "Retry", "Retry", {-180, -760}, {300, 110},
+                          bindOp(ctrl, "QuestionCtrl.retryQues", &QuestionCtrl::retryQues)));
+    Binding close = bindOp(ctrl, "QuestionCtrl.closeUI", &QuestionCtrl::closeUI);
+    ctrl->finishbtn = hidden(
+        ui::button(*panel, "Finish", "Finish", {180, -760}, {300, 110}, thenUncover(close, ar.ui)));
+    ui::button(*panel, "Close", "Close", {410, 870}, {220, 90}, thenUncover(close, ar.ui),
+               ui::style::kMuted);
+    return root.get();
+}
+
+ScreenObject* buildMovieTemplate(ScreenObject& templates, const ArView& ar,
+                                 ScreenObject& lessonBar) {
+    auto movie = templates.addChild(ScreenObject::create("ARMovie"));
+    movie->addComponent<Renderer>()->setEnabled(false);  // the found/lost handler switches it
+    movie->addComponent<AudioSource>();
+    auto* ctrl = movie->addComponent<AR_Camera_temp>();
+    ctrl->scrMedia = ar.player;
+    ctrl->FakeLessonUIRoot = &lessonBar;
+    ctrl->ARCamera = ar.arCamera;
+    ctrl->MyARview = ar.view;
+    ctrl->MyAudio = ar.audio;
+    ctrl->MyVideo = ar.video;
+    ctrl->AudioHint = ar.audioHint;
+    return movie.get();
+}
+
+void buildARScene(Engine& e, const std::string& sceneName) {
+    const std::string folder = sceneName.substr(scenes::kPackagePrefix.size());
+    const ARSceneContent content = readContent(e, folder);
+
+    ArView ar{};
+    ar.arCamera = e.addRoot(ScreenObject::create("ARCamera"));
+    auto playerObject = ScreenObject::create("ARVideoPlayer");
+    ar.player = playerObject->addComponent<VideoPlayer>();
+    e.addRoot(playerObject);
+    ScreenObject* videoTargets = e.addRoot(ScreenObject::create("VideoTargetRoot"));
+    ScreenObject* audioTargets = e.addRoot(ScreenObject::create("AudioTargetRoot"));
+    ar.audioHint = iconPicture("audio", 128, ui::style::kAccent, Color::white());
+
+    auto view = buildView(e, ar, content);
+    auto templates = ScreenObject::create("Templates");
+    templates->hide();  // the templates never run; their copies do
+    ScreenObject* question = buildQuestion(*templates, ar, content.question);
+    buildLessonBar(*templates, ar, *question, content.lessonId.value_or(folder));
+    ScreenObject* lessonBar = templates->findChild("LessonUI");
+    ScreenObject* movie = buildMovieTemplate(*templates, ar, *lessonBar);
+    e.addRoot(templates);
+
+    auto loaderObject = ScreenObject::create("DataSetLoader");
+    auto* loader = loaderObject->addComponent<DynamicDataSetLoader>();
+    loader->ARCamera = ar.arCamera;
+    loader->VideoTargetRoot = videoTargets;
+    loader->AudioTargetRoot = audioTargets;
+    loader->ARMovie = movie;
+    e.addRoot(loaderObject);
+    e.addRoot(view);
+}
+
+}  // namespace
+
+void registerARScene(Engine& engine) {
+    engine.registerScenePrefix(std::string(scenes::kPackagePrefix), buildARScene);
+}
+
+}  // namespace brisklet

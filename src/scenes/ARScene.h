@@ -1,0 +1,45 @@
+#pragma once
+// The AR scene of every installed package, "AR_schoool_preview_" + folder (names that no other
+// scene claims). What it shows of the lesson comes from AssetRoot/ar/<folder>.json, read when
+// the scene is built; every key may be left out:
+//
+//   {"lessonFile": "lessons/P0101.json",      the lesson panel's sentences (relative to the
+//                                             asset root; empty: the application's own lesson)
+//    "lessonId": "12",                        the lesson cloud button's `nowID` (default: folder)
+//    "question": {"title": "...",             the practice question: exactly two groups, A, B
+//                 "groups": [{"prompt": "...", "options": ["...", ...], "right": 0}, {...}]}}
+//
+// Object paths (top level first, in creation order):
+//   ARCamera                      the AR camera object: the camera picture is drawn behind it
+//   ARVideoPlayer                 VideoPlayer: the one player every video page shares
+//   VideoTargetRoot, AudioTargetRoot   the pages the dataset loader takes up, each with its
+//                                 media surface ARMovie (Renderer, AudioSource, AR_Camera_temp)
+//   Templates (hidden)            ARMovie; LessonUI (FakeLessonUIRoot: a canvas with Lesson,
+//                                 Question and LessonCloudBtn buttons, copied while a page plays);
+//                                 Question (the question panel: Panel/QuestionCtrl, groups
+//                                 Panel/QuestionOneAnsA and Panel/QuestionOneAnsB with options
+//                                 Option0.. each holding Text and Mark, AnswerShell, AnsHint,
+//                                 Send, Finish, Retry, Close)
+//   DataSetLoader                 DynamicDataSetLoader
+//   ARView                        canvas: alpha_menu, ARViewUI, ARCameraFocus, ARPlayerLock
+//     Players                     VideoRoot, VideoPlay, VideoSeek, AudioRoot, AudioSource,
+//                                 AudioPlay, AudioSeek
+//     ARViewCamera                ARViewCamera and its own image (a camera sign)
+//     MyButtom                    the hint shown while no media is on screen
+//     VideoPlayerRoot             the video overlay: Movie, Mask, Play, Time, Timeline/Playbar,
+//                                 TimelineCtrl
+//     AudioPlayerRoot             the audio overlay, the same children
+//     Lock                        the player lock button (ARPlayerLockBtn)
+//     Return                      alpha_menu.btn_return
+//     LessonSlot/NowLesson        the lesson panel (a lesson video screen on the shared player),
+//                                 off screen until ARViewUI.callLesson places it
+//     BackAR                      uncovers the view (ARViewUI.closeQuestion) and puts the lesson
+//                                 panel back off screen
+
+namespace brisklet {
+
+class Engine;
+
+void registerARScene(Engine& engine);
+
+}  // namespace brisklet
