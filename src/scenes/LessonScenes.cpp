@@ -77,6 +77,7 @@ void buildCameraHintScene(Engine& engine, const std::string&) {
 
     ScreenObject* back = ui::button(*screen.root, "Back", "Back", {12, -12}, {110, 56},
                                     bindOp(menu, "alpha_menu.btn_return", &alpha_menu::btn_return));
+    back->find("Text")->getComponent<Text>()->fontSize = ui::style::kSmallSize;
     back->setAnchors({0, 1}, {0, 1});
     back->setPivot({0, 1});
     engine.addRoot(canvas);

@@ -23,17 +23,23 @@ constexpr Color kHeading = ui::style::kAccent;
 
 constexpr int kControlFontSize = 22;
 
-// A text of a row, upper-left aligned so that a heading label lies over the heading line.
-ScreenObject* rowText(ScreenObject& row, const std::string& name, Vec2 position, Vec2 size,
-                      Color colour, bool heading) {
+// A text of a row, upper-left aligned.
+ScreenObject* rowText(ScreenObject& row, const std::string& name, Vec2 position, Vec2 size) {
+    return ui::label(row, name, "", position, size, kRowFontSize, Color::black(),
+                     TextAlign::UpperLeft);
+}
+
+// A heading label over the first line of its text, in the same font and place, so the heading
+// line of the text shows in the heading colour; it hides with its text.
+ScreenObject* headingOver(ScreenObject& text, const std::string& name) {
     ScreenObject* o =
-        ui::label(row, name, "", position, size, kRowFontSize, colour, TextAlign::UpperLeft);
-    o->getComponent<Text>()->bold = heading;
+        ui::label(text, name, "", {0, 0}, {0, 0}, kRowFontSize, kHeading, TextAlign::UpperLeft);
+    o->stretchToParent();
     return o;
 }
 
 // A row template: its background, the button that plays its sentence, and the four texts. The
-// English lines take the upper part, the Chinese the lower; each heading lies over its text.
+// English lines take the upper part, the Chinese the lower.
 ScreenObject* rowTemplate(ScreenObject& templates, const std::string& name, float height,
                           float englishHeight) {
     ScreenObject* row = ui::panel(templates, name, {0, 0}, {680, height}, Color::white());
@@ -42,16 +48,14 @@ ScreenObject* rowTemplate(ScreenObject& templates, const std::string& name, floa
         bindOp(sub, "AR_SubCtrl.quickSeek", &AR_SubCtrl::quickSeek);
     const float margin = 10;
     const float chineseHeight = height - englishHeight - 3 * margin;
-    const Vec2 english{0, height / 2 - margin - englishHeight / 2};
-    const Vec2 chinese{0, -height / 2 + margin + chineseHeight / 2};
-    sub->ObjTextEn =
-        rowText(*row, "TextEn", english, {kRowTextWidth, englishHeight}, Color::black(), false);
-    sub->ObjTextCht =
-        rowText(*row, "TextCht", chinese, {kRowTextWidth, chineseHeight}, Color::black(), false);
-    sub->ObjTextEnTitle =
-        rowText(*row, "TextEnTitle", english, {kRowTextWidth, englishHeight}, kHeading, true);
-    sub->ObjTextChtTitle =
-        rowText(*row, "TextChtTitle", chinese, {kRowTextWidth, chineseHeight}, kHeading, true);
+    ScreenObject* english = rowText(*row, "TextEn", {0, height / 2 - margin - englishHeight / 2},
+                                    {kRowTextWidth, englishHeight});
+    ScreenObject* chinese = rowText(*row, "TextCht", {0, -height / 2 + margin + chineseHeight / 2},
+                                    {kRowTextWidth, chineseHeight});
+    sub->ObjTextEn = english;
+    sub->ObjTextCht = chinese;
+    sub->ObjTextEnTitle = headingOver(*english, "TextEnTitle");
+    sub->ObjTextChtTitle = headingOver(*chinese, "TextChtTitle");
     return row;
 }
 
@@ -106,9 +110,9 @@ VideoPlayer* buildVideoArea(ScreenObject& screen, AR_VideoCtrl& ctrl, VideoPlaye
 
 void buildCaption(ScreenObject& screen, AR_VideoCtrl& ctrl) {
     ScreenObject* background =
-        ui::panel(screen, "SubtitleBG", {0, -560}, {1800, 130}, ui::style::kShade);
+        ui::panel(screen, "SubtitleBG", {0, -600}, {1800, 80}, ui::style::kShade);
     background->getComponent<Image>()->setEnabled(false);
-    ScreenObject* caption = ui::label(*background, "Subtitle", "", {0, 0}, {1760, 120},
+    ScreenObject* caption = ui::label(*background, "Subtitle", "", {0, 0}, {1760, 80},
                                       ui::style::kBodySize, Color::white());
     caption->stretchToParent();
     ctrl.fullScreenSubBGObj = background;

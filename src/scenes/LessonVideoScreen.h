@@ -14,7 +14,7 @@
 //     UICtrlRoot                               Play, Pause, Timeline, TimelineCtrl, CC,
 //                                              FullScreen, UIHideButton
 //     Templates (hidden)                       SubObj, SubObjB: row templates with AR_SubCtrl,
-//                                              each with TextEn, TextCht, TextEnTitle, TextChtTitle
+//                                              with TextEn/TextEnTitle, TextCht/TextChtTitle
 
 #include <string>
 
