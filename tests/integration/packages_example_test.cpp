@@ -11,7 +11,7 @@ namespace brisklet::test {
 namespace {
 
 nlohmann::json readDump(const fs::path& path) {
-    return nlohmann::json::parse(readBytes(path), nullptr, false);
+    return nlohmann::json::parse(readFileText(path), nullptr, false);
 }
 
 bool shownAt(const nlohmann::json& dump, const std::string& path) {

@@ -51,7 +51,7 @@ TEST_F(Download, ExactlyTheExpectedSizeInstallsAndShowsTheFinishPanel) {
     EXPECT_EQ(status(), "Installing ...");
     EXPECT_FALSE(ctrl->DownLoadingStop->interactable);
     EXPECT_EQ(filesBelow(dataRoot() / "B1"), (std::vector<std::string>{"B1.xml", "P0001v1.mp4"}));
-    EXPECT_EQ(readBytes(packageDir("B1") / "P0001v1.mp4"), patterned(300000));
+    EXPECT_EQ(readFileText(packageDir("B1") / "P0001v1.mp4"), patterned(300000));
     ASSERT_TRUE(ctrl->MyFileList && ctrl->MyFileList->data);
     EXPECT_EQ(ctrl->MyFileList->data->at(1).size, 300000);
 

@@ -38,7 +38,7 @@ TEST_F(Install, WritesEveryFileEntryAndListsItInArchiveOrder) {
     EXPECT_EQ(
         written(),
         (Written{{"B1.xml", 10}, {"P0001v1.mp4", 70000}, {"P0002r1.mp3", 5000}, {"empty.dat", 0}}));
-    EXPECT_EQ(readBytes(packageDir("B1") / "P0002r1.mp3"), patterned(5000, 3));
+    EXPECT_EQ(readFileText(packageDir("B1") / "P0002r1.mp3"), patterned(5000, 3));
     EXPECT_EQ(panels(), "Finish");
     EXPECT_EQ(status(), "Installing ...");
     EXPECT_FALSE(ctrl->DownLoadingStop->interactable);
@@ -48,8 +48,8 @@ TEST_F(Install, OverAnExistingPackageReplacesFilesOfTheSameNameAndKeepsTheRest) 
     writeBytes(packageDir("B1") / "a.mp4", patterned(9000));
     writeBytes(packageDir("B1") / "old.mp4", "kept");
     install(makeZip({{"a.mp4", "new"}}));
-    EXPECT_EQ(readBytes(packageDir("B1") / "a.mp4"), "new");
-    EXPECT_EQ(readBytes(packageDir("B1") / "old.mp4"), "kept");
+    EXPECT_EQ(readFileText(packageDir("B1") / "a.mp4"), "new");
+    EXPECT_EQ(readFileText(packageDir("B1") / "old.mp4"), "kept");
     EXPECT_EQ(written(), (Written{{"a.mp4", 3}}));
     EXPECT_EQ(panels(), "Finish");
 }
@@ -88,7 +88,7 @@ TEST_F(Install, PublishedZipSlipArchivesStayInsideThePackageFolder) {
         SCOPED_TRACE(archive);
         fs::remove_all(packageDir("B1"));
         const std::string bytes =
-            readBytes(fs::path(BRISKLET_SHARED_DIR) / "fixtures/zip-slip" / archive);
+            readFileText(fs::path(BRISKLET_SHARED_DIR) / "fixtures/zip-slip" / archive);
         ASSERT_FALSE(bytes.empty());
         install(toBytes(bytes));
         EXPECT_TRUE(status().starts_with("Error: refused entry name \"..")) << status();

@@ -54,7 +54,7 @@ TEST(PackageFiles, WriterKeepsEveryByteInOrderAcrossBlocks) {
         at += step;
     }
     EXPECT_TRUE(writer.close().ok());
-    EXPECT_EQ(readBytes(path), data);
+    EXPECT_EQ(readFileText(path), data);
 }
 
 TEST(PackageFiles, WriterReportsAFileThatCannotBeCreated) {

@@ -58,7 +58,7 @@ inline void writeBytes(const fs::path& path, std::string_view bytes) {
     std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
 }
 
-inline std::string readBytes(const fs::path& path) {
+inline std::string readFileText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
 }
@@ -97,7 +97,7 @@ inline Bytes makeZip(const std::vector<ZipItem>& items) {
         zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), item.method, 0);
     }
     EXPECT_EQ(zip_close(archive), 0);
-    const std::string bytes = readBytes(file);
+    const std::string bytes = readFileText(file);
     return toBytes(bytes);
 }
 
