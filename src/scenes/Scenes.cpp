@@ -1,6 +1,7 @@
 #include "scenes/Scenes.h"
 
 #include "scenes/ARScene.h"
+#include "scenes/FixedTargetsScene.h"
 #include "scenes/IntroScene.h"
 #include "scenes/LessonScenes.h"
 #include "scenes/SelfTestScene.h"
@@ -13,6 +14,7 @@ void registerScenes(Engine& engine) {
     registerLessonScenes(engine);
     registerIntroScene(engine);
     registerSelfTestScene(engine);
+    registerFixedTargetsScene(engine);
     registerARScene(engine);
 }
 
