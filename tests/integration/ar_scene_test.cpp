@@ -6,15 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <opencv2/imgcodecs.hpp>
-
 #include "app/CameraSteps.h"
 #include "app/SceneNames.h"
 #include "ar/AR_Camera_temp.h"
-#include "ar/ar_camera_media.h"
+#include "integration/ar_package.h"
 #include "integration/shell_app.h"
 #include "lesson/QuestionCtrl.h"
-#include "platform/tracking/Synthetic.h"
 
 namespace brisklet::test {
 namespace {
@@ -23,29 +20,11 @@ constexpr const char* kFolder = "book1";
 constexpr const char* kVideoPage = "P0001v1";
 constexpr const char* kAudioPage = "P0002r1";
 
-// The package's installed files (the ZIP's entries: dataset and media), packed once.
+// The package's installed files, packed once.
 const fs::path& packedPackage() {
-    static TempFolder folder;
-    static const fs::path installed = [] {
-        const fs::path pages = folder.path() / "pages", out = folder.path() / "out";
-        fs::create_directories(pages);
-        cv::imwrite((pages / (std::string(kVideoPage) + ".png")).string(), drawSamplePage(31));
-        cv::imwrite((pages / (std::string(kAudioPage) + ".png")).string(), drawSamplePage(32));
-        fs::copy_file(longVideo(), pages / (std::string(kVideoPage) + ".mp4"));
-        fs::copy_file(longSound(), pages / (std::string(kAudioPage) + ".mp3"));
-        if (runProgram({BRISKLET_BINARY_DIR "/tools/brisklet-pack/brisklet-pack", "--pages",
-                        pages.string(), "--name", kFolder, "--out", out.string()}) != 0)
-            throw std::runtime_error("brisklet-pack failed (it is built with the tests)");
-        const fs::path into = folder.path() / "installed";
-        fs::create_directories(into);
-        for (const char* ext : {".xml", ".dat"})
-            fs::copy_file(out / (std::string(kFolder) + ext), into / (std::string(kFolder) + ext));
-        for (const auto& entry : fs::directory_iterator(pages))
-            if (entry.path().extension() != ".png")
-                fs::copy_file(entry.path(), into / entry.path().filename());
-        return into;
-    }();
-    return installed;
+    static TempFolder work;
+    static const ArPackage package = packArPackage(work.path(), kFolder, kVideoPage, kAudioPage);
+    return package.installed;
 }
 
 struct ArScene : ::testing::Test {
