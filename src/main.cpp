@@ -10,6 +10,7 @@
 #include "app/Script.h"
 #include "platform/render/DesktopWindow.h"
 #include "platform/render/ScreenSurface.h"
+#include "platform/render/TrackedArView.h"
 #include "scenes/Scenes.h"
 
 namespace {
@@ -27,7 +28,8 @@ int runHeadless(brisklet::App& app, const std::string& scriptPath) {
     runner.setStep("screenshot",
                    [&](const brisklet::ScriptRunner::Words& a) -> std::optional<std::string> {
                        if (a.size() != 1) return "usage: screenshot FILE";
-                       return screen.screenshot(app.engine(), a[0]);
+                       return screen.screenshot(app.engine(), a[0],
+                                                {nullptr, brisklet::trackedArView(app.engine())});
                    });
     int status = runner.run(script, scriptPath);
     if (status != 0) std::cerr << "brisklet: " << runner.error() << "\n";
@@ -38,6 +40,7 @@ int runWindow(brisklet::App& app, int scalePercent) {
     brisklet::DesktopWindow window(
         app.engine(), app.log(),
         {app.engine().productName(), scalePercent, {app.config().roots.assetRoot}});
+    window.setArView([&app] { return brisklet::trackedArView(app.engine()); });
     if (!window.open()) {
         std::cerr
             << "brisklet: cannot open a window; without a display use --headless --script FILE\n";

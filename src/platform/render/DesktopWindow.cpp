@@ -56,7 +56,7 @@ int DesktopWindow::run() {
     if (!m_renderer) return 1;
     using Clock = std::chrono::steady_clock;
     m_engine.setDrawCallback([this] {
-        m_screen.draw(m_engine, {m_pointer.focused()});
+        m_screen.draw(m_engine, {m_pointer.focused(), m_arView ? m_arView() : ArView{}});
         present();
     });
     Clock::time_point due = Clock::now();

@@ -47,6 +47,7 @@ public:
     int run();                          // frames until the window is closed; the exit status
     void close() { m_closing = true; }  // run() returns after the current frame
     void setKeyHook(KeyHook hook) { m_keyHook = std::move(hook); }
+    void setArView(std::function<ArView()> source) { m_arView = std::move(source); }  // per frame
 
 private:
     struct Placement {
@@ -67,6 +68,7 @@ private:
     ScreenSurface m_screen;
     PointerInput m_pointer;
     KeyHook m_keyHook;
+    std::function<ArView()> m_arView;
     bool m_videoStarted = false;
     bool m_closing = false;
     SDL_Window* m_window = nullptr;

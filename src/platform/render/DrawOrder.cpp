@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Layout.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Widgets.h"
 
@@ -52,8 +53,11 @@ ScreenBox boundsOf(const Frame& f, const LocalRect& r) {
 
 namespace {
 
-// FIXME: cut to the viewport component once the layout code has one; until then nothing clips.
-bool clipsChildren(const ScreenObject&) { return false; }
+// A scrolling list's viewport shows only the part of its content inside it.
+bool clipsChildren(const ScreenObject& o) {
+    auto* viewport = o.getComponent<ScrollViewport>();
+    return viewport && viewport->enabled();
+}
 
 bool isCanvas(const ScreenObject& o) {
     auto* canvas = o.getComponent<Canvas>();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <numbers>
+#include <opencv2/core/matx.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -115,17 +116,76 @@ Painter::Painter(SDL_Renderer* renderer, Log& log, RenderOptions options)
 Painter::~Painter() = default;
 
 void Painter::paint(const Engine& engine, const PaintState& state) {
+    m_screenWidth = static_cast<float>(engine.screenWidth());
     m_screenHeight = static_cast<float>(engine.screenHeight());
     SDL_RenderSetClipRect(m_renderer, nullptr);
     SDL_SetRenderDrawColor(m_renderer, kEmptyScreen.r, kEmptyScreen.g, kEmptyScreen.b,
                            kEmptyScreen.a);
     SDL_RenderClear(m_renderer);
-    // FIXME: objects outside the canvases (pages and their media in the AR view) need the
-    // camera's projection; until the tracking code provides it they are not drawn.
+    drawArView(state.ar);
+    // Objects outside the canvases show only through the AR view, which places them on pages.
     for (const DrawItem& item : drawOrder(engine))
         if (item.space == Space::Interface) drawObject(item, state);
     SDL_RenderSetClipRect(m_renderer, nullptr);
     sweep();
+}
+
+void Painter::drawArView(const ArView& ar) {
+    Picture camera = ar.camera ? upload(ar.camera) : Picture{};
+    if (!camera.texture) return;
+    float scale = std::max(m_screenWidth / camera.width, m_screenHeight / camera.height);
+    Vec2 size = Vec2{float(camera.width), float(camera.height)} * scale;
+    Vec2 offset = (Vec2{m_screenWidth, m_screenHeight} - size) * 0.5f;  // y down, like the camera
+    SDL_FRect whole{offset.x, offset.y, size.x, size.y};
+    SDL_SetTextureColorMod(camera.texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(camera.texture, 255);
+    SDL_SetTextureBlendMode(camera.texture, SDL_BLENDMODE_NONE);
+    SDL_RenderCopyF(m_renderer, camera.texture, nullptr, &whole);
+    for (const ArPage& page : ar.pages) {
+        std::array<Vec2, 4> quad;
+        for (int i = 0; i < 4; ++i) quad[i] = offset + page.corners[i] * scale;
+        for (const Renderer* surface : page.surfaces)
+            drawWarped(quad, surface->mainTexture ? upload(surface->mainTexture) : Picture{},
+                       surface->color);
+    }
+}
+
+void Painter::drawWarped(const std::array<Vec2, 4>& quad, const Picture& picture, Color color) {
+    // A grid of small pieces, each placed by the page's perspective, so the picture bends as
+    // the page does instead of breaking along one diagonal.
+    constexpr int kSteps = 8;
+    const std::vector<cv::Point2f> unit{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    std::vector<cv::Point2f> corners;
+    for (Vec2 p : quad) corners.emplace_back(p.x, p.y);
+    cv::Matx33d h(cv::getPerspectiveTransform(unit, corners));
+    std::vector<SDL_Vertex> v;
+    for (int j = 0; j <= kSteps; ++j) {
+        for (int i = 0; i <= kSteps; ++i) {
+            float u = float(i) / kSteps, t = float(j) / kSteps;
+            cv::Vec3d p = h * cv::Vec3d(u, t, 1);
+            if (!(p[2] > 0) || !std::isfinite(p[0] / p[2]) || !std::isfinite(p[1] / p[2])) {
+                reportOnce(
+                    "Drawing: a page's corners do not make a quadrangle; its media is not drawn");
+                return;
+            }
+            v.push_back({{float(p[0] / p[2]), float(p[1] / p[2])}, bytes(color), {u, t}});
+        }
+    }
+    std::vector<int> indices;
+    for (int j = 0; j < kSteps; ++j) {
+        for (int i = 0; i < kSteps; ++i) {
+            int a = j * (kSteps + 1) + i, b = a + 1, c = a + kSteps + 1, d = c + 1;
+            indices.insert(indices.end(), {a, b, d, a, d, c});
+        }
+    }
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+    if (picture.texture) {
+        SDL_SetTextureColorMod(picture.texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(picture.texture, 255);
+        SDL_SetTextureBlendMode(picture.texture, SDL_BLENDMODE_BLEND);
+    }
+    SDL_RenderGeometry(m_renderer, picture.texture, v.data(), int(v.size()), indices.data(),
+                       int(indices.size()));
 }
 
 void Painter::drawObject(const DrawItem& item, const PaintState& state) {

@@ -1,6 +1,7 @@
 #pragma once
-// Draws a scene into an SDL renderer as the phone's screen shows it: the objects in drawing
-// order (DrawOrder.h), each object's widgets in the order they were added. Owns the renderer's
+// Draws a scene into an SDL renderer as the phone's screen shows it: the AR view (ArView.h)
+// behind everything, then the interface objects in drawing order (DrawOrder.h), each object's
+// widgets in the order they were added. Owns the renderer's
 // copies of textures, text pictures and icon files: a copy is kept while it is drawn and
 // dropped after the first paint that does not draw it; a texture whose version grew is
 // uploaded again. Bad input (an empty texture, an unknown icon) is logged once and skipped.
@@ -13,6 +14,7 @@
 
 #include "platform/engine/Math.h"
 #include "platform/engine/Texture.h"
+#include "platform/render/ArView.h"
 #include "platform/render/DrawOrder.h"
 #include "platform/render/Fonts.h"
 #include "platform/render/Icons.h"
@@ -36,6 +38,7 @@ struct RenderOptions {
 
 struct PaintState {
     const InputField* focused = nullptr;  // the field that takes typing shows a caret
+    ArView ar;                            // drawn behind every canvas
 };
 
 // The part of a frame that a turned copy can draw: a turn (radians, counter-clockwise) and a
@@ -79,6 +82,8 @@ private:
         bool used = false;
     };
 
+    void drawArView(const ArView& ar);
+    void drawWarped(const std::array<Vec2, 4>& quad, const Picture& picture, Color color);
     void drawObject(const DrawItem& item, const PaintState& state);
     void drawImage(const DrawItem& item, const Image& image);
     void drawTextured(const DrawItem& item, const TexturePtr& texture, Color color);
@@ -106,7 +111,7 @@ private:
     Log& m_log;
     RenderOptions m_options;
     FontLibrary m_fonts;
-    float m_screenHeight = 0;
+    float m_screenWidth = 0, m_screenHeight = 0;
     std::unordered_map<const Texture*, Upload> m_uploads;
     std::unordered_map<std::string, TextPicture> m_texts;
     std::map<std::string, TexturePtr> m_iconFiles;  // null: no file for that name

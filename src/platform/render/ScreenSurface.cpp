@@ -60,9 +60,9 @@ std::optional<std::string> ScreenSurface::savePng(const std::string& path) const
     return "cannot write " + path;
 }
 
-std::optional<std::string> ScreenSurface::screenshot(const Engine& engine,
-                                                     const std::string& path) {
-    if (!draw(engine)) return "cannot draw the screen";
+std::optional<std::string> ScreenSurface::screenshot(const Engine& engine, const std::string& path,
+                                                     const PaintState& state) {
+    if (!draw(engine, state)) return "cannot draw the screen";
     return savePng(path);
 }
 

@@ -34,8 +34,8 @@ public:
 
     bool draw(const Engine& engine, const PaintState& state = {});  // false (logged) when it cannot
     std::optional<std::string> savePng(const std::string& path) const;  // error text on failure
-    std::optional<std::string> screenshot(const Engine& engine,
-                                          const std::string& path);  // draw + save
+    std::optional<std::string> screenshot(const Engine& engine, const std::string& path,
+                                          const PaintState& state = {});  // draw + save
 
     int width() const;
     int height() const;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <opencv2/imgcodecs.hpp>
 
+#include "platform/engine/Layout.h"
 #include "platform/render/Fonts.h"
 #include "platform/render/Icons.h"
 #include "platform/render/RenderTestSupport.h"
@@ -459,6 +460,90 @@ TEST_F(RenderTest, AScreenshotIsAPngOfThePicture) {
     EXPECT_EQ(png.at<cv::Vec3b>(960, 540), cv::Vec3b(255, 0, 0));  // blue, in OpenCV's BGR
     fs::remove(file);
     EXPECT_NE(screen.savePng("/nonexistent-folder/x.png"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace brisklet::test
+
+namespace brisklet::test {
+namespace {
+
+TEST_F(RenderTest, AViewportCutsOffWhatItsContentDrawsOutsideIt) {
+    ScreenObject* viewport = add(*addCanvas(), "Viewport", {0, 0}, {400, 200});
+    viewport->addComponent<ScrollViewport>();
+    panel(*viewport, {0, 0}, {600, 600}, kRed, "Row");  // larger than the viewport on every side
+    draw();
+    expectBox(*this, {340, 860, 740, 1060}, rgba(kRed));
+    EXPECT_TRUE(close(at(540, 960 + 250), kEmpty));
+}
+
+// The AR view on a portrait screen: a 640x480 camera picture covers 1080x1920 at four times its
+// size, centred, so camera x runs from -740 on screen and camera y from 0 (top down).
+class ArViewTest : public RenderTest {
+public:
+    static TexturePtr solid(int w, int h, Rgba colour) {
+        auto t = std::make_shared<Texture>(w, h, "solid");
+        for (int i = 0; i < w * h; ++i)
+            std::copy(colour.begin(), colour.end(), t->rgba.begin() + i * 4);
+        return t;
+    }
+    static TexturePtr halves(Rgba top,
+                             Rgba bottom) {  // 64x64: upper half one colour, lower the other
+        auto t = solid(64, 64, top);
+        for (int y = 32; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) std::copy(bottom.begin(), bottom.end(), t->pixel(x, y));
+        return t;
+    }
+    Rgba fromTop(int x, int y) const { return screen.pixel(x, y); }
+
+    const Rgba green{0, 200, 0, 255}, red{255, 0, 0, 255}, blue{0, 0, 255, 255};
+    Renderer* surface = nullptr;
+    PaintState state;
+
+    void SetUp() override {
+        auto page = ScreenObject::create("Page");  // a world object: only the AR view shows it
+        surface = page->addComponent<Renderer>();
+        surface->mainTexture = halves(red, blue);
+        engine.addRoot(page);
+        state.ar.camera = solid(640, 480, green);
+    }
+    static Vec2 onScreen(Vec2 camera) { return {camera.x * 4 - 740, camera.y * 4}; }
+};
+
+TEST_F(ArViewTest, TheCameraPictureCoversTheScreenAndPagesShowTheirMedia) {
+    state.ar.pages.push_back({{Vec2{270, 180}, {370, 180}, {370, 300}, {270, 300}}, {surface}});
+    ASSERT_TRUE(screen.draw(engine, state));
+    EXPECT_TRUE(close(fromTop(5, 5), green));
+    EXPECT_TRUE(close(fromTop(1075, 1915), green));
+    // The page spans 340..740 across and 720..1200 down; its picture's top half is red.
+    EXPECT_TRUE(close(fromTop(540, 800), red));
+    EXPECT_TRUE(close(fromTop(540, 1120), blue));
+    EXPECT_TRUE(close(fromTop(330, 800), green));
+    EXPECT_TRUE(close(fromTop(750, 1120), green));
+    EXPECT_TRUE(close(fromTop(540, 710), green));
+}
+
+TEST_F(ArViewTest, ALeaningPageIsDrawnInPerspective) {
+    // Narrow at the top, wide at the bottom, as a page leaning away from the camera.
+    state.ar.pages.push_back({{Vec2{300, 180}, {340, 180}, {400, 300}, {240, 300}}, {surface}});
+    ASSERT_TRUE(screen.draw(engine, state));
+    Vec2 topLeft = onScreen({300, 180}), bottomLeft = onScreen({240, 300});
+    EXPECT_TRUE(close(fromTop(int(topLeft.x) - 20, int(topLeft.y) + 10), green));
+    EXPECT_TRUE(close(fromTop(int(topLeft.x) + 20, int(topLeft.y) + 10), red));
+    EXPECT_TRUE(close(fromTop(int(bottomLeft.x) + 20, int(bottomLeft.y) - 10), blue));
+    // Perspective puts the picture's middle row above the page's middle height.
+    int middle = int((topLeft.y + bottomLeft.y) / 2);
+    EXPECT_TRUE(close(fromTop(540, middle), blue));
+}
+
+TEST_F(ArViewTest, TheInterfaceDrawsOverTheArViewAndNothingShowsWithoutACamera) {
+    state.ar.pages.push_back({{Vec2{270, 180}, {370, 180}, {370, 300}, {270, 300}}, {surface}});
+    panel(*addCanvas(), {0, 0}, {100, 100}, Color::white());
+    ASSERT_TRUE(screen.draw(engine, state));
+    EXPECT_TRUE(close(fromTop(540, 960), {255, 255, 255, 255}));
+    state.ar.camera = nullptr;
+    ASSERT_TRUE(screen.draw(engine, state));
+    EXPECT_TRUE(close(fromTop(540, 800), kEmpty));
 }
 
 }  // namespace

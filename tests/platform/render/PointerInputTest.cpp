@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/Binding.h"
+#include "platform/engine/Layout.h"
 #include "platform/render/PointerInput.h"
 #include "platform/render/RenderTestSupport.h"
 
@@ -122,6 +123,17 @@ TEST_F(PointerTest, OnlyAShownInteractableButtonReleasedOverItIsTapped) {
     // A child of the button reaches it.
     panel(b->object(), {0, 0}, {50, 50}, Color::red(), "Icon");
     click({540, 960});
+    EXPECT_EQ(controls->taps, 1);
+}
+
+TEST_F(PointerTest, AButtonScrolledOutOfItsViewportIsNotReached) {
+    ScreenObject* viewport = add(*canvas, "Viewport", {0, 0}, {400, 200});
+    viewport->addComponent<ScrollViewport>();
+    canvas = viewport;  // the button goes into the viewport, half of it outside
+    button({0, 150}, {300, 200});
+    click({540, 960 + 150});  // outside the viewport's top edge at 1060
+    EXPECT_EQ(controls->taps, 0);
+    click({540, 960 + 80});
     EXPECT_EQ(controls->taps, 1);
 }
 

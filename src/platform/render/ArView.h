@@ -1,0 +1,28 @@
+#pragma once
+// What the AR view shows behind the interface: the camera picture, scaled to cover the screen
+// with its proportions kept (centred, the overflow cut off), and every page in view with its
+// media surfaces drawn onto the page's corners in perspective. Corners are camera pixels (origin
+// at the top left, y down), as the tracker reports them, and are fitted to the screen the same
+// way as the picture.
+
+#include <array>
+#include <vector>
+
+#include "platform/engine/Math.h"
+#include "platform/engine/Texture.h"
+
+namespace brisklet {
+
+class Renderer;
+
+struct ArPage {
+    std::array<Vec2, 4> corners;            // top left, top right, bottom right, bottom left
+    std::vector<const Renderer*> surfaces;  // drawn in this order, each over the whole page
+};
+
+struct ArView {
+    TexturePtr camera;  // null: no AR view (nothing is drawn for the pages either)
+    std::vector<ArPage> pages;
+};
+
+}  // namespace brisklet
