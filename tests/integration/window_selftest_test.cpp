@@ -233,16 +233,26 @@ TEST_F(WindowTest, ClicksAndTypingReachTheSelfTestSceneAndClosingEndsTheApp) {
         return std::to_string(int(sx * width / 1080)) + " " +
                std::to_string(int(sy * height / 1920));
     };
-    auto shot = [&](const std::string& name) {
-        std::this_thread::sleep_for(700ms);
-        std::string file = (folder / name).string();
-        x(display.name(), "import -window " + id + " " + file);
-        return cv::imread(file);
-    };
     const cv::Rect2d countLabel{340 / 1080.0, 600 / 1920.0, 400 / 1080.0, 120 / 1920.0};
     const cv::Rect2d nameField{240 / 1080.0, 920 / 1920.0, 600 / 1080.0, 80 / 1920.0};
+    // Pictures of the window until the label looks like `ref` more than like `other` (a slow
+    // machine may take a while for a frame), at most 15 seconds; the last one taken.
+    auto shot = [&](const std::string& name, const cv::Mat& ref, const cv::Mat& other) {
+        std::string file = (folder / name).string();
+        cv::Mat picture;
+        for (auto end = std::chrono::steady_clock::now() + 15s;
+             std::chrono::steady_clock::now() < end;) {
+            std::this_thread::sleep_for(300ms);
+            x(display.name(), "import -window " + id + " " + file);
+            picture = cv::imread(file);
+            if (!picture.empty() &&
+                difference(picture, ref, countLabel) < difference(picture, other, countLabel))
+                break;
+        }
+        return picture;
+    };
 
-    cv::Mat before = shot("window-before.png");
+    cv::Mat before = shot("window-before.png", refBefore, refAfter);
     ASSERT_FALSE(before.empty());
     EXPECT_LT(difference(before, refBefore, countLabel), difference(before, refAfter, countLabel));
     EXPECT_EQ(darkShare(before, nameField), 0);
@@ -254,7 +264,8 @@ TEST_F(WindowTest, ClicksAndTypingReachTheSelfTestSceneAndClosingEndsTheApp) {
     x(display.name(),
       "xdotool mousemove --window " + id + " " + at(340, 960) + " sleep 0.3 click 1");
     x(display.name(), "xdotool sleep 0.3 type --delay 40 Bo");
-    cv::Mat after = shot("window-after.png");
+    std::this_thread::sleep_for(500ms);  // for the typing to show too
+    cv::Mat after = shot("window-after.png", refAfter, refBefore);
     ASSERT_FALSE(after.empty());
     EXPECT_LT(difference(after, refAfter, countLabel), difference(after, refBefore, countLabel))
         << "the label reads Count 1";
