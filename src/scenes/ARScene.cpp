@@ -1,7 +1,9 @@
 #include "scenes/ARScene.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <opencv2/imgproc.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -114,31 +116,19 @@ ARSceneContent readContent(Engine& engine, const std::string& folder) {
 
 // A built-in icon drawn into a picture of its own (for surfaces, which show textures only).
 TexturePtr iconPicture(std::string_view icon, int size, Color ink, Color paper) {
-    auto picture = std::make_shared<Texture>(size, size, std::string(icon));
-    const Triangles* shape = builtInIcon(icon);
-    auto inside = [&](Vec2 p) {
-        if (!shape) return false;
+    auto bytes = [](Color c) { return cv::Scalar(c.r * 255, c.g * 255, c.b * 255, c.a * 255); };
+    cv::Mat rgba(size, size, CV_8UC4, bytes(paper));
+    if (const Triangles* shape = builtInIcon(icon))
         for (std::size_t i = 0; i + 2 < shape->size(); i += 3) {
-            Vec2 a = (*shape)[i], b = (*shape)[i + 1], c = (*shape)[i + 2];
-            auto side = [&](Vec2 u, Vec2 v) {
-                return (v.x - u.x) * (p.y - u.y) - (v.y - u.y) * (p.x - u.x);
-            };
-            float d1 = side(a, b), d2 = side(b, c), d3 = side(c, a);
-            bool negative = d1 < 0 || d2 < 0 || d3<0, positive = d1> 0 || d2 > 0 || d3 > 0;
-            if (!(negative && positive)) return true;
+            std::array<cv::Point, 3> corners;
+            for (std::size_t k = 0; k < 3; ++k) {
+                Vec2 p = (*shape)[i + k];  // y up; rows run top to bottom
+                corners[k] = {cvRound(p.x * size), cvRound((1 - p.y) * size)};
+            }
+            cv::fillConvexPoly(rgba, corners.data(), 3, bytes(ink), cv::LINE_AA);
         }
-        return false;
-    };
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            Vec2 p{(x + 0.5f) / size, 1 - (y + 0.5f) / size};  // rows run top to bottom
-            Color c = inside(p) ? ink : paper;
-            std::uint8_t* px = picture->pixel(x, y);
-            px[0] = static_cast<std::uint8_t>(c.r * 255);
-            px[1] = static_cast<std::uint8_t>(c.g * 255);
-            px[2] = static_cast<std::uint8_t>(c.b * 255);
-            px[3] = static_cast<std::uint8_t>(c.a * 255);
-        }
+    auto picture = std::make_shared<Texture>(size, size, std::string(icon));
+    std::copy(rgba.datastart, rgba.dataend, picture->rgba.begin());
     picture->touch();
     return picture;
 }
