@@ -2,6 +2,7 @@
 // with its return button and its package screen.
 
 #include "app/SceneNames.h"
+#include "scenes/IntroScene.h"
 #include "scenes/PackageScreen.h"
 #include "scenes/ShellScreens.h"
 #include "scenes/UiKit.h"
@@ -67,9 +68,12 @@ void buildTopMenuScene(Engine& engine) {
     auto [root, menu] = menuCanvas("Brisklet AR");
     addCourseButtons(*root, *menu);
     ScreenObject* logout = node(*root, "Account", {0, -780}, {900, 120});
-    button(*logout, "Logout", "Log out", {0, 0}, {420, 100},
+    button(*logout, "Logout", "Log out", {220, 0}, {420, 100},
            bindOp(menu, "alpha_menu.btn_logout", &alpha_menu::btn_logout), style::kBackground,
            style::kAccent);
+    button(*logout, "Intro", "Our school", {-220, 0}, {420, 100},
+           bindOp(menu, "alpha_menu.btn_menu_class", &alpha_menu::btn_menu_class, std::string(kIntroScene)),
+           style::kBackground, style::kAccent);
     ScreenObject* tools = addTools(*root, *menu);
     menu->NowLoading = addLoadingIndicator(*root, "NowLoading");
     // Added last, so the help screen lies over everything else.

@@ -160,6 +160,7 @@ TEST_F(ShellScenes, EveryControlIsBoundToItsOperation) {
              {kTopMenu, "Canvas/Tools/CameraHint", "alpha_menu.btn_camerahint", nullptr},
              {kTopMenu, "Canvas/Tools/HelpBtn", "HelpCtrl.OpenUI", nullptr},
              {kTopMenu, "Canvas/Account/Logout", "alpha_menu.btn_logout", nullptr},
+             {kTopMenu, "Canvas/Account/Intro", "alpha_menu.btn_menu_class", "school_intro"},
              {kTopMenu, "Canvas/Help/HelpRoot/Video", "HelpCtrl.OpenVideo", nullptr},
              {kTopMenu, "Canvas/Help/HelpRoot/VideoRoot/Play", "HelpCtrl.PlayVideo", nullptr},
              {kTopMenu, "Canvas/Help/HelpRoot/VideoRoot/Pause", "HelpCtrl.PauseVideo", nullptr},
