@@ -6,7 +6,6 @@
 // to the window with its proportions kept) and sleeps until the next frame is due at the
 // engine's target frame rate. Closing the window ends run().
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,8 +32,8 @@ struct WindowOptions {
 };
 
 // Keys the window does not use itself (all but backspace and enter), by SDL's key name
-// ("Left", "A", "F1"); returns true when it used the key.
-using KeyHook = std::function<bool(std::string_view keyName)>;
+// ("Left", "A", "F1"): for the synthetic camera's keys.
+using KeyHook = std::function<void(std::string_view keyName)>;
 
 class DesktopWindow {
 public:

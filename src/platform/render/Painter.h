@@ -1,10 +1,10 @@
 #pragma once
 // Draws a scene into an SDL renderer as the phone's screen shows it: the AR view (ArView.h)
 // behind everything, then the interface objects in drawing order (DrawOrder.h), each object's
-// widgets in the order they were added. Owns the renderer's
-// copies of textures, text pictures and icon files: a copy is kept while it is drawn and
-// dropped after the first paint that does not draw it; a texture whose version grew is
-// uploaded again. Bad input (an empty texture, an unknown icon) is logged once and skipped.
+// widgets in the order they were added. Owns the renderer's copies of textures, text pictures
+// and icon files: a copy is kept while it is drawn and dropped after the first paint that does
+// not draw it; a texture whose version grew is uploaded again. Bad input (an empty texture, an
+// unknown icon) is logged once and skipped.
 
 #include <map>
 #include <memory>
