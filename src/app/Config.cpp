@@ -35,6 +35,7 @@ const std::vector<Setting>& settings() {
         {"productName", "--product-name", &Config::productName, "product name (\"Brisklet AR Debug\" shows the debug panel)"},
         {"browserCommand", "--browser-command", &Config::browserCommand, "command that opens an address"},
         {"camera", "--camera", &Config::camera, "camera: synthetic, none, a device, an image or a video file"},
+        {"demoAccount", "--demo-account", &Config::demoAccount, "demo account to show on the title screen"},
     };
     return all;
 }

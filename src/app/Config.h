@@ -22,6 +22,7 @@ struct Config {
     std::string productName = "Brisklet AR";
     std::string browserCommand = "xdg-open";
     std::string camera = "synthetic";  // "synthetic", "none", a device index or path, an image or video file
+    std::string demoAccount;           // shown on the title screen when set (the demo's account)
     StorageRoots roots;
 
     static Config defaults();                   // local demo servers, user data folders

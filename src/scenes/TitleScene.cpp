@@ -1,6 +1,7 @@
 // "preview2_title": the logo, the login form, the forgot-password panel, the timed result
 // panels and the start-load line that the intro shows after a moment; and the debug panel.
 
+#include "app/Config.h"
 #include "app/SceneNames.h"
 #include "scenes/ShellScreens.h"
 #include "scenes/UiKit.h"
@@ -74,6 +75,9 @@ void buildTitleScene(Engine& engine) {
         ->bold = true;
     label(*root, "Tagline", "English with your course book", {0, 540}, {900, 70}, style::kSmallSize,
           style::kMuted);
+    if (const std::string& demo = Config::of(engine).demoAccount; !demo.empty())
+        label(*root, "DemoAccount", "Demo account: " + demo, {0, 470}, {900, 60}, style::kSmallSize,
+              style::kMuted);
     addLoginForm(*root, *login);
     login->ForgotPwUI = addForgotPanel(*root, *login);
 
