@@ -41,6 +41,8 @@ int runWindow(brisklet::App& app, int scalePercent) {
         app.engine(), app.log(),
         {app.engine().productName(), scalePercent, {app.config().roots.assetRoot}});
     window.setArView([&app] { return brisklet::trackedArView(app.engine()); });
+    brisklet::CameraKeys cameraKeys(app.engine());
+    window.setKeyHook([&cameraKeys](std::string_view key) { cameraKeys.key(key); });
     if (!window.open()) {
         std::cerr
             << "brisklet: cannot open a window; without a display use --headless --script FILE\n";

@@ -49,10 +49,8 @@ cv::Mat findPagePicture(Engine& engine, TrackingService& tracking, const std::st
     return {};
 }
 
-StepResult showPage(Engine& engine, TrackingService& tracking, const Words& a) {
-    if (a.size() < 2 || a.size() > 3) return kUsage;
-    const std::string& page = a[1];
-    const std::string poseName = a.size() == 3 ? a[2] : "centre";
+StepResult showPage(Engine& engine, TrackingService& tracking, const std::string& page,
+                    const std::string& poseName) {
     auto pose = namedPose(poseName);
     if (!pose) return "unknown pose '" + poseName + "' (" + poseList() + ")";
     if (!isPlainFileName(page)) return "page name '" + page + "' is not a plain file name";
@@ -79,7 +77,10 @@ StepResult cameraStep(Engine& engine, const Words& a) {
     auto* tracking = engine.service<TrackingService>();
     if (!tracking) return "no tracking service";
     if (a.empty()) return kUsage;
-    if (a[0] == "page") return showPage(engine, *tracking, a);
+    if (a[0] == "page") {
+        if (a.size() < 2 || a.size() > 3) return kUsage;
+        return showPage(engine, *tracking, a[1], a.size() == 3 ? a[2] : "centre");
+    }
     if (a[0] == "image" || a[0] == "video") return showFile(*tracking, a);
     if (a[0] == "none" && a.size() == 1) {
         tracking->setCamera(chosenCamera(makeNoCamera()));
@@ -92,6 +93,48 @@ StepResult cameraStep(Engine& engine, const Words& a) {
 
 void registerCameraSteps(ScriptRunner& runner, Engine& engine) {
     runner.setStep("camera", [&engine](const Words& a) { return cameraStep(engine, a); });
+}
+
+std::optional<std::string> showPageOnCamera(Engine& engine, const std::string& page,
+                                            const std::string& pose) {
+    auto* tracking = engine.service<TrackingService>();
+    if (!tracking) return "no tracking service";
+    return showPage(engine, *tracking, page, pose);
+}
+
+void showNoCamera(Engine& engine) {
+    if (auto* tracking = engine.service<TrackingService>()) tracking->setCamera(chosenCamera(makeNoCamera()));
+}
+
+std::vector<std::string> activePageNames(Engine& engine) {
+    std::vector<std::string> names;
+    if (auto* tracking = engine.service<TrackingService>())
+        for (const DataSetPtr& set : tracking->imageTracker().activeDataSets())
+            for (const ImageTarget& target : set->data()->targets) names.push_back(target.name);
+    return names;
+}
+
+void CameraKeys::key(std::string_view keyName) {
+    if (keyName == "F10") {
+        m_page.reset();
+        showNoCamera(m_engine);
+    } else if (keyName == "F11") {
+        m_pose = (m_pose + 1) % poseNames().size();
+        show();
+    } else if (keyName.size() == 2 && keyName[0] == 'F' && keyName[1] >= '1' && keyName[1] <= '9') {
+        auto pages = activePageNames(m_engine);
+        std::size_t index = static_cast<std::size_t>(keyName[1] - '1');
+        if (index >= pages.size()) return;
+        m_page = pages[index];
+        show();
+    }
+}
+
+void CameraKeys::show() {
+    if (!m_page) return;
+    auto names = poseNames();
+    if (auto error = showPageOnCamera(m_engine, *m_page, std::string(names[m_pose])))
+        m_engine.log().warning("Camera keys: " + *error);
 }
 
 }  // namespace brisklet

@@ -153,6 +153,30 @@ TEST_F(TrackingEndToEnd, APageInViewIsFoundAndLostWhenTheCameraShowsNothing) {
     EXPECT_EQ(inView["appState"]["DynamicDataSetLoader.isLoad"], true);
 }
 
+// The window's camera keys hold the package's pages in front of the synthetic camera.
+TEST_F(TrackingEndToEnd, CameraKeysShowThePagesOfThePackage) {
+    std::string error;
+    ASSERT_EQ(run("frames 6\n", error), 0) << error;
+    EXPECT_EQ(activePageNames(app->engine()), (std::vector<std::string>{"P0001r1", "P0001v1"}));
+    auto enabled = [&](const std::string& path) {
+        return app->engine().find(path)->getComponent<Renderer>()->enabled();
+    };
+    CameraKeys keys(app->engine());
+    keys.key("F2");
+    app->engine().runFrames(2);
+    EXPECT_TRUE(enabled("VideoTargets/P0001v1/ARMovie"));
+    keys.key("F11");  // the next pose: still in view
+    app->engine().runFrames(2);
+    EXPECT_TRUE(enabled("VideoTargets/P0001v1/ARMovie"));
+    keys.key("F9");  // no ninth page: nothing changes
+    keys.key("F10");
+    app->engine().runFrames(2);
+    EXPECT_FALSE(enabled("VideoTargets/P0001v1/ARMovie"));
+    keys.key("F1");
+    app->engine().runFrames(2);
+    EXPECT_TRUE(enabled("AudioTargets/P0001r1/ARMovie"));
+}
+
 TEST_F(TrackingEndToEnd, CameraStepsSayWhatTheyCannotShow) {
     struct Case {
         std::string step, error;
