@@ -112,7 +112,7 @@ double mediaSeconds(const fs::path& path) {
 // The demo server on a free loopback port with the demo content, stopped at the end.
 class DemoServer {
 public:
-    DemoServer() {
+    explicit DemoServer(std::vector<std::string> extra = {}) {
         int pipeEnds[2];
         if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return;
         std::vector<std::string> arguments = {BRISKLET_BINARY_DIR
@@ -127,6 +127,7 @@ public:
                                               "--china-dir",
                                               (kDemo / "content/china").string(),
                                               "--quiet"};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (std::string& a : arguments) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -401,6 +402,182 @@ TEST_F(DemoContent, TheDemoTourRunsToItsEnd) {
     EXPECT_NE(requests.find("POST /Quillmere/Account/LogIn 200"), std::string::npos) << requests;
     EXPECT_NE(requests.find("GET /arapp/B1.zip 200"), std::string::npos) << requests;
     EXPECT_FALSE(fs::exists(kDemo / "tour/tour.txt")) << "the copy with the password is gone";
+}
+
+// --- the whole road of one page, with the pictures that matter checked ---
+
+// The dumped object at `path`, or null.
+json objectAt(const json& dump, const std::string& path) {
+    for (const json& o : dump["objects"])
+        if (o["path"] == path) return o;
+    return nullptr;
+}
+
+json componentOf(const json& object, const std::string& type) {
+    for (const json& c : object["components"])
+        if (c["type"] == type) return c;
+    return nullptr;
+}
+
+// The screen row of a world y (world y grows upwards from the screen's bottom edge).
+int screenRow(const cv::Mat& shot, const json& object) {
+    return shot.rows - static_cast<int>(std::lround(object["position"][1].get<double>()));
+}
+
+int pixelsLike(const cv::Mat& shot, int row, cv::Vec3b bgr, int tolerance) {
+    int n = 0;
+    for (int x = 0; x < shot.cols; ++x) {
+        cv::Vec3b p = shot.at<cv::Vec3b>(row, x);
+        if (std::abs(p[0] - bgr[0]) <= tolerance && std::abs(p[1] - bgr[1]) <= tolerance &&
+            std::abs(p[2] - bgr[2]) <= tolerance)
+            ++n;
+    }
+    return n;
+}
+
+// Red pixels within a band around a row: wide enough for a label drawn anywhere in its box.
+int redPixelsNear(const cv::Mat& shot, int row) {
+    int n = 0;
+    for (int y = std::max(0, row - 80); y < std::min(shot.rows, row + 80); ++y)
+        for (int x = 0; x < shot.cols; ++x) {
+            cv::Vec3b p = shot.at<cv::Vec3b>(y, x);
+            n += p[2] > 180 && p[1] < 90 && p[0] < 90;
+        }
+    return n;
+}
+
+double meanDifference(const cv::Mat& a, const cv::Mat& b, cv::Rect area) {
+    cv::Mat diff;
+    cv::absdiff(a(area), b(area), diff);
+    cv::Scalar m = cv::mean(diff);
+    return (m[0] + m[1] + m[2]) / 3;
+}
+
+// Login, download, install, a page found with its video playing, lost and found again where it
+// was left, a lesson's rows lit up, logout: one headless script over real HTTP.
+TEST_F(DemoContent, TheWholeRoadOfOnePage) {
+    DemoServer server({"--slow", "600000"});  // slow enough for the progress bar to be caught
+    ASSERT_FALSE(server.address().empty());
+    const fs::path folder = installRoot() / "road";
+    fs::create_directories(folder);
+    const fs::path script = folder / "road.txt";
+    std::ofstream(script) << R"(frames 3
+type Canvas/Login/Account demo
+type Canvas/Login/Password )" << kDemoPassword << R"(
+tap Canvas/Login/LoginBtn
+wait 4
+dump road-menu.json
+tap Canvas/Help/HelpRoot/Close
+tap Canvas/Books/Book1A
+frames 3
+tap Canvas/PackageScreen/Packages/Package0
+frames 3
+tap Canvas/PackageScreen/DownLoad/Check/Download
+frames 3
+screenshot road-downloading.png
+dump road-downloading.json
+wait 5
+dump road-installed.json
+tap Canvas/PackageScreen/DownLoad/Finish/Open
+wait 1
+camera page P0101
+wait 4
+screenshot road-found-a.png
+frames 10
+screenshot road-found-b.png
+dump road-found.json
+camera none
+wait 1
+dump road-lost.json
+camera page P0101
+wait 2
+dump road-again.json
+tap ARView/Return
+frames 2
+tap Canvas/Tools/CameraHint
+wait 2.9
+screenshot road-rows.png
+dump road-rows.json
+tap Canvas/LessonVideoScreen/Back
+frames 2
+tap Canvas/Account/Logout
+frames 2
+dump road-end.json
+)";
+    const std::string base = server.address();
+    const Program road = run({"sh", "-c",
+                              "cd '" + folder.string() + "' && " BRISKLET_BINARY_DIR "/src/brisklet --headless --script road.txt" +
+                                  " --platform-server " + base + " --global-server " + base + "/arapp/" +
+                                  " --china-server " + base + "/Velderpak/ --asset-root " +
+                                  (kDemo / "assets").string() + " --data-root data --app-data-root app"});
+    ASSERT_EQ(road.status, 0) << road.output;
+    auto dumped = [&](const char* name) { return readJson(folder / name); };
+    auto shot = [&](const char* name) { return cv::imread((folder / name).string(), cv::IMREAD_COLOR); };
+
+    EXPECT_EQ(dumped("road-menu.json")["scene"], "AR_schoool_preview_topmenu");
+
+    // The progress bar is filled as far as the download has come, and no further.
+    const json downloading = dumped("road-downloading.json");
+    const json bar = objectAt(downloading, "Canvas/PackageScreen/DownLoad/Downloading/Track/Bar");
+    const float fill = componentOf(bar, "Image")["fillAmount"];
+    EXPECT_GT(fill, 0.02f);
+    EXPECT_LT(fill, 0.98f);
+    const cv::Mat barShot = shot("road-downloading.png");
+    const json colour = componentOf(bar, "Image")["color"];
+    const cv::Vec3b barBgr(static_cast<uchar>(colour[2].get<float>() * 255), static_cast<uchar>(colour[1].get<float>() * 255),
+                           static_cast<uchar>(colour[0].get<float>() * 255));
+    const double barWidth = bar["rect"]["size"][0];
+    EXPECT_NEAR(pixelsLike(barShot, screenRow(barShot, bar), barBgr, 24), fill * barWidth, 0.05 * barWidth);
+
+    EXPECT_TRUE(fs::exists(folder / "data/B1/B1.xml"));
+    EXPECT_TRUE(objectAt(dumped("road-installed.json"), "Canvas/PackageScreen/DownLoad/Finish")["shownInHierarchy"]);
+
+    // The page is found and its video plays on it: inside the page the picture moves, the
+    // camera picture around it stays.
+    const json found = dumped("road-found.json");
+    const json player = componentOf(objectAt(found, "ARVideoPlayer"), "VideoPlayer")["fields"];
+    EXPECT_EQ(player["state"], "playing");
+    EXPECT_EQ(player["locator"], "file://" + (folder / "data").string() + "/B1/P0101.mp4");
+    const cv::Mat a = shot("road-found-a.png"), b = shot("road-found-b.png");
+    EXPECT_GT(meanDifference(a, b, cv::Rect(140, 500, 800, 700)), 0.5) << "the video inside the page moves";
+    EXPECT_LT(meanDifference(a, b, cv::Rect(380, 100, 320, 60)), 0.01) << "the camera picture around it stays";
+
+    // Lost, it remembers where it was; found again, it plays on from there.
+    const json surface = componentOf(objectAt(dumped("road-lost.json"), "VideoTargetRoot/P0101/ARMovie"),
+                                     "AR_Camera_temp")["fields"];
+    const float left = surface["MyTimeLine"];
+    EXPECT_GT(left, 1000.0f);
+    const json again = componentOf(objectAt(dumped("road-again.json"), "ARVideoPlayer"), "VideoPlayer")["fields"];
+    EXPECT_EQ(again["state"], "playing");
+    EXPECT_GE(again["positionMs"].get<int>(), static_cast<int>(left));
+
+    // The sentence being spoken is the red row; the others are not red.
+    const json rows = dumped("road-rows.json");
+    const cv::Mat rowShot = shot("road-rows.png");
+    int redRows = 0, blackRows = 0;
+    for (const json& o : rows["objects"]) {
+        const std::string path = o["path"];
+        const json text = componentOf(o, "Text");
+        if (path.find("/Content/SubObj") == std::string::npos || !path.ends_with("/TextEn") ||
+            text.is_null() || !o["shownInHierarchy"].get<bool>())
+            continue;
+        const bool red = text["color"] == json::array({1.0, 0.0, 0.0, 1.0});
+        const int row = screenRow(rowShot, o);
+        if (row < 0 || row >= rowShot.rows) continue;
+        if (red) {
+            ++redRows;
+            EXPECT_GT(redPixelsNear(rowShot, row), 30) << path;
+        } else {
+            ++blackRows;
+            EXPECT_EQ(redPixelsNear(rowShot, row), 0) << path;
+        }
+    }
+    EXPECT_EQ(redRows, 1);
+    EXPECT_GE(blackRows, 1);
+
+    const json end = dumped("road-end.json");
+    EXPECT_EQ(end["scene"], "preview2_title");
+    EXPECT_EQ(end["appState"]["LoginUI.userId"], "");
 }
 
 TEST_F(DemoContent, ASecondRunMakesNothing) {
