@@ -1,7 +1,8 @@
 // The brisklet window under a virtual X display: synthetic clicks reach the self-test scene's
 // Count button and Name field, typing lands in the field, the window shows the same picture a
-// headless screenshot of that state shows, and closing the window ends the app with status 0.
-// Skipped only when Xvfb cannot start.
+// headless screenshot of that state shows, and closing the window ends the app with status 0;
+// and a learner clicks through the login against the demo server. Skipped only when Xvfb
+// cannot start.
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -27,6 +28,8 @@
 
 // Last: its macros (Status, Bool, None) would clash with the headers above.
 #include <X11/Xlib.h>
+
+#include "integration/shell_demo_server.h"
 
 extern char** environ;
 
@@ -273,6 +276,62 @@ TEST_F(WindowTest, ClicksAndTypingReachTheSelfTestSceneAndClosingEndsTheApp) {
     EXPECT_GE(darkShare(after, nameField), darkShare(refAfter, nameField) * 0.7)
         << "Bo is in the field";
 
+    ASSERT_TRUE(askToClose(display.name(), std::stoul(id)));
+    EXPECT_EQ(app.waitExit(10s), std::optional<int>(0));
+}
+
+// Clicks into the account and password fields, types, clicks "Log in": the window shows the
+// success panel that a headless run of the same login shows (the title would move on by itself
+// after 5 seconds, to the menu and not to that panel, so the panel proves the clicks).
+TEST_F(WindowTest, ALearnerClicksThroughTheLogin) {
+    VirtualDisplay display;
+    if (display.name().empty()) GTEST_SKIP() << "Xvfb could not start";
+    brisklet::test::DemoServerProcess server(folder);
+    server.addAccount("demo", "brisklet-demo");
+    const std::string base = server.start();
+
+    fs::path script = folder / "login.txt";
+    std::ofstream(script) << "frames 2\ntype Canvas/Login/Account demo\ntype Canvas/Login/Password "
+                             "brisklet-demo\nscreenshot " << (folder / "typed.png")
+                          << "\ntap Canvas/Login/LoginBtn\nframes 2\nscreenshot " << (folder / "success.png") << "\n";
+    Output o = run(kBrisklet + " --headless --script " + script.string() + " --platform-server " + base +
+                   " --data-root " + (folder / "headless").string());
+    ASSERT_EQ(o.status, 0) << o.text;
+    const cv::Mat typed = cv::imread((folder / "typed.png").string());
+    const cv::Mat success = cv::imread((folder / "success.png").string());
+
+    Child app({kBrisklet, "--platform-server", base, "--data-root", (folder / "window").string()},
+              {"DISPLAY=" + display.name(), "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
+    ASSERT_TRUE(app.started());
+    std::string id =
+        x(display.name(), "timeout 20 xdotool search --sync --onlyvisible --name 'Brisklet AR'");
+    id = id.substr(0, id.find('\n'));
+    ASSERT_FALSE(id.empty());
+    std::map<std::string, int> geometry;
+    std::istringstream shell(x(display.name(), "xdotool getwindowgeometry --shell " + id));
+    for (std::string line; std::getline(shell, line);)
+        if (auto eq = line.find('='); eq != std::string::npos)
+            geometry[line.substr(0, eq)] = std::stoi(line.substr(eq + 1));
+    auto at = [&](double sx, double sy) {
+        return std::to_string(int(sx * geometry["WIDTH"] / 1080)) + " " +
+               std::to_string(int(sy * geometry["HEIGHT"] / 1920));
+    };
+    // Screen points from the top: the account field at 720, the password at 850, the button at 990.
+    x(display.name(), "xdotool mousemove --window " + id + " " + at(540, 720) + " click 1 sleep 0.2 type --delay 20 demo");
+    x(display.name(), "xdotool mousemove --window " + id + " " + at(540, 850) +
+                          " click 1 sleep 0.2 type --delay 20 brisklet-demo");
+    x(display.name(), "xdotool mousemove --window " + id + " " + at(540, 990) + " sleep 0.2 click 1");
+
+    const cv::Rect2d panel{100 / 1080.0, 800 / 1920.0, 880 / 1080.0, 320 / 1920.0};
+    bool shown = false;
+    const std::string file = (folder / "window-login.png").string();
+    for (auto end = std::chrono::steady_clock::now() + 3s; !shown && std::chrono::steady_clock::now() < end;) {
+        x(display.name(), "import -window " + id + " " + file);
+        cv::Mat picture = cv::imread(file);
+        shown = !picture.empty() && difference(picture, success, panel) < difference(picture, typed, panel);
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_TRUE(shown) << "the success panel after the clicks";
     ASSERT_TRUE(askToClose(display.name(), std::stoul(id)));
     EXPECT_EQ(app.waitExit(10s), std::optional<int>(0));
 }
