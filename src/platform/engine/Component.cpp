@@ -17,7 +17,9 @@ Component::Component() : m_creationOrder(g_nextCreationOrder++) {}
 Component::Component(const Component& other)
     : EngineObject(other), m_enabled(other.m_enabled), m_creationOrder(g_nextCreationOrder++) {}
 
-Component::~Component() = default;
+Component::~Component() {
+    if (m_registeredWith) m_registeredWith->unregisterComponent(*this);
+}
 
 Engine& Component::engine() const { return *m_object->engine(); }
 

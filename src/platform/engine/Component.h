@@ -63,6 +63,7 @@ private:
     void stopAllRoutines();  // the engine's, when it frees the component (never from inside a routine)
 
     ScreenObject* m_object = nullptr;
+    Engine* m_registeredWith = nullptr;
     bool m_enabled = true;
     bool m_created = false;
     bool m_started = false;

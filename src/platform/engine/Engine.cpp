@@ -34,9 +34,11 @@ std::string_view orientationName(Orientation o) {
 Engine::Engine(Log& log, ClockMode mode) : m_log(log), m_clockMode(mode) {}
 
 Engine::~Engine() {
-    // Routines first, then objects, so no routine outlives what it refers to.
-    for (auto& weak : m_components)
-        if (auto c = weak.lock()) c->stopAllRoutines();
+    // Routines first, then objects, so no routine outlives what it refers to. Components that
+    // somebody else still holds are told the engine is gone.
+    for (Component* c : m_components) c->stopAllRoutines();
+    for (Component* c : std::exchange(m_components, {})) c->m_registeredWith = nullptr;
+    m_unstarted.clear();
     m_roots.clear();
     m_graveyard.clear();
 }
@@ -117,21 +119,20 @@ void Engine::deliverInput() {
 }
 
 void Engine::runStartHooks() {
-    auto snapshot = m_components;
-    for (auto& weak : snapshot) {
-        auto c = weak.lock();
-        if (!c || !c->m_created || c->m_started || !c->activeAndEnabled()) continue;
+    // A snapshot: start hooks may create components, whose start comes in the next frame.
+    auto snapshot = m_unstarted;
+    for (Component* c : snapshot) {
+        if (!c->m_created || c->m_started || !c->activeAndEnabled()) continue;
         c->m_started = true;
         c->onStart();
     }
+    std::erase_if(m_unstarted, [](Component* c) { return c->m_started; });
 }
 
 void Engine::runHook(void (Component::*hook)()) {
     auto snapshot = m_components;
-    for (auto& weak : snapshot) {
-        auto c = weak.lock();
-        if (c && c->m_started && c->activeAndEnabled()) ((*c).*hook)();
-    }
+    for (Component* c : snapshot)
+        if (c->m_started && c->activeAndEnabled()) (c->*hook)();
 }
 
 // --- routines ---
@@ -197,15 +198,26 @@ void Engine::resume(RoutineSlot& slot) {
 
 // --- components ---
 
+namespace {
+// Kept in creation order, which hooks follow.
+void insertInCreationOrder(std::vector<Component*>& list, Component& c) {
+    auto pos = std::upper_bound(list.begin(), list.end(), c.creationOrder(),
+                                [](std::uint64_t order, Component* o) { return order < o->creationOrder(); });
+    list.insert(pos, &c);
+}
+}  // namespace
+
 void Engine::registerComponent(Component& component) {
-    auto shared = std::static_pointer_cast<Component>(component.shared_from_this());
-    // Kept in creation order, which hooks follow.
-    auto pos = std::upper_bound(m_components.begin(), m_components.end(), component.m_creationOrder,
-                                [](std::uint64_t order, const std::weak_ptr<Component>& w) {
-                                    auto c = w.lock();
-                                    return c && order < c->m_creationOrder;
-                                });
-    m_components.insert(pos, shared);
+    if (component.m_registeredWith) return;
+    component.m_registeredWith = this;
+    insertInCreationOrder(m_components, component);
+    if (!component.m_started) insertInCreationOrder(m_unstarted, component);
+}
+
+void Engine::unregisterComponent(Component& component) {
+    std::erase(m_components, &component);
+    std::erase(m_unstarted, &component);
+    component.m_registeredWith = nullptr;
 }
 
 void Engine::runCreationHooks(ScreenObject& subtree) {
@@ -277,7 +289,6 @@ void Engine::freeDestroyed() {
             if (auto* c = dynamic_cast<Component*>(o.get())) c->stopAllRoutines();
         dead.clear();  // objects stop their components' routines in their destructors
     }
-    std::erase_if(m_components, [](auto& w) { return w.expired(); });
 }
 
 void Engine::markPersistent(ScreenObject* object) {

@@ -150,6 +150,7 @@ public:
 
     // Components in creation order (hooks walk a snapshot of this)
     void registerComponent(Component& component);
+    void unregisterComponent(Component& component);  // a component going away
     void runCreationHooks(ScreenObject& subtree);  // pending creation hooks of shown components
 
 private:
@@ -198,8 +199,10 @@ private:
 
     std::vector<std::shared_ptr<ScreenObject>> m_roots;
     std::vector<std::shared_ptr<EngineObject>> m_graveyard;
-    std::vector<std::weak_ptr<Component>> m_components;
-    std::uint64_t m_componentsDead = 0;
+    // Live components in creation order, and those whose start hook is still due. A component
+    // leaves both when it is freed (its destructor tells the engine), never during a frame's hooks.
+    std::vector<Component*> m_components;
+    std::vector<Component*> m_unstarted;
 
     std::vector<std::weak_ptr<RoutineSlot>> m_waitingFrame;  // next frame, seconds, completion
     std::vector<std::weak_ptr<RoutineSlot>> m_waitingEnd;    // end of frame
