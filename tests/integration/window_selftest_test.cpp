@@ -167,6 +167,19 @@ protected:
         return o.text;
     }
 
+    // The app's window once it shows: its id and its geometry (WIDTH, HEIGHT, ...).
+    std::pair<std::string, std::map<std::string, int>> appWindow(const std::string& display) {
+        std::string id = x(display, "timeout 20 xdotool search --sync --onlyvisible --name 'Brisklet AR'");
+        id = id.substr(0, id.find('\n'));
+        std::map<std::string, int> geometry;
+        if (id.empty()) return {id, geometry};
+        std::istringstream shell(x(display, "xdotool getwindowgeometry --shell " + id));
+        for (std::string line; std::getline(shell, line);)
+            if (auto eq = line.find('='); eq != std::string::npos)
+                geometry[line.substr(0, eq)] = std::stoi(line.substr(eq + 1));
+        return {id, geometry};
+    }
+
     // Headless pictures of the scene as it starts and after the same click and typing.
     std::pair<cv::Mat, cv::Mat> headlessReferences() {
         fs::path script = folder / "reference.txt";
@@ -217,15 +230,8 @@ TEST_F(WindowTest, ClicksAndTypingReachTheSelfTestSceneAndClosingEndsTheApp) {
          (folder / "window").string()},
         {"DISPLAY=" + display.name(), "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
     ASSERT_TRUE(app.started());
-    std::string id =
-        x(display.name(), "timeout 20 xdotool search --sync --onlyvisible --name 'Brisklet AR'");
-    id = id.substr(0, id.find('\n'));
+    auto [id, geometry] = appWindow(display.name());
     ASSERT_FALSE(id.empty());
-    std::map<std::string, int> geometry;
-    std::istringstream shell(x(display.name(), "xdotool getwindowgeometry --shell " + id));
-    for (std::string line; std::getline(shell, line);)
-        if (auto eq = line.find('='); eq != std::string::npos)
-            geometry[line.substr(0, eq)] = std::stoi(line.substr(eq + 1));
     int width = geometry["WIDTH"], height = geometry["HEIGHT"];
     ASSERT_GT(width, 100);
     EXPECT_NEAR(double(height) / width, 1920.0 / 1080, 0.01) << "the phone's proportions";
@@ -303,15 +309,8 @@ TEST_F(WindowTest, ALearnerClicksThroughTheLogin) {
     Child app({kBrisklet, "--platform-server", base, "--data-root", (folder / "window").string()},
               {"DISPLAY=" + display.name(), "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
     ASSERT_TRUE(app.started());
-    std::string id =
-        x(display.name(), "timeout 20 xdotool search --sync --onlyvisible --name 'Brisklet AR'");
-    id = id.substr(0, id.find('\n'));
+    auto [id, geometry] = appWindow(display.name());
     ASSERT_FALSE(id.empty());
-    std::map<std::string, int> geometry;
-    std::istringstream shell(x(display.name(), "xdotool getwindowgeometry --shell " + id));
-    for (std::string line; std::getline(shell, line);)
-        if (auto eq = line.find('='); eq != std::string::npos)
-            geometry[line.substr(0, eq)] = std::stoi(line.substr(eq + 1));
     auto at = [&](double sx, double sy) {
         return std::to_string(int(sx * geometry["WIDTH"] / 1080)) + " " +
                std::to_string(int(sy * geometry["HEIGHT"] / 1920));
