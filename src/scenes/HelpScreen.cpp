@@ -1,8 +1,11 @@
 // The help screen of the top menu: how the app is used, the help video and the home page.
 
+#include "app/Config.h"
+#include "platform/render/TextureFile.h"
 #include "scenes/ShellScreens.h"
 #include "scenes/UiKit.h"
 #include "shell/HelpCtrl.h"
+#include "shell/HintPicReSize.h"
 
 namespace brisklet {
 
@@ -36,9 +39,21 @@ void addVideoScreen(ScreenObject& helpRoot, HelpCtrl& help) {
     help.VideoName = kHelpVideo;
 }
 
+// The help pictures (help1.png to help3.png under the asset root), each fitted into its box.
+void addPictures(ScreenObject& helpRoot, Engine& engine) {
+    const std::string& assets = Config::of(engine).roots.assetRoot;
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = "Picture" + std::to_string(i + 1);
+        ScreenObject* box = node(helpRoot, name, {-330.0f + 330.0f * i, 60}, {300, 220});
+        box->addComponent<RawImage>()->texture =
+            loadTexture(assets + "/help" + std::to_string(i + 1) + ".png", engine.log());
+        box->addComponent<HintPicReSize>();
+    }
+}
+
 }  // namespace
 
-HelpCtrl& addHelpScreen(ScreenObject& canvas) {
+HelpCtrl& addHelpScreen(Engine& engine, ScreenObject& canvas) {
     ScreenObject* holder = fill(canvas, "Help");
     auto* help = holder->addComponent<HelpCtrl>();
     ScreenObject* helpRoot = panel(*holder, "HelpRoot", {0, 0}, {0, 0}, style::kBackground);
@@ -54,6 +69,7 @@ HelpCtrl& addHelpScreen(ScreenObject& canvas) {
     button(*helpRoot, "Close", "Close", {0, -700}, {420, 100},
            bindOp(help, "HelpCtrl.CloseUI", &HelpCtrl::CloseUI), style::kBackground,
            style::kAccent);
+    addPictures(*helpRoot, engine);
     addVideoScreen(*helpRoot, *help);
     helpRoot->hide();
     help->HelpRoot = helpRoot;

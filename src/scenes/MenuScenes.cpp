@@ -77,7 +77,7 @@ void buildTopMenuScene(Engine& engine) {
     ScreenObject* tools = addTools(*root, *menu);
     menu->NowLoading = addLoadingIndicator(*root, "NowLoading");
     // Added last, so the help screen lies over everything else.
-    HelpCtrl& help = addHelpScreen(*root);
+    HelpCtrl& help = addHelpScreen(engine, *root);
     button(*tools, "HelpBtn", "Help", {220, -70}, {420, 110},
            bindOp(&help, "HelpCtrl.OpenUI", &HelpCtrl::OpenUI));
     engine.addRoot(root);

@@ -24,7 +24,7 @@ void buildMapScene(Engine& engine);
 // The debug panel: a top-level canvas of its own, drawn over everything.
 void addDebugPanel(Engine& engine);
 // The help screen, shown by itself on the first start, opened by the menu's help button.
-HelpCtrl& addHelpScreen(ScreenObject& canvas);
+HelpCtrl& addHelpScreen(Engine& engine, ScreenObject& canvas);
 // The loading indicator the menus show before a package's AR scene loads.
 ScreenObject* addLoadingIndicator(ScreenObject& canvas, const std::string& name);
 

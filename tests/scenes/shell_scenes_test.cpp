@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <opencv2/imgcodecs.hpp>
+
 #include "integration/shell_app.h"
 #include "shell/DebugMsgUI.h"
 #include "shell/LoginUI.h"
@@ -74,6 +76,25 @@ TEST_F(ShellScenes, HelpShowsByItselfOnlyOnTheFirstStart) {
     again.start(kTopMenu);
     ASSERT_TRUE(again.run("wait 2"));
     EXPECT_FALSE(again.shown("Canvas/Help/HelpRoot"));
+}
+
+// The help pictures fit their boxes keeping their proportions; a missing one is reported.
+TEST_F(ShellScenes, HelpPicturesFitTheirBoxes) {
+    fs::create_directories(folder / "assets");
+    cv::imwrite((folder / "assets" / "help1.png").string(), cv::Mat(300, 400, CV_8UC3, cv::Scalar(0, 0, 255)));
+    cv::imwrite((folder / "assets" / "help2.png").string(), cv::Mat(400, 100, CV_8UC1, cv::Scalar(128)));
+    ShellApp app(folder);
+    app.start(kTopMenu);
+    ASSERT_TRUE(app.run("frames 1"));
+    auto size = [&](const char* name) { return app.engine().find(std::string("Canvas/Help/HelpRoot/") + name)->size(); };
+    EXPECT_NEAR(size("Picture1").x, 293.3f, 0.1f);  // a 400 x 300 picture in a 300 x 220 box
+    EXPECT_EQ(size("Picture1").y, 220.0f);
+    EXPECT_EQ(size("Picture2").x, 55.0f);  // 100 x 400
+    ScreenObject* first = app.engine().find("Canvas/Help/HelpRoot/Picture1");
+    const Texture& red = *first->getComponent<RawImage>()->texture;
+    EXPECT_EQ(red.pixel(0, 0)[0], 255);  // RGBA, red first
+    EXPECT_EQ(red.pixel(0, 0)[2], 0);
+    EXPECT_TRUE(app.log().contains("help3.png is missing"));
 }
 
 TEST_F(ShellScenes, DebugPanelLivesAcrossScenesCutsInTheDebugBuildAndEmptiesOnReturn) {
