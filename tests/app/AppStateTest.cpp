@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "app/AppState.h"
 #include "app/Config.h"
 #include "app/Dump.h"
@@ -84,8 +86,10 @@ TEST(StoragePaths, ArePlainConcatenations) {
         EXPECT_EQ(c.got, c.want);
 }
 
+// A configuration file of this process's own: CTest runs tests side by side.
 struct ConfigFile {
-    std::filesystem::path path = std::filesystem::temp_directory_path() / "brisklet-config-test.json";
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("brisklet-config-test-" + std::to_string(::getpid()) + ".json");
     explicit ConfigFile(const std::string& text) { std::ofstream(path) << text; }
     ~ConfigFile() { std::filesystem::remove(path); }
 };
