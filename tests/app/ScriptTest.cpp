@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "app/Script.h"
 #include "platform/engine/Engine.h"
 #include "scenes/SelfTestScene.h"
@@ -101,7 +103,7 @@ TEST_F(ScriptFixture, AFailingStepStopsTheScriptNamingItsLine) {
 }
 
 TEST_F(ScriptFixture, DumpWritesTheStateAsJson) {
-    auto path = std::filesystem::temp_directory_path() / "brisklet-script-dump.json";
+    auto path = std::filesystem::temp_directory_path() / ("brisklet-script-dump-" + std::to_string(::getpid()) + ".json");
     ASSERT_EQ(run("tap Canvas/Count\ndump " + path.string() + "\n"), 0) << runner.error();
     nlohmann::json d = nlohmann::json::parse(std::ifstream(path));
     std::filesystem::remove(path);
