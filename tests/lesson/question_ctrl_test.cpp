@@ -130,7 +130,9 @@ TEST_F(Question, SendingMarksTheChoicesAndRevealsWrongGroups) {
         EXPECT_TRUE(marked(b(c.chosenB)));
         EXPECT_EQ(color(a(0)), c.wrongA ? kWrong : kSelect);
         EXPECT_EQ(color(b(1)), c.wrongB ? kWrong : kSelect);
-        if (c.wrongA) EXPECT_EQ(color(a(c.chosenA)), kSelect);
+        if (c.wrongA) {
+            EXPECT_EQ(color(a(c.chosenA)), kSelect);
+        }
         EXPECT_EQ(q->ansHint->shown(), anyWrong);
         EXPECT_EQ(q->retrybtn->shown(), anyWrong);
         EXPECT_EQ(q->finishbtn->shown(), !anyWrong);

@@ -96,7 +96,9 @@ TEST_F(Install, PublishedZipSlipArchivesStayInsideThePackageFolder) {
         EXPECT_EQ(filesBelow(root.path),
                   (std::vector<std::string>{"assets/B1.txt", "data/B1/good.txt",
                                             "data/preferences.json"}));
-        if (!tmpEvilBefore) EXPECT_FALSE(fs::exists("/tmp/evil.txt"));
+        if (!tmpEvilBefore) {
+            EXPECT_FALSE(fs::exists("/tmp/evil.txt"));
+        }
     }
 }
 

@@ -26,7 +26,9 @@ TEST(PackageFiles, RefusesNamesThatLeaveThePackageFolder) {
     for (const auto& [name, refused] : cases) {
         const auto why = refusedEntryName(name);
         EXPECT_EQ(why.has_value(), refused) << name;
-        if (why) EXPECT_NE(why->find(name), std::string::npos) << *why;
+        if (why) {
+            EXPECT_NE(why->find(name), std::string::npos) << *why;
+        }
     }
 }
 

@@ -168,7 +168,9 @@ TEST_F(LoginFixture, LoginOutcomes) {
         EXPECT_TRUE(shown(panel("NowLogin")));
         waitForAnswer();
         EXPECT_EQ(state().LoginUI.theToken, c.token);
-        if (c.logged) EXPECT_TRUE(logHolds(c.logged));
+        if (c.logged) {
+            EXPECT_TRUE(logHolds(c.logged));
+        }
         EXPECT_FALSE(logHolds("tok-"));  // nothing of a body reaches the log
         ScreenObject* result = panel(c.success ? "LoginSuccess" : "LoginFailed");
         ASSERT_TRUE(shown(result));

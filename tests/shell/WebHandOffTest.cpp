@@ -130,7 +130,9 @@ TEST_F(HandOffFixture, Failures) {
         EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(before), all.end()),
                   c.opened);
         EXPECT_EQ(server.requests().back().header("Authorization"), "Bearer " + join(c.token));
-        if (c.logged) EXPECT_TRUE(logHolds(c.logged));
+        if (c.logged) {
+            EXPECT_TRUE(logHolds(c.logged));
+        }
         EXPECT_FALSE(logHolds("temp-secret"));
         server.reply(kTemporaryToken, {});
         state().LoginUI.theToken = "access-1";

@@ -186,7 +186,9 @@ bool JsonBinder::tryBind(const Json& value, T& out) {
         out.reserve(value.size());
         const std::size_t pathLength = m_path.size();
         for (std::size_t i = 0; i < value.size() && m_error.empty(); ++i) {
-            m_path += "[" + std::to_string(i) + "]";
+            m_path += '[';
+            m_path += std::to_string(i);
+            m_path += ']';
             bindOrEmpty(value[i], out.emplace_back());
             if (m_error.empty()) m_path.resize(pathLength);
         }
