@@ -1,9 +1,12 @@
 #include "scenes/PackageScreen.h"
 
+#include "platform/engine/Layout.h"
+
 #include "app/Config.h"
 #include "packages/DownLoadCtrl.h"
 #include "packages/PackageFiles.h"
 #include "packages/ServerChoose.h"
+#include "platform/engine/Layout.h"
 #include "platform/json/Json.h"
 #include "platform/storage/Files.h"
 #include "scenes/UiKit.h"
@@ -84,15 +87,31 @@ Text* panelText(ScreenObject& parent, const std::string& name, Vec2 position, in
     return label(parent, name, "", position, {820, 180}, fontSize)->getComponent<Text>();
 }
 
-// FIXME: room for about ten packages; a longer catalogue runs off the screen (no scrolling yet).
+// The catalogue's packages, one button each, in a list that scrolls when it is longer than
+// the screen: viewport > Packages (the stacked buttons), with its scroll bar beside it.
 void addPackageList(ScreenObject& screen, DownLoadCtrl& ctrl) {
-    ScreenObject* list = node(screen, "Packages", {0, 100}, {900, 1300});
+    constexpr float kBarWidth = 24;
+    ScreenObject* view = node(screen, "PackageList", {0, 100}, {900, 1300});
+    ScreenObject* viewport = fill(*view, "Viewport");
+    viewport->setOffsetMax({-kBarWidth - 16, 0});
+    auto* scroll = viewport->addComponent<ScrollViewport>();
+    ScreenObject* list = node(*viewport, "Packages", {0, 0}, {0, 0});
+    list->addComponent<VerticalList>()->spacing = 30;
+    scroll->content = list;
     for (std::size_t i = 0; i < ctrl.LessonName.size(); ++i) {
         const auto index = static_cast<std::int32_t>(i);
-        button(*list, "Package" + std::to_string(i), ctrl.LessonName[i],
-               {0, 570 - 150 * static_cast<float>(i)}, {800, 120},
+        button(*list, "Package" + std::to_string(i), ctrl.LessonName[i], {0, 0}, {800, 120},
                bindOp(&ctrl, "DownLoadCtrl.SetLesson", &DownLoadCtrl::SetLesson, index));
     }
+    ScreenObject* bar = scrollbar(*view, "Scroll", {0, 0}, {kBarWidth, 0},
+                                  bindSender(scroll, "ScrollViewport.scrollTo", &ScrollViewport::scrollTo),
+                                  Scrollbar::Direction::BottomToTop);
+    bar->setAnchors({1, 0}, {1, 1});
+    bar->setPivot({1, 0.5f});
+    scroll->scrollbar = bar->getComponent<Scrollbar>();
+    // Shown only when the buttons do not all fit.
+    const float listHeight = 150.0f * static_cast<float>(ctrl.LessonName.size()) - 30.0f;
+    if (listHeight <= view->size().y) bar->hide();
 }
 
 void addCheckPanel(ScreenObject& dialog, DownLoadCtrl& ctrl) {

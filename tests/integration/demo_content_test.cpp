@@ -470,7 +470,7 @@ dump road-menu.json
 tap Canvas/Help/HelpRoot/Close
 tap Canvas/Books/Book1A
 frames 3
-tap Canvas/PackageScreen/Packages/Package0
+tap Canvas/PackageScreen/PackageList/Viewport/Packages/Package0
 frames 3
 tap Canvas/PackageScreen/DownLoad/Check/Download
 frames 3

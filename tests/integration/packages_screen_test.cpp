@@ -86,11 +86,33 @@ protected:
     std::string text(const std::string& path) { return dumped(kScreen + path)["text"]; }
 };
 
+// A catalogue longer than the screen scrolls: the last package comes into view at the bottom.
+TEST_F(PackageScreen, ALongCatalogueScrollsToItsLastPackage) {
+    std::string entries;
+    for (int i = 0; i < 16; ++i)
+        entries += std::string(i ? "," : "") + R"({"name": "Book )" + std::to_string(i) +
+                   R"(", "folder": "B)" + std::to_string(i) + R"(", "zipFile": "b", "zipSize": 5, "sizeMB": 1})";
+    writeCatalogue(R"({"packages": [)" + entries + "]}");
+    startMenu();
+    run->frames(2);
+    ScreenObject* viewport = run->engine().find(kScreen + "PackageList/Viewport");
+    ScreenObject* last = run->engine().find(kScreen + "PackageList/Viewport/Packages/Package15");
+    ASSERT_TRUE(viewport && last);
+    auto inView = [&] {
+        const float bottom = viewport->position().y - viewport->size().y / 2;
+        return last->position().y - last->size().y / 2 >= bottom - 0.5f;
+    };
+    EXPECT_FALSE(inView());
+    run->engine().find(kScreen + "PackageList/Scroll")->getComponent<Scrollbar>()->setValue(0);
+    run->frames(1);
+    EXPECT_TRUE(inView());
+}
+
 TEST_F(PackageScreen, MakesOneButtonPerCatalogueEntryBoundToItsIndex) {
     startMenu();
     run->frames(2);
     for (int i : {0, 1}) {
-        const std::string path = kScreen + "Packages/Package" + std::to_string(i);
+        const std::string path = kScreen + "PackageList/Viewport/Packages/Package" + std::to_string(i);
         EXPECT_EQ(dumped(path + "/Text")["text"], i == 0 ? "Book One" : "Book Two");
         const auto button = dumped(path);
         const auto& binding = button["components"][1]["binding"];
