@@ -153,7 +153,7 @@ TEST_F(PackageScreen, AMissingOrBrokenCatalogueGivesAnEmptyList) {
         fs::remove(assets() / "catalogues" / "v1a.json");
         if (catalogue) writeCatalogue(catalogue);
         startMenu();
-        EXPECT_TRUE(run->engine().find("Canvas/PackageScreen/Packages")->children().empty());
+        EXPECT_TRUE(run->engine().find("Canvas/PackageScreen/PackageList/Viewport/Packages")->children().empty());
         EXPECT_TRUE(
             run->logged("Package catalogue " + (assets() / "catalogues/v1a.json").string()));
         run.reset();
