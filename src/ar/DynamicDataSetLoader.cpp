@@ -15,10 +15,6 @@ namespace {
 constexpr std::string_view kNewTarget = "New Game Object";  // what activation names its objects
 }
 
-bool isAudioTarget(std::string_view trackableName) {
-    return trackableName.size() == 7 && trackableName[5] == 'r';
-}
-
 void DynamicDataSetLoader::onStart() { startRoutine(startLoad()); }
 
 Routine DynamicDataSetLoader::startLoad() {

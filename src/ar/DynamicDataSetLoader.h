@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/TargetKind.h"
+
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Ref.h"
@@ -49,7 +51,5 @@ private:
     void takeUp(TrackedTarget& target);
     TrackingService* tracking() const;
 };
-
-bool isAudioTarget(std::string_view trackableName);  // exactly 7 characters, "r" at index 5
 
 }  // namespace brisklet

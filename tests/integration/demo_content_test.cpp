@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "app/TargetKind.h"
 #include "lesson/LessonRecords.h"
 #include "platform/fetch/Fetch.h"
 #include "platform/log/Log.h"
@@ -100,7 +101,6 @@ std::string readFile(const fs::path& path) {
 
 json readJson(const fs::path& path) { return json::parse(readFile(path)); }
 
-bool isAudioPage(const std::string& name) { return name.size() == 7 && name[5] == 'r'; }
 
 // Seconds of a media file, as ffprobe reads it; 0 if it cannot.
 double mediaSeconds(const fs::path& path) {
@@ -252,8 +252,8 @@ TEST_F(DemoContent, PackagesMatchTheirFileListsCataloguesAndPages) {
         std::set<std::string> expected = {folder + ".xml", folder + ".dat"};
         int audioPages = 0;
         for (const ImageTarget& target : loaded.dataset->targets) {
-            audioPages += isAudioPage(target.name);
-            expected.insert(target.name + (isAudioPage(target.name) ? ".mp3" : ".mp4"));
+            audioPages += isAudioTarget(target.name);
+            expected.insert(target.name + (isAudioTarget(target.name) ? ".mp3" : ".mp4"));
         }
         std::set<std::string> names;
         for (const auto& [name, size] : listed) names.insert(name);
@@ -274,7 +274,7 @@ TEST_F(DemoContent, LessonFilesBindWithTheirSentencesInsideTheirMedia) {
         for (const ImageTarget& target : loaded.dataset->targets)
             lessons.emplace_back(
                 kDemo / "assets/lessons" / (target.name + ".json"),
-                installed / (target.name + (isAudioPage(target.name) ? ".mp3" : ".mp4")));
+                installed / (target.name + (isAudioTarget(target.name) ? ".mp3" : ".mp4")));
     }
     const json hint = readJson(kDemo / "assets/camerahint.json");
     lessons.emplace_back(kDemo / "assets" / hint["lessonFile"].get<std::string>(),

@@ -11,6 +11,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <set>
 
+#include "app/TargetKind.h"
 #include "platform/tracking/Dataset.h"
 
 namespace brisklet::pack {
@@ -142,7 +143,7 @@ void writeJson(const fs::path& path, const nlohmann::json& json) {
 
 }  // namespace
 
-bool isAudioPage(std::string_view page) { return page.size() == 7 && page[5] == 'r'; }
+bool isAudioPage(std::string_view page) { return isAudioTarget(page); }
 
 PackResult buildPackage(const PackOptions& options) {
     requirePlainName(options.name, "package name");
