@@ -3,30 +3,21 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
 
+#include "CommandRun.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-    int status;
-    std::string output;
-};
+using brisklet::test::CommandRun;
 
-RunResult runBrisklet(const std::string& args) {
-    std::string command = std::string(BRISKLET_BINARY_DIR) + "/src/brisklet " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string output;
-    std::array<char, 4096> buffer;
-    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), n);
-    int status = pclose(pipe);
-    return {WEXITSTATUS(status), output};
+CommandRun runBrisklet(const std::string& args) {
+    return brisklet::test::runCommand(std::string(BRISKLET_BINARY_DIR) + "/src/brisklet " + args);
 }
 
 struct TempDir {
@@ -40,7 +31,7 @@ TEST(Executable, RunsAScriptToItsEndAndDumps) {
     auto script = dir.path / "s.txt";
     auto dump = dir.path / "d.json";
     std::ofstream(script) << "frames 2\ntap Canvas/Count\ntype Canvas/Name Bo\nwait 1\ndump " << dump.string() << "\n";
-    RunResult r = runBrisklet("--headless --script " + script.string() + " --start-scene brisklet_selftest --data-root " +
+    CommandRun r = runBrisklet("--headless --script " + script.string() + " --start-scene brisklet_selftest --data-root " +
                         (dir.path / "data").string());
     ASSERT_EQ(r.status, 0) << r.output;
     nlohmann::json d = nlohmann::json::parse(std::ifstream(dump));
@@ -59,14 +50,14 @@ TEST(Executable, AFailingStepExitsNonZeroNamingTheLine) {
     TempDir dir;
     auto script = dir.path / "bad.txt";
     std::ofstream(script) << "frames 1\n\ntap Canvas/Hidden\n";
-    RunResult r = runBrisklet("--headless --script " + script.string() + " --start-scene brisklet_selftest --data-root " +
+    CommandRun r = runBrisklet("--headless --script " + script.string() + " --start-scene brisklet_selftest --data-root " +
                         (dir.path / "data").string());
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find("bad.txt:3: 'Canvas/Hidden' is hidden"), std::string::npos) << r.output;
 }
 
 TEST(Executable, UsageErrorsExitWithTwo) {
-    RunResult r = runBrisklet("--headless");
+    CommandRun r = runBrisklet("--headless");
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.output.find("--script"), std::string::npos);
 }

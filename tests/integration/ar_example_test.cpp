@@ -3,11 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "CommandRun.h"
 #include "integration/ar_package.h"
 #include "integration/shell_app.h"
 
@@ -51,14 +50,9 @@ TEST(ArExample, ShowsTheFirstPackagesPagesToTheCamera) {
         "cd " + root.path().string() + " && " BRISKLET_BINARY_DIR "/src/brisklet --headless" +
         " --script " BRISKLET_SOURCE_DIR "/examples/ar_pages.txt" +
         " --start-scene AR_schoool_preview_topmenu --asset-root " + assets.string() +
-        " --data-root " + data.string() + " --camera none 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    std::array<char, 4096> buffer;
-    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
-        output.append(buffer.data(), n);
-    ASSERT_EQ(WEXITSTATUS(::pclose(pipe)), 0) << output;
+        " --data-root " + data.string() + " --camera none";
+    const CommandRun run = runCommand(command);
+    ASSERT_EQ(run.status, 0) << run.output;
 
     const std::string player = "ARVideoPlayer", page = "VideoTargetRoot/P0101/ARMovie";
     const auto playing = readDump(root.path() / "ar-video-playing.json");

@@ -1,10 +1,9 @@
 // examples/packages_download.txt run by the brisklet executable: a course menu's first package
 // downloaded from a content folder, installed and opened.
 
-#include <array>
-#include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "CommandRun.h"
 #include "packages/PackageTestSupport.h"
 
 namespace brisklet::test {
@@ -36,15 +35,9 @@ TEST(PackagesExample, DownloadsInstallsAndOpensTheFirstPackage) {
         " --script " BRISKLET_SOURCE_DIR "/examples/packages_download.txt" +
         " --start-scene AR_schoool_preview_topmenu --asset-root " +
         (root.path / "assets").string() + " --data-root " + (root.path / "data").string() +
-        " --global-server file://" + (root.path / "global").string() + "/ 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    std::array<char, 4096> buffer;
-    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
-        output.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    ASSERT_EQ(WEXITSTATUS(status), 0) << output;
+        " --global-server file://" + (root.path / "global").string() + "/";
+    const CommandRun run = runCommand(command);
+    ASSERT_EQ(run.status, 0) << run.output;
 
     const auto installed = readDump(root.path / "packages-installed.json");
     EXPECT_EQ(installed["scene"], "AR_schoool_preview_v1a");

@@ -4,9 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 
+#include "CommandRun.h"
 #include "integration/shell_app.h"
 #include "integration/shell_demo_server.h"
 
@@ -104,14 +103,9 @@ std::string runExecutable(const fs::path& folder, const std::string& name, const
     const std::string command =
         brisklet + " --headless --script " + example(name).string() + " --data-root " +
         (folder / "data").string() + " --asset-root " + (folder / "assets").string() +
-        " --app-data-root " + (folder / "app").string() + extra + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return "cannot start " + brisklet;
-    std::string output;
-    std::array<char, 4096> buffer;
-    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe))
-        output.append(buffer.data(), n);
-    return WEXITSTATUS(pclose(pipe)) == 0 ? "" : output;
+        " --app-data-root " + (folder / "app").string() + extra;
+    const CommandRun run = runCommand(command);
+    return run.status == 0 ? "" : run.output;
 }
 
 TEST_F(ShellExamples, TourThroughTheExecutable) {

@@ -13,7 +13,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -29,6 +28,7 @@
 // Last: its macros (Status, Bool, None) would clash with the headers above.
 #include <X11/Xlib.h>
 
+#include "CommandRun.h"
 #include "integration/shell_demo_server.h"
 
 extern char** environ;
@@ -110,20 +110,8 @@ private:
     std::string m_name;
 };
 
-struct Output {
-    int status;
-    std::string text;
-};
-
-Output run(const std::string& command) {
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    std::string text;
-    std::array<char, 4096> buffer;
-    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe))
-        text.append(buffer.data(), n);
-    int status = pclose(pipe);
-    return {WEXITSTATUS(status), text};
-}
+using brisklet::test::CommandRun;
+using brisklet::test::runCommand;
 
 // Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW). Xlib is
 // opened at run time, so the test needs no link to it.
@@ -162,9 +150,9 @@ protected:
     void TearDown() override { fs::remove_all(folder); }
 
     std::string x(const std::string& display, const std::string& args) {
-        Output o = run("DISPLAY=" + display + " " + args);
-        EXPECT_EQ(o.status, 0) << args << ": " << o.text;
-        return o.text;
+        CommandRun o = runCommand("DISPLAY=" + display + " " + args);
+        EXPECT_EQ(o.status, 0) << args << ": " << o.output;
+        return o.output;
     }
 
     // The app's window once it shows: its id and its geometry (WIDTH, HEIGHT, ...).
@@ -186,10 +174,10 @@ protected:
         std::ofstream(script) << "frames 1\nscreenshot " << (folder / "before.png") << "\n"
                               << "tap Canvas/Count\ntype Canvas/Name Bo\nscreenshot "
                               << (folder / "after.png") << "\n";
-        Output o =
-            run(kBrisklet + " --headless --script " + script.string() +
+        CommandRun o =
+            runCommand(kBrisklet + " --headless --script " + script.string() +
                 " --start-scene brisklet_selftest --data-root " + (folder / "headless").string());
-        EXPECT_EQ(o.status, 0) << o.text;
+        EXPECT_EQ(o.status, 0) << o.output;
         return {cv::imread((folder / "before.png").string()),
                 cv::imread((folder / "after.png").string())};
     }
@@ -300,9 +288,9 @@ TEST_F(WindowTest, ALearnerClicksThroughTheLogin) {
     std::ofstream(script) << "frames 2\ntype Canvas/Login/Account demo\ntype Canvas/Login/Password "
                              "brisklet-demo\nscreenshot " << (folder / "typed.png")
                           << "\ntap Canvas/Login/LoginBtn\nframes 2\nscreenshot " << (folder / "success.png") << "\n";
-    Output o = run(kBrisklet + " --headless --script " + script.string() + " --platform-server " + base +
+    CommandRun o = runCommand(kBrisklet + " --headless --script " + script.string() + " --platform-server " + base +
                    " --data-root " + (folder / "headless").string());
-    ASSERT_EQ(o.status, 0) << o.text;
+    ASSERT_EQ(o.status, 0) << o.output;
     const cv::Mat typed = cv::imread((folder / "typed.png").string());
     const cv::Mat success = cv::imread((folder / "success.png").string());
 
