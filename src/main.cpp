@@ -62,9 +62,9 @@ int main(int argc, char** argv) {
         return exitCode;
     }
     brisklet::Log log;
-    brisklet::App app(options->config,
-                      options->headless ? brisklet::App::Front::Headless : brisklet::App::Front::Window,
-                      log);
+    brisklet::App app(
+        options->config,
+        options->headless ? brisklet::App::Front::Headless : brisklet::App::Front::Window, log);
     brisklet::registerScenes(app.engine());
     app.engine().startWithScene(options->startScene);
     if (options->headless) return runHeadless(app, options->script);

@@ -10,7 +10,9 @@
 
 namespace brisklet {
 
-std::string preferencesPath(const StorageRoots& roots) { return roots.dataRoot + "/preferences.json"; }
+std::string preferencesPath(const StorageRoots& roots) {
+    return roots.dataRoot + "/preferences.json";
+}
 
 App::App(Config config, Front front, Log& log)
     : m_log(log),
@@ -31,7 +33,8 @@ App::App(Config config, Front front, Log& log)
         openAudioOutput(front == Front::Headless ? AudioMode::Silent : AudioMode::Device, log)));
     // Headless runs only record the addresses, for the dump.
     e.addService(std::make_shared<Browser>(
-        log, config.browserCommand, front == Front::Headless ? BrowserMode::RecordOnly : BrowserMode::Launch));
+        log, config.browserCommand,
+        front == Front::Headless ? BrowserMode::RecordOnly : BrowserMode::Launch));
     e.addService(std::make_shared<TrackingService>(e, log, openConfiguredCamera(config.camera)));
     e.addService(std::make_shared<Config>(std::move(config)));
 }

@@ -22,18 +22,19 @@ AppState& AppState::of(Engine& engine) {
 
 nlohmann::json AppState::dump() const {
     Text* msg = DebugMsgUI.MyMsg.get();
-    return {{"LoginUI.userId", text(LoginUI.userId)},
-            {"LoginUI.theToken", secret(LoginUI.theToken)},
-            {"alpha_menu.ARName", text(alpha_menu.ARName)},
-            {"ARViewUI.UIAniLock", ARViewUI.UIAniLock},
-            {"ARViewUI.UIARPlayerLock", ARViewUI.UIARPlayerLock},
-            {"AR_VideoCtrl.videoTime", AR_VideoCtrl.videoTime},
-            {"AR_VideoCtrl.stopTime", AR_VideoCtrl.stopTime},
-            {"AR_VideoCtrl.substate", AR_VideoCtrl.substate},
-            {"AR_VideoCtrl.fullScreenSub", text(AR_VideoCtrl.fullScreenSub)},
-            {"DebugMsgUI.MyMsg", msg ? nlohmann::json(msg->object().path()) : nlohmann::json(nullptr)},
-            {"DebugMsgUI.MyMsg.text", msg ? nlohmann::json(msg->text) : nlohmann::json(nullptr)},
-            {"DynamicDataSetLoader.isLoad", DynamicDataSetLoader.isLoad}};
+    return {
+        {"LoginUI.userId", text(LoginUI.userId)},
+        {"LoginUI.theToken", secret(LoginUI.theToken)},
+        {"alpha_menu.ARName", text(alpha_menu.ARName)},
+        {"ARViewUI.UIAniLock", ARViewUI.UIAniLock},
+        {"ARViewUI.UIARPlayerLock", ARViewUI.UIARPlayerLock},
+        {"AR_VideoCtrl.videoTime", AR_VideoCtrl.videoTime},
+        {"AR_VideoCtrl.stopTime", AR_VideoCtrl.stopTime},
+        {"AR_VideoCtrl.substate", AR_VideoCtrl.substate},
+        {"AR_VideoCtrl.fullScreenSub", text(AR_VideoCtrl.fullScreenSub)},
+        {"DebugMsgUI.MyMsg", msg ? nlohmann::json(msg->object().path()) : nlohmann::json(nullptr)},
+        {"DebugMsgUI.MyMsg.text", msg ? nlohmann::json(msg->text) : nlohmann::json(nullptr)},
+        {"DynamicDataSetLoader.isLoad", DynamicDataSetLoader.isLoad}};
 }
 
 }  // namespace brisklet

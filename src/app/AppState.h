@@ -4,10 +4,9 @@
 // test's engine starts from a fresh app state. Texts are absent until written.
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/engine/Ref.h"
 #include "platform/engine/Widgets.h"
@@ -42,7 +41,7 @@ struct AppState {
     } DynamicDataSetLoader;
 
     static AppState& of(Engine& engine);  // the engine's app state (added on first use)
-    nlohmann::json dump() const;           // keyed by owner and value name; secrets hidden
+    nlohmann::json dump() const;          // keyed by owner and value name; secrets hidden
 };
 
 // Joins texts where an absent one adds nothing.

@@ -103,7 +103,8 @@ std::optional<std::string> showPageOnCamera(Engine& engine, const std::string& p
 }
 
 void showNoCamera(Engine& engine) {
-    if (auto* tracking = engine.service<TrackingService>()) tracking->setCamera(chosenCamera(makeNoCamera()));
+    if (auto* tracking = engine.service<TrackingService>())
+        tracking->setCamera(chosenCamera(makeNoCamera()));
 }
 
 std::vector<std::string> activePageNames(Engine& engine) {

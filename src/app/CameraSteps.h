@@ -24,7 +24,7 @@ void registerCameraSteps(ScriptRunner& runner, Engine& engine);  // the "camera"
 // The synthetic camera shows page NAME in the named pose; an error text when it cannot.
 std::optional<std::string> showPageOnCamera(Engine& engine, const std::string& page,
                                             const std::string& pose = "centre");
-void showNoCamera(Engine& engine);                    // the camera shows nothing
+void showNoCamera(Engine& engine);                         // the camera shows nothing
 std::vector<std::string> activePageNames(Engine& engine);  // pages of the active datasets, in order
 
 // The window's keys for a learner without a webcam: F1 to F9 hold page 1 to 9 of the current

@@ -27,15 +27,22 @@ struct Setting {
 
 const std::vector<Setting>& settings() {
     static const std::vector<Setting> all = {
-        {"platformServer", "--platform-server", &Config::platformServer, "learning platform base address"},
-        {"globalServer", "--global-server", &Config::globalServer, "global content server base address"},
-        {"chinaServer", "--china-server", &Config::chinaServer, "China content server base address"},
+        {"platformServer", "--platform-server", &Config::platformServer,
+         "learning platform base address"},
+        {"globalServer", "--global-server", &Config::globalServer,
+         "global content server base address"},
+        {"chinaServer", "--china-server", &Config::chinaServer,
+         "China content server base address"},
         {"learningSite", "--learning-site", &Config::learningSite, "learning site address"},
         {"homePage", "--home-page", &Config::homePage, "home page address"},
-        {"productName", "--product-name", &Config::productName, "product name (\"Brisklet AR Debug\" shows the debug panel)"},
-        {"browserCommand", "--browser-command", &Config::browserCommand, "command that opens an address"},
-        {"camera", "--camera", &Config::camera, "camera: synthetic, none, a device, an image or a video file"},
-        {"demoAccount", "--demo-account", &Config::demoAccount, "demo account to show on the title screen"},
+        {"productName", "--product-name", &Config::productName,
+         "product name (\"Brisklet AR Debug\" shows the debug panel)"},
+        {"browserCommand", "--browser-command", &Config::browserCommand,
+         "command that opens an address"},
+        {"camera", "--camera", &Config::camera,
+         "camera: synthetic, none, a device, an image or a video file"},
+        {"demoAccount", "--demo-account", &Config::demoAccount,
+         "demo account to show on the title screen"},
     };
     return all;
 }
@@ -77,9 +84,11 @@ std::optional<std::string> Config::loadFile(const std::string& path) {
     std::ifstream in(path);
     if (!in) return "cannot read configuration file " + path;
     nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return "configuration file " + path + " is not a JSON object";
+    if (j.is_discarded() || !j.is_object())
+        return "configuration file " + path + " is not a JSON object";
     for (auto& [key, value] : j.items()) {
-        if (!value.is_string()) return "configuration value '" + key + "' in " + path + " is not a text";
+        if (!value.is_string())
+            return "configuration value '" + key + "' in " + path + " is not a text";
         bool known = false;
         for (auto& s : settings())
             if (key == s.name) this->*s.text = value.get<std::string>(), known = true;
@@ -99,11 +108,14 @@ std::optional<LaunchOptions> parseCommandLine(int argc, char** argv, std::string
     std::map<std::string, std::string> given;
     cli.add_option("--config", configFile, "JSON configuration file")->check(CLI::ExistingFile);
     for (auto& s : settings()) cli.add_option(s.flag, given[s.name], s.help);
-    for (auto& r : rootSettings()) cli.add_option(r.flag, given[r.name], std::string("folder: ") + r.name);
-    cli.add_flag("--headless", options.headless, "run a script without a window, on the fixed clock");
+    for (auto& r : rootSettings())
+        cli.add_option(r.flag, given[r.name], std::string("folder: ") + r.name);
+    cli.add_flag("--headless", options.headless,
+                 "run a script without a window, on the fixed clock");
     cli.add_option("--script", options.script, "headless script to run")->check(CLI::ExistingFile);
     cli.add_option("--start-scene", options.startScene, "scene to start in");
-    cli.add_option("--window-scale", options.windowScalePercent, "window size in percent of the phone screen");
+    cli.add_option("--window-scale", options.windowScalePercent,
+                   "window size in percent of the phone screen");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -14,19 +14,20 @@ namespace brisklet {
 class Engine;
 
 struct Config {
-    std::string platformServer;   // `PlatformServer`: scheme, host and port, no trailing "/"
-    std::string globalServer;     // global content server base address, ends in "/arapp/"
-    std::string chinaServer;      // China content server base address, ends in "/Velderpak/"
-    std::string learningSite;     // `LearningSiteAddress`
-    std::string homePage;         // `HomePageAddress`
+    std::string platformServer;  // `PlatformServer`: scheme, host and port, no trailing "/"
+    std::string globalServer;    // global content server base address, ends in "/arapp/"
+    std::string chinaServer;     // China content server base address, ends in "/Velderpak/"
+    std::string learningSite;    // `LearningSiteAddress`
+    std::string homePage;        // `HomePageAddress`
     std::string productName = "Brisklet AR";
     std::string browserCommand = "xdg-open";
-    std::string camera = "synthetic";  // "synthetic", "none", a device index or path, an image or video file
-    std::string demoAccount;           // shown on the title screen when set (the demo's account)
+    std::string camera =
+        "synthetic";          // "synthetic", "none", a device index or path, an image or video file
+    std::string demoAccount;  // shown on the title screen when set (the demo's account)
     StorageRoots roots;
 
-    static Config defaults();                   // local demo servers, user data folders
-    static Config& of(Engine& engine);          // the engine's configuration service
+    static Config defaults();           // local demo servers, user data folders
+    static Config& of(Engine& engine);  // the engine's configuration service
     std::optional<std::string> loadFile(const std::string& path);  // merges a JSON file; error text
 };
 
@@ -34,9 +35,9 @@ struct Config {
 struct LaunchOptions {
     Config config;
     bool headless = false;
-    std::string script;                 // headless: the script to run
+    std::string script;  // headless: the script to run
     std::string startScene = "preview2_title";
-    int windowScalePercent = 0;         // 0: fit the desktop
+    int windowScalePercent = 0;  // 0: fit the desktop
 };
 
 // Parses the command line; on failure or --help returns nothing and fills `message` (and

@@ -1,8 +1,8 @@
 #include "app/Dump.h"
 
 #include "app/AppState.h"
-#include "platform/engine/Dump.h"
 #include "platform/browser/Browser.h"
+#include "platform/engine/Dump.h"
 #include "platform/engine/Engine.h"
 #include "platform/storage/PreferenceStore.h"
 

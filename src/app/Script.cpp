@@ -47,13 +47,16 @@ ScriptRunner::ScriptRunner(Engine& engine) : m_engine(engine) {
     m_steps["touch"] = [this](const Words& a) { return touch(a); };
     m_steps["release"] = [this](const Words& a) { return release(a); };
     m_steps["dump"] = [this](const Words& a) { return dump(a); };
-    m_steps["camera"] = [](const Words&) -> std::optional<std::string> { return "no camera service"; };
+    m_steps["camera"] = [](const Words&) -> std::optional<std::string> {
+        return "no camera service";
+    };
     m_steps["screenshot"] = [](const Words&) -> std::optional<std::string> { return "no drawing"; };
 }
 
 void ScriptRunner::setStep(const std::string& name, Step step) { m_steps[name] = std::move(step); }
 
-std::optional<ScriptRunner::Words> ScriptRunner::split(const std::string& line, std::string& error) {
+std::optional<ScriptRunner::Words> ScriptRunner::split(const std::string& line,
+                                                       std::string& error) {
     Words words;
     std::size_t i = 0;
     while (i < line.size()) {
@@ -113,7 +116,8 @@ void ScriptRunner::deliver(std::function<void()> input) {
 std::optional<std::string> ScriptRunner::frames(const Words& a) {
     if (auto e = needArgs(a, 1, 1, "frames N")) return e;
     auto n = number(a[0]);
-    if (!n || *n < 0 || *n != std::floor(*n)) return "frames needs a whole number, not '" + a[0] + "'";
+    if (!n || *n < 0 || *n != std::floor(*n))
+        return "frames needs a whole number, not '" + a[0] + "'";
     m_engine.runFrames(static_cast<int>(*n));
     return std::nullopt;
 }
@@ -173,7 +177,8 @@ std::optional<std::string> ScriptRunner::type(const Words& a) {
     if (!o) return "no object at '" + a[0] + "'";
     auto* field = o->getComponent<InputField>();
     if (!field) return "'" + a[0] + "' has no input field";
-    if (!o->shownInHierarchy() || !field->interactable) return "the input field '" + a[0] + "' is hidden or not interactable";
+    if (!o->shownInHierarchy() || !field->interactable)
+        return "the input field '" + a[0] + "' is hidden or not interactable";
     Ref<InputField> ref(field);
     std::string text = a[1];
     deliver([ref, text] {
@@ -188,7 +193,8 @@ std::optional<std::string> ScriptRunner::drag(const Words& a) {
     if (!o) return "no object at '" + a[0] + "'";
     auto* bar = o->getComponent<Scrollbar>();
     if (!bar) return "'" + a[0] + "' has no scroll bar";
-    if (!o->shownInHierarchy() || !bar->interactable) return "the scroll bar '" + a[0] + "' is hidden or not interactable";
+    if (!o->shownInHierarchy() || !bar->interactable)
+        return "the scroll bar '" + a[0] + "' is hidden or not interactable";
     auto v = number(a[1]);
     if (!v) return "drag needs a value from 0 to 1, not '" + a[1] + "'";
     Ref<Scrollbar> ref(bar);
@@ -219,7 +225,8 @@ std::optional<std::string> ScriptRunner::dump(const Words& a) {
     if (auto e = needArgs(a, 1, 1, "dump FILE")) return e;
     std::ofstream out(a[0], std::ios::binary | std::ios::trunc);
     if (!out) return "cannot write " + a[0];
-    out << dumpState(m_engine).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    out << dumpState(m_engine).dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
+        << "\n";
     if (!out.flush()) return "cannot write " + a[0];
     return std::nullopt;
 }

@@ -35,11 +35,13 @@ public:
 
     explicit ScriptRunner(Engine& engine);
 
-    void setStep(const std::string& name, Step step);  // adds or replaces a step (camera, screenshot)
+    void setStep(const std::string& name,
+                 Step step);  // adds or replaces a step (camera, screenshot)
     int run(std::istream& script, const std::string& scriptName);  // 0 when it ran to its end
     const std::string& error() const { return m_error; }           // the failing step's message
 
-    static std::optional<Words> split(const std::string& line, std::string& error);  // words of a line
+    static std::optional<Words> split(const std::string& line,
+                                      std::string& error);  // words of a line
 
 private:
     std::optional<std::string> runStep(const Words& words);

@@ -24,11 +24,13 @@ std::string datasetDescription(std::string_view dataRoot, std::string_view arNam
     return cat({dataRoot, "/", arName, "/", arName, ".xml"});
 }
 
-std::string targetVideo(std::string_view dataRoot, std::string_view arName, std::string_view target) {
+std::string targetVideo(std::string_view dataRoot, std::string_view arName,
+                        std::string_view target) {
     return cat({"file://", dataRoot, "/", arName, "/", target, ".mp4"});
 }
 
-std::string targetAudio(std::string_view dataRoot, std::string_view arName, std::string_view target) {
+std::string targetAudio(std::string_view dataRoot, std::string_view arName,
+                        std::string_view target) {
     return cat({"file://", dataRoot, "/", arName, "/", target, ".mp3"});
 }
 

@@ -9,16 +9,24 @@ namespace brisklet::paths {
 
 inline constexpr std::string_view kZipServerKey = "ZipServer";  // the one stored preference
 
-std::string helpFlag(std::string_view dataRoot);                               // DataRoot/help.txt
+std::string helpFlag(std::string_view dataRoot);                                // DataRoot/help.txt
 std::string packageFolder(std::string_view dataRoot, std::string_view folder);  // DataRoot/folder/
 std::string packageFolderNoSlash(std::string_view dataRoot, std::string_view folder);
-std::string datasetDescription(std::string_view dataRoot, std::string_view arName);  // .../ARName.xml
-std::string targetVideo(std::string_view dataRoot, std::string_view arName, std::string_view target);
-std::string targetAudio(std::string_view dataRoot, std::string_view arName, std::string_view target);
-std::string packageFileList(std::string_view assetRoot, std::string_view folder);  // AssetRoot/folder.txt
-std::string fixedTargetAudio(std::string_view assetRoot, std::string_view folderNum, std::string_view target);
-std::string fixedTargetVideo(std::string_view dataRoot, std::string_view folderNum, std::string_view target);
-std::string lessonFile(std::string_view assetRoot, std::string_view lessonFile);  // AssetRoot/lessonFile
-std::string fallbackLessonFile(std::string_view appDataRoot);  // file:///AppDataRoot/../APPLesson/lesson.json
+std::string datasetDescription(std::string_view dataRoot,
+                               std::string_view arName);  // .../ARName.xml
+std::string targetVideo(std::string_view dataRoot, std::string_view arName,
+                        std::string_view target);
+std::string targetAudio(std::string_view dataRoot, std::string_view arName,
+                        std::string_view target);
+std::string packageFileList(std::string_view assetRoot,
+                            std::string_view folder);  // AssetRoot/folder.txt
+std::string fixedTargetAudio(std::string_view assetRoot, std::string_view folderNum,
+                             std::string_view target);
+std::string fixedTargetVideo(std::string_view dataRoot, std::string_view folderNum,
+                             std::string_view target);
+std::string lessonFile(std::string_view assetRoot,
+                       std::string_view lessonFile);  // AssetRoot/lessonFile
+std::string fallbackLessonFile(
+    std::string_view appDataRoot);  // file:///AppDataRoot/../APPLesson/lesson.json
 
 }  // namespace brisklet::paths

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/TargetKind.h"
-
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Ref.h"

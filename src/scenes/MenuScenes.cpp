@@ -72,7 +72,8 @@ void buildTopMenuScene(Engine& engine) {
            bindOp(menu, "alpha_menu.btn_logout", &alpha_menu::btn_logout), style::kBackground,
            style::kAccent);
     button(*logout, "Intro", "Our school", {-220, 0}, {420, 100},
-           bindOp(menu, "alpha_menu.btn_menu_class", &alpha_menu::btn_menu_class, std::string(kIntroScene)),
+           bindOp(menu, "alpha_menu.btn_menu_class", &alpha_menu::btn_menu_class,
+                  std::string(kIntroScene)),
            style::kBackground, style::kAccent);
     ScreenObject* tools = addTools(*root, *menu);
     menu->NowLoading = addLoadingIndicator(*root, "NowLoading");

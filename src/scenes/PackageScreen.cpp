@@ -1,7 +1,5 @@
 #include "scenes/PackageScreen.h"
 
-#include "platform/engine/Layout.h"
-
 #include "app/Config.h"
 #include "packages/DownLoadCtrl.h"
 #include "packages/PackageFiles.h"
@@ -103,9 +101,10 @@ void addPackageList(ScreenObject& screen, DownLoadCtrl& ctrl) {
         button(*list, "Package" + std::to_string(i), ctrl.LessonName[i], {0, 0}, {800, 120},
                bindOp(&ctrl, "DownLoadCtrl.SetLesson", &DownLoadCtrl::SetLesson, index));
     }
-    ScreenObject* bar = scrollbar(*view, "Scroll", {0, 0}, {kBarWidth, 0},
-                                  bindSender(scroll, "ScrollViewport.scrollTo", &ScrollViewport::scrollTo),
-                                  Scrollbar::Direction::BottomToTop);
+    ScreenObject* bar =
+        scrollbar(*view, "Scroll", {0, 0}, {kBarWidth, 0},
+                  bindSender(scroll, "ScrollViewport.scrollTo", &ScrollViewport::scrollTo),
+                  Scrollbar::Direction::BottomToTop);
     bar->setAnchors({1, 0}, {1, 1});
     bar->setPivot({1, 0.5f});
     scroll->scrollbar = bar->getComponent<Scrollbar>();

@@ -39,7 +39,8 @@ void registerSelfTestScene(Engine& engine) {
         auto* label = count->addComponent<Text>();
         label->text = "Count 0";
         test->CountLabel = label;
-        count->addComponent<Button>()->binding = bindOp(test, "SelfTest.countUp", &SelfTest::countUp);
+        count->addComponent<Button>()->binding =
+            bindOp(test, "SelfTest.countUp", &SelfTest::countUp);
 
         auto name = canvas->addChild(ScreenObject::createUI("Name", {600, 80}));
         name->addComponent<InputField>()->binding =
@@ -47,15 +48,18 @@ void registerSelfTestScene(Engine& engine) {
 
         auto bar = canvas->addChild(ScreenObject::createUI("Bar", {600, 40}));
         bar->setAnchoredPosition({0, -200});
-        bar->addComponent<Scrollbar>()->binding = bindSender(test, "SelfTest.setBar", &SelfTest::setBar);
+        bar->addComponent<Scrollbar>()->binding =
+            bindSender(test, "SelfTest.setBar", &SelfTest::setBar);
 
         auto hidden = canvas->addChild(ScreenObject::createUI("Hidden", {100, 100}));
-        hidden->addComponent<Button>()->binding = bindOp(test, "SelfTest.countUp", &SelfTest::countUp);
+        hidden->addComponent<Button>()->binding =
+            bindOp(test, "SelfTest.countUp", &SelfTest::countUp);
         hidden->hide();
 
         auto off = canvas->addChild(ScreenObject::createUI("Off", {100, 100}));
         auto* offButton = off->addComponent<Button>();
-        offButton->binding = bindOp(test, "SelfTest.loadScene", &SelfTest::loadScene, "brisklet_selftest");
+        offButton->binding =
+            bindOp(test, "SelfTest.loadScene", &SelfTest::loadScene, "brisklet_selftest");
         offButton->interactable = false;
 
         auto again = canvas->addChild(ScreenObject::createUI("Again", {100, 100}));

@@ -51,8 +51,9 @@ ScreenObject* button(ScreenObject& parent, const std::string& name, const std::s
     return o;
 }
 
-ScreenObject* inputField(ScreenObject& parent, const std::string& name, const std::string& placeholder,
-                         Vec2 position, Vec2 size, Binding binding, InputField::Content content) {
+ScreenObject* inputField(ScreenObject& parent, const std::string& name,
+                         const std::string& placeholder, Vec2 position, Vec2 size, Binding binding,
+                         InputField::Content content) {
     ScreenObject* o = panel(parent, name, position, size, Color::white());
     auto* field = o->addComponent<InputField>();
     field->placeholder = placeholder;

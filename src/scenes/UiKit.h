@@ -48,8 +48,8 @@ ScreenObject* button(ScreenObject& parent, const std::string& name, const std::s
                      Vec2 position, Vec2 size, Binding binding, Color color = style::kAccent,
                      Color textColor = style::kAccentText);
 // An input field with a placeholder; `password` hides what is typed.
-ScreenObject* inputField(ScreenObject& parent, const std::string& name, const std::string& placeholder,
-                         Vec2 position, Vec2 size, Binding binding,
+ScreenObject* inputField(ScreenObject& parent, const std::string& name,
+                         const std::string& placeholder, Vec2 position, Vec2 size, Binding binding,
                          InputField::Content content = InputField::Content::Standard);
 // A horizontal scroll bar (value 0..1).
 ScreenObject* scrollbar(ScreenObject& parent, const std::string& name, Vec2 position, Vec2 size,

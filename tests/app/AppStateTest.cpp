@@ -1,19 +1,18 @@
 // App state, storage paths and configuration.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
-#include <unistd.h>
-
 #include "app/AppState.h"
 #include "app/Config.h"
 #include "app/Dump.h"
-#include "platform/browser/Browser.h"
 #include "app/SceneNames.h"
 #include "app/StoragePaths.h"
+#include "platform/browser/Browser.h"
 #include "platform/engine/Engine.h"
 
 namespace brisklet {
@@ -54,12 +53,19 @@ TEST(Dump, HidesTheTemporaryTokenOfTheWebAppAddress) {
     Log log{Log::Echo::Silent};
     Engine e(log);
     auto* browser = e.addService(std::make_shared<Browser>(log, "true", BrowserMode::RecordOnly));
-    browser->open("http://127.0.0.1:8765/Quillmere/index.html#/LoginByToken/a b/c/t0k%2bn/ref/%2fLessons%2flist");
-    browser->open("http://127.0.0.1:8765/Quillmere/index.html#/LoginByToken/abc//ref/%2fLessons%2flist");
+    browser->open(
+        "http://127.0.0.1:8765/Quillmere/index.html#/LoginByToken/a "
+        "b/c/t0k%2bn/ref/%2fLessons%2flist");
+    browser->open(
+        "http://127.0.0.1:8765/Quillmere/index.html#/LoginByToken/abc//ref/%2fLessons%2flist");
     browser->open("http://127.0.0.1:8765/");
     auto d = dumpState(e);
-    EXPECT_EQ(d["browser"][0], "http://127.0.0.1:8765/Quillmere/index.html#/LoginByToken/a b/c/<hidden>/ref/%2fLessons%2flist");
-    EXPECT_EQ(d["browser"][1], "http://127.0.0.1:8765/Quillmere/index.html#/LoginByToken/abc//ref/%2fLessons%2flist");
+    EXPECT_EQ(d["browser"][0],
+              "http://127.0.0.1:8765/Quillmere/index.html#/LoginByToken/a "
+              "b/c/<hidden>/ref/%2fLessons%2flist");
+    EXPECT_EQ(
+        d["browser"][1],
+        "http://127.0.0.1:8765/Quillmere/index.html#/LoginByToken/abc//ref/%2fLessons%2flist");
     EXPECT_EQ(d["browser"][2], "http://127.0.0.1:8765/");
 }
 
@@ -106,11 +112,12 @@ TEST(Config, FileThenFlagsWithDemoDefaults) {
     ConfigFile file(R"({"platformServer": "https://platform.example", "dataRoot": "/tmp/bd/",
                         "productName": "Brisklet AR Debug"})");
     std::string message;
-    auto o = parse({"--config", file.path.string(), "--platform-server", "http://127.0.0.1:9"}, message);
+    auto o =
+        parse({"--config", file.path.string(), "--platform-server", "http://127.0.0.1:9"}, message);
     ASSERT_TRUE(o) << message;
     EXPECT_EQ(o->config.platformServer, "http://127.0.0.1:9");  // the flag wins
     EXPECT_EQ(o->config.productName, "Brisklet AR Debug");
-    EXPECT_EQ(o->config.roots.dataRoot, "/tmp/bd");              // one trailing "/" dropped
+    EXPECT_EQ(o->config.roots.dataRoot, "/tmp/bd");  // one trailing "/" dropped
     EXPECT_TRUE(o->config.globalServer.ends_with("/arapp/"));
     EXPECT_TRUE(o->config.chinaServer.ends_with("/Velderpak/"));
     EXPECT_EQ(o->startScene, "preview2_title");

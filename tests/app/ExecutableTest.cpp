@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "CommandRun.h"
@@ -30,9 +29,11 @@ TEST(Executable, RunsAScriptToItsEndAndDumps) {
     TempDir dir;
     auto script = dir.path / "s.txt";
     auto dump = dir.path / "d.json";
-    std::ofstream(script) << "frames 2\ntap Canvas/Count\ntype Canvas/Name Bo\nwait 1\ndump " << dump.string() << "\n";
-    CommandRun r = runBrisklet("--headless --script " + script.string() + " --start-scene brisklet_selftest --data-root " +
-                        (dir.path / "data").string());
+    std::ofstream(script) << "frames 2\ntap Canvas/Count\ntype Canvas/Name Bo\nwait 1\ndump "
+                          << dump.string() << "\n";
+    CommandRun r =
+        runBrisklet("--headless --script " + script.string() +
+                    " --start-scene brisklet_selftest --data-root " + (dir.path / "data").string());
     ASSERT_EQ(r.status, 0) << r.output;
     nlohmann::json d = nlohmann::json::parse(std::ifstream(dump));
     EXPECT_EQ(d["scene"], "brisklet_selftest");
@@ -50,8 +51,9 @@ TEST(Executable, AFailingStepExitsNonZeroNamingTheLine) {
     TempDir dir;
     auto script = dir.path / "bad.txt";
     std::ofstream(script) << "frames 1\n\ntap Canvas/Hidden\n";
-    CommandRun r = runBrisklet("--headless --script " + script.string() + " --start-scene brisklet_selftest --data-root " +
-                        (dir.path / "data").string());
+    CommandRun r =
+        runBrisklet("--headless --script " + script.string() +
+                    " --start-scene brisklet_selftest --data-root " + (dir.path / "data").string());
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find("bad.txt:3: 'Canvas/Hidden' is hidden"), std::string::npos) << r.output;
 }

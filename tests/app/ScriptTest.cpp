@@ -1,12 +1,11 @@
 // Headless scripts, in process against the self-test scene.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include <unistd.h>
 
 #include "app/Script.h"
 #include "platform/engine/Engine.h"
@@ -23,7 +22,8 @@ TEST(ScriptWords, SplitsQuotesAndComments) {
     for (auto& c : std::vector<Case>{
              {"frames 3", {"frames", "3"}},
              {"  type Canvas/Name \"Ann Lee\"  # a name", {"type", "Canvas/Name", "Ann Lee"}},
-             {"type A \"say \\\"hi\\\" \\\\ # not a comment\"", {"type", "A", "say \"hi\" \\ # not a comment"}},
+             {"type A \"say \\\"hi\\\" \\\\ # not a comment\"",
+              {"type", "A", "say \"hi\" \\ # not a comment"}},
              {"type A \"\"", {"type", "A", ""}},
              {"# only a comment", {}},
              {"dump out.json\r", {"dump", "out.json"}},
@@ -103,7 +103,8 @@ TEST_F(ScriptFixture, AFailingStepStopsTheScriptNamingItsLine) {
 }
 
 TEST_F(ScriptFixture, DumpWritesTheStateAsJson) {
-    auto path = std::filesystem::temp_directory_path() / ("brisklet-script-dump-" + std::to_string(::getpid()) + ".json");
+    auto path = std::filesystem::temp_directory_path() /
+                ("brisklet-script-dump-" + std::to_string(::getpid()) + ".json");
     ASSERT_EQ(run("tap Canvas/Count\ndump " + path.string() + "\n"), 0) << runner.error();
     nlohmann::json d = nlohmann::json::parse(std::ifstream(path));
     std::filesystem::remove(path);
@@ -111,7 +112,8 @@ TEST_F(ScriptFixture, DumpWritesTheStateAsJson) {
     EXPECT_EQ(d["frame"], 1);
     EXPECT_EQ(d["screen"]["width"], 1080);
     const auto& objects = d["objects"];
-    auto count = std::find_if(objects.begin(), objects.end(), [](auto& o) { return o["path"] == "Canvas/Count"; });
+    auto count = std::find_if(objects.begin(), objects.end(),
+                              [](auto& o) { return o["path"] == "Canvas/Count"; });
     ASSERT_NE(count, objects.end());
     EXPECT_EQ((*count)["text"], "Count 1");
     EXPECT_EQ((*count)["rect"]["anchoredPosition"], nlohmann::json::parse("[0, 300]"));

@@ -101,7 +101,6 @@ std::string readFile(const fs::path& path) {
 
 json readJson(const fs::path& path) { return json::parse(readFile(path)); }
 
-
 // Seconds of a media file, as ffprobe reads it; 0 if it cannot.
 double mediaSeconds(const fs::path& path) {
     const Program probe = run({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of",
@@ -463,7 +462,8 @@ TEST_F(DemoContent, TheWholeRoadOfOnePage) {
     const fs::path script = folder / "road.txt";
     std::ofstream(script) << R"(frames 3
 type Canvas/Login/Account demo
-type Canvas/Login/Password )" << kDemoPassword << R"(
+type Canvas/Login/Password )"
+                          << kDemoPassword << R"(
 tap Canvas/Login/LoginBtn
 wait 4
 dump road-menu.json
@@ -505,14 +505,18 @@ frames 2
 dump road-end.json
 )";
     const std::string base = server.address();
-    const Program road = run({"sh", "-c",
-                              "cd '" + folder.string() + "' && " BRISKLET_BINARY_DIR "/src/brisklet --headless --script road.txt" +
-                                  " --platform-server " + base + " --global-server " + base + "/arapp/" +
-                                  " --china-server " + base + "/Velderpak/ --asset-root " +
-                                  (kDemo / "assets").string() + " --data-root data --app-data-root app"});
+    const Program road =
+        run({"sh", "-c",
+             "cd '" + folder.string() +
+                 "' && " BRISKLET_BINARY_DIR "/src/brisklet --headless --script road.txt" +
+                 " --platform-server " + base + " --global-server " + base + "/arapp/" +
+                 " --china-server " + base + "/Velderpak/ --asset-root " +
+                 (kDemo / "assets").string() + " --data-root data --app-data-root app"});
     ASSERT_EQ(road.status, 0) << road.output;
     auto dumped = [&](const char* name) { return readJson(folder / name); };
-    auto shot = [&](const char* name) { return cv::imread((folder / name).string(), cv::IMREAD_COLOR); };
+    auto shot = [&](const char* name) {
+        return cv::imread((folder / name).string(), cv::IMREAD_COLOR);
+    };
 
     EXPECT_EQ(dumped("road-menu.json")["scene"], "AR_schoool_preview_topmenu");
 
@@ -524,13 +528,16 @@ dump road-end.json
     EXPECT_LT(fill, 0.98f);
     const cv::Mat barShot = shot("road-downloading.png");
     const json colour = componentOf(bar, "Image")["color"];
-    const cv::Vec3b barBgr(static_cast<uchar>(colour[2].get<float>() * 255), static_cast<uchar>(colour[1].get<float>() * 255),
+    const cv::Vec3b barBgr(static_cast<uchar>(colour[2].get<float>() * 255),
+                           static_cast<uchar>(colour[1].get<float>() * 255),
                            static_cast<uchar>(colour[0].get<float>() * 255));
     const double barWidth = bar["rect"]["size"][0];
-    EXPECT_NEAR(pixelsLike(barShot, screenRow(barShot, bar), barBgr, 24), fill * barWidth, 0.05 * barWidth);
+    EXPECT_NEAR(pixelsLike(barShot, screenRow(barShot, bar), barBgr, 24), fill * barWidth,
+                0.05 * barWidth);
 
     EXPECT_TRUE(fs::exists(folder / "data/B1/B1.xml"));
-    EXPECT_TRUE(objectAt(dumped("road-installed.json"), "Canvas/PackageScreen/DownLoad/Finish")["shownInHierarchy"]);
+    EXPECT_TRUE(objectAt(dumped("road-installed.json"),
+                         "Canvas/PackageScreen/DownLoad/Finish")["shownInHierarchy"]);
 
     // The page is found and its video plays on it: inside the page the picture moves, the
     // camera picture around it stays.
@@ -539,15 +546,19 @@ dump road-end.json
     EXPECT_EQ(player["state"], "playing");
     EXPECT_EQ(player["locator"], "file://" + (folder / "data").string() + "/B1/P0101.mp4");
     const cv::Mat a = shot("road-found-a.png"), b = shot("road-found-b.png");
-    EXPECT_GT(meanDifference(a, b, cv::Rect(140, 500, 800, 700)), 0.5) << "the video inside the page moves";
-    EXPECT_LT(meanDifference(a, b, cv::Rect(380, 100, 320, 60)), 0.01) << "the camera picture around it stays";
+    EXPECT_GT(meanDifference(a, b, cv::Rect(140, 500, 800, 700)), 0.5)
+        << "the video inside the page moves";
+    EXPECT_LT(meanDifference(a, b, cv::Rect(380, 100, 320, 60)), 0.01)
+        << "the camera picture around it stays";
 
     // Lost, it remembers where it was; found again, it plays on from there.
-    const json surface = componentOf(objectAt(dumped("road-lost.json"), "VideoTargetRoot/P0101/ARMovie"),
-                                     "AR_Camera_temp")["fields"];
+    const json surface =
+        componentOf(objectAt(dumped("road-lost.json"), "VideoTargetRoot/P0101/ARMovie"),
+                    "AR_Camera_temp")["fields"];
     const float left = surface["MyTimeLine"];
     EXPECT_GT(left, 1000.0f);
-    const json again = componentOf(objectAt(dumped("road-again.json"), "ARVideoPlayer"), "VideoPlayer")["fields"];
+    const json again =
+        componentOf(objectAt(dumped("road-again.json"), "ARVideoPlayer"), "VideoPlayer")["fields"];
     EXPECT_EQ(again["state"], "playing");
     EXPECT_GE(again["positionMs"].get<int>(), static_cast<int>(left));
 

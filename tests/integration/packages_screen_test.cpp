@@ -91,7 +91,8 @@ TEST_F(PackageScreen, ALongCatalogueScrollsToItsLastPackage) {
     std::string entries;
     for (int i = 0; i < 16; ++i)
         entries += std::string(i ? "," : "") + R"({"name": "Book )" + std::to_string(i) +
-                   R"(", "folder": "B)" + std::to_string(i) + R"(", "zipFile": "b", "zipSize": 5, "sizeMB": 1})";
+                   R"(", "folder": "B)" + std::to_string(i) +
+                   R"(", "zipFile": "b", "zipSize": 5, "sizeMB": 1})";
     writeCatalogue(R"({"packages": [)" + entries + "]}");
     startMenu();
     run->frames(2);
@@ -112,7 +113,8 @@ TEST_F(PackageScreen, MakesOneButtonPerCatalogueEntryBoundToItsIndex) {
     startMenu();
     run->frames(2);
     for (int i : {0, 1}) {
-        const std::string path = kScreen + "PackageList/Viewport/Packages/Package" + std::to_string(i);
+        const std::string path =
+            kScreen + "PackageList/Viewport/Packages/Package" + std::to_string(i);
         EXPECT_EQ(dumped(path + "/Text")["text"], i == 0 ? "Book One" : "Book Two");
         const auto button = dumped(path);
         const auto& binding = button["components"][1]["binding"];
@@ -153,7 +155,10 @@ TEST_F(PackageScreen, AMissingOrBrokenCatalogueGivesAnEmptyList) {
         fs::remove(assets() / "catalogues" / "v1a.json");
         if (catalogue) writeCatalogue(catalogue);
         startMenu();
-        EXPECT_TRUE(run->engine().find("Canvas/PackageScreen/PackageList/Viewport/Packages")->children().empty());
+        EXPECT_TRUE(run->engine()
+                        .find("Canvas/PackageScreen/PackageList/Viewport/Packages")
+                        ->children()
+                        .empty());
         EXPECT_TRUE(
             run->logged("Package catalogue " + (assets() / "catalogues/v1a.json").string()));
         run.reset();

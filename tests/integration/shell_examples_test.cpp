@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "CommandRun.h"
 #include "integration/shell_app.h"
 #include "integration/shell_demo_server.h"
@@ -97,13 +96,14 @@ TEST_F(ShellExamples, TourInProcess) {
 
 // Runs an example through the brisklet executable with this test's folders; "" when it ran
 // to its end, else what it printed.
-std::string runExecutable(const fs::path& folder, const std::string& name, const std::string& extra = {}) {
+std::string runExecutable(const fs::path& folder, const std::string& name,
+                          const std::string& extra = {}) {
     const std::string brisklet = BRISKLET_BINARY_DIR "/src/brisklet";
     if (!fs::exists(brisklet)) return "build the brisklet executable first";
-    const std::string command =
-        brisklet + " --headless --script " + example(name).string() + " --data-root " +
-        (folder / "data").string() + " --asset-root " + (folder / "assets").string() +
-        " --app-data-root " + (folder / "app").string() + extra;
+    const std::string command = brisklet + " --headless --script " + example(name).string() +
+                                " --data-root " + (folder / "data").string() + " --asset-root " +
+                                (folder / "assets").string() + " --app-data-root " +
+                                (folder / "app").string() + extra;
     const CommandRun run = runCommand(command);
     return run.status == 0 ? "" : run.output;
 }

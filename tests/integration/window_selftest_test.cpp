@@ -157,7 +157,8 @@ protected:
 
     // The app's window once it shows: its id and its geometry (WIDTH, HEIGHT, ...).
     std::pair<std::string, std::map<std::string, int>> appWindow(const std::string& display) {
-        std::string id = x(display, "timeout 20 xdotool search --sync --onlyvisible --name 'Brisklet AR'");
+        std::string id =
+            x(display, "timeout 20 xdotool search --sync --onlyvisible --name 'Brisklet AR'");
         id = id.substr(0, id.find('\n'));
         std::map<std::string, int> geometry;
         if (id.empty()) return {id, geometry};
@@ -174,9 +175,9 @@ protected:
         std::ofstream(script) << "frames 1\nscreenshot " << (folder / "before.png") << "\n"
                               << "tap Canvas/Count\ntype Canvas/Name Bo\nscreenshot "
                               << (folder / "after.png") << "\n";
-        CommandRun o =
-            runCommand(kBrisklet + " --headless --script " + script.string() +
-                " --start-scene brisklet_selftest --data-root " + (folder / "headless").string());
+        CommandRun o = runCommand(kBrisklet + " --headless --script " + script.string() +
+                                  " --start-scene brisklet_selftest --data-root " +
+                                  (folder / "headless").string());
         EXPECT_EQ(o.status, 0) << o.output;
         return {cv::imread((folder / "before.png").string()),
                 cv::imread((folder / "after.png").string())};
@@ -286,16 +287,20 @@ TEST_F(WindowTest, ALearnerClicksThroughTheLogin) {
 
     fs::path script = folder / "login.txt";
     std::ofstream(script) << "frames 2\ntype Canvas/Login/Account demo\ntype Canvas/Login/Password "
-                             "brisklet-demo\nscreenshot " << (folder / "typed.png")
-                          << "\ntap Canvas/Login/LoginBtn\nframes 2\nscreenshot " << (folder / "success.png") << "\n";
-    CommandRun o = runCommand(kBrisklet + " --headless --script " + script.string() + " --platform-server " + base +
-                   " --data-root " + (folder / "headless").string());
+                             "brisklet-demo\nscreenshot "
+                          << (folder / "typed.png")
+                          << "\ntap Canvas/Login/LoginBtn\nframes 2\nscreenshot "
+                          << (folder / "success.png") << "\n";
+    CommandRun o =
+        runCommand(kBrisklet + " --headless --script " + script.string() + " --platform-server " +
+                   base + " --data-root " + (folder / "headless").string());
     ASSERT_EQ(o.status, 0) << o.output;
     const cv::Mat typed = cv::imread((folder / "typed.png").string());
     const cv::Mat success = cv::imread((folder / "success.png").string());
 
-    Child app({kBrisklet, "--platform-server", base, "--data-root", (folder / "window").string()},
-              {"DISPLAY=" + display.name(), "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
+    Child app(
+        {kBrisklet, "--platform-server", base, "--data-root", (folder / "window").string()},
+        {"DISPLAY=" + display.name(), "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
     ASSERT_TRUE(app.started());
     auto [id, geometry] = appWindow(display.name());
     ASSERT_FALSE(id.empty());
@@ -304,18 +309,22 @@ TEST_F(WindowTest, ALearnerClicksThroughTheLogin) {
                std::to_string(int(sy * geometry["HEIGHT"] / 1920));
     };
     // Screen points from the top: the account field at 720, the password at 850, the button at 990.
-    x(display.name(), "xdotool mousemove --window " + id + " " + at(540, 720) + " click 1 sleep 0.2 type --delay 20 demo");
+    x(display.name(), "xdotool mousemove --window " + id + " " + at(540, 720) +
+                          " click 1 sleep 0.2 type --delay 20 demo");
     x(display.name(), "xdotool mousemove --window " + id + " " + at(540, 850) +
                           " click 1 sleep 0.2 type --delay 20 brisklet-demo");
-    x(display.name(), "xdotool mousemove --window " + id + " " + at(540, 990) + " sleep 0.2 click 1");
+    x(display.name(),
+      "xdotool mousemove --window " + id + " " + at(540, 990) + " sleep 0.2 click 1");
 
     const cv::Rect2d panel{100 / 1080.0, 800 / 1920.0, 880 / 1080.0, 320 / 1920.0};
     bool shown = false;
     const std::string file = (folder / "window-login.png").string();
-    for (auto end = std::chrono::steady_clock::now() + 3s; !shown && std::chrono::steady_clock::now() < end;) {
+    for (auto end = std::chrono::steady_clock::now() + 3s;
+         !shown && std::chrono::steady_clock::now() < end;) {
         x(display.name(), "import -window " + id + " " + file);
         cv::Mat picture = cv::imread(file);
-        shown = !picture.empty() && difference(picture, success, panel) < difference(picture, typed, panel);
+        shown = !picture.empty() &&
+                difference(picture, success, panel) < difference(picture, typed, panel);
         std::this_thread::sleep_for(100ms);
     }
     EXPECT_TRUE(shown) << "the success panel after the clicks";

@@ -92,7 +92,8 @@ TEST_F(AudioOverlay, SeeksAreWholeSecondsAndBackwardsFromTheLastPercentRewinds) 
         seekTo(c.bar);
         EXPECT_EQ(root->stopTime, 0);
         engine.runFrame();
-        EXPECT_NEAR(source->time(), c.expect + (c.playing ? 1.0f / 30 : 0), 1e-3) << c.from << " to " << c.bar;
+        EXPECT_NEAR(source->time(), c.expect + (c.playing ? 1.0f / 30 : 0), 1e-3)
+            << c.from << " to " << c.bar;
         EXPECT_EQ(source->isPlaying(), c.playing);
     }
 }

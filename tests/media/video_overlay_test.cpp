@@ -38,7 +38,8 @@ struct Overlay : ::testing::Test {
 
     Overlay() {
         for (const char* name : {"I001.mp4", "I002.mp4"})
-            std::filesystem::copy_file(test::testMediaDir() / "colours.mp4", test::testMediaDir() / name,
+            std::filesystem::copy_file(test::testMediaDir() / "colours.mp4",
+                                       test::testMediaDir() / name,
                                        std::filesystem::copy_options::skip_existing);
         engine.addService(std::make_shared<VideoService>(log, test::testMediaDir().string()));
         engine.registerScene("overlay", [this](Engine& e, const std::string&) {
@@ -118,7 +119,7 @@ TEST_F(Overlay, SeekBarSeeksTheWholeRangeOnlyWhenThePlayerTakesIt) {
     engine.runFrames(2);
     ASSERT_EQ(player->state(), VideoState::End);
     seek->TimelineCtrl->getComponent<Scrollbar>()->setValue(0.5f);
-    seek->seekTime();  // not taken at the end
+    seek->seekTime();   // not taken at the end
     play->playVideo();  // does nothing at the end
     EXPECT_EQ(player->state(), VideoState::End);
 }

@@ -17,7 +17,8 @@ namespace {
 
 TEST(IntroScene, EachButtonPlaysItsVideoIntoTheScreen) {
     for (const char* name : {"I001.mp4", "I002.mp4"})
-        std::filesystem::copy_file(test::testMediaDir() / "colours.mp4", test::testMediaDir() / name,
+        std::filesystem::copy_file(test::testMediaDir() / "colours.mp4",
+                                   test::testMediaDir() / name,
                                    std::filesystem::copy_options::skip_existing);
     Log log{Log::Echo::Silent};
     Engine engine{log};

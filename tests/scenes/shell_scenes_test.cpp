@@ -81,12 +81,16 @@ TEST_F(ShellScenes, HelpShowsByItselfOnlyOnTheFirstStart) {
 // The help pictures fit their boxes keeping their proportions; a missing one is reported.
 TEST_F(ShellScenes, HelpPicturesFitTheirBoxes) {
     fs::create_directories(folder / "assets");
-    cv::imwrite((folder / "assets" / "help1.png").string(), cv::Mat(300, 400, CV_8UC3, cv::Scalar(0, 0, 255)));
-    cv::imwrite((folder / "assets" / "help2.png").string(), cv::Mat(400, 100, CV_8UC1, cv::Scalar(128)));
+    cv::imwrite((folder / "assets" / "help1.png").string(),
+                cv::Mat(300, 400, CV_8UC3, cv::Scalar(0, 0, 255)));
+    cv::imwrite((folder / "assets" / "help2.png").string(),
+                cv::Mat(400, 100, CV_8UC1, cv::Scalar(128)));
     ShellApp app(folder);
     app.start(kTopMenu);
     ASSERT_TRUE(app.run("frames 1"));
-    auto size = [&](const char* name) { return app.engine().find(std::string("Canvas/Help/HelpRoot/") + name)->size(); };
+    auto size = [&](const char* name) {
+        return app.engine().find(std::string("Canvas/Help/HelpRoot/") + name)->size();
+    };
     EXPECT_NEAR(size("Picture1").x, 293.3f, 0.1f);  // a 400 x 300 picture in a 300 x 220 box
     EXPECT_EQ(size("Picture1").y, 220.0f);
     EXPECT_EQ(size("Picture2").x, 55.0f);  // 100 x 400

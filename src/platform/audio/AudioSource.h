@@ -23,17 +23,17 @@ public:
     AudioSource(const AudioSource& other);
 
     AudioClipPtr clip() const { return m_clip; }
-    void setClip(AudioClipPtr clip);        // a new clip starts stopped at 0; nullptr clears it
-    float time() const { return m_time; }   // seconds into the clip
-    void setTime(float seconds);            // kept within the clip
+    void setClip(AudioClipPtr clip);       // a new clip starts stopped at 0; nullptr clears it
+    float time() const { return m_time; }  // seconds into the clip
+    void setTime(float seconds);           // kept within the clip
     bool isPlaying() const { return m_playing; }
-    void play();                            // from the current time; nothing without a clip
-    void pause();                           // keeps the time
+    void play();   // from the current time; nothing without a clip
+    void pause();  // keeps the time
     bool loop = false;
     float volume = 1.0f;
 
     std::uint64_t id() const { return m_id; }
-    void advance(double deltaSeconds);      // the audio service's, once per frame
+    void advance(double deltaSeconds);  // the audio service's, once per frame
     void onCreate() override;
     void fields(Fields& f) override;
 

@@ -5,9 +5,8 @@
 // target reference to act on the copied component.
 
 #include <functional>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "platform/engine/Ref.h"
 
@@ -16,8 +15,8 @@ namespace brisklet {
 class Component;
 
 struct Binding {
-    std::string operation;                    // empty: not bound
-    nlohmann::json argument;                  // null when the operation takes none
+    std::string operation;    // empty: not bound
+    nlohmann::json argument;  // null when the operation takes none
     Ref<Component> target;
     std::function<void(Component& target, Component& sender)> call;
 
@@ -29,7 +28,8 @@ struct Binding {
 
 namespace brisklet {
 
-// Binds an operation without arguments: bindOp(this, "LoginUI.sendUserData", &LoginUI::sendUserData).
+// Binds an operation without arguments: bindOp(this, "LoginUI.sendUserData",
+// &LoginUI::sendUserData).
 template <class T>
 Binding bindOp(T* target, std::string operation, void (T::*fn)()) {
     return {std::move(operation), nullptr, Ref<Component>(target),
@@ -48,9 +48,9 @@ Binding bindOp(T* target, std::string operation, void (T::*fn)(A), nlohmann::jso
 // Binds an operation that takes the control that fired (an input field, a scroll bar).
 template <class T, class Sender>
 Binding bindSender(T* target, std::string operation, void (T::*fn)(Sender&)) {
-    return {std::move(operation), nullptr, Ref<Component>(target), [fn](Component& t, Component& s) {
-                (static_cast<T&>(t).*fn)(static_cast<Sender&>(s));
-            }};
+    return {
+        std::move(operation), nullptr, Ref<Component>(target),
+        [fn](Component& t, Component& s) { (static_cast<T&>(t).*fn)(static_cast<Sender&>(s)); }};
 }
 
 }  // namespace brisklet

@@ -29,9 +29,9 @@ public:
     Component(const Component& other);  // copies fields only: no owner, hooks not yet run
     ~Component() override;
 
-    virtual std::string_view typeName() const = 0;           // class name, as dumps show it
-    virtual std::shared_ptr<Component> clone() const = 0;    // a copy, for template copies
-    virtual void fields(Fields&) {}                          // public fields, in order
+    virtual std::string_view typeName() const = 0;         // class name, as dumps show it
+    virtual std::shared_ptr<Component> clone() const = 0;  // a copy, for template copies
+    virtual void fields(Fields&) {}                        // public fields, in order
     enum class DumpStyle { Nested, Flat };
     virtual DumpStyle dumpStyle() const { return DumpStyle::Nested; }  // widgets dump flat
 
@@ -41,7 +41,7 @@ public:
     virtual void onLateFrame() {}  // late-frame hook
 
     ScreenObject& object() const { return *m_object; }  // the object it sits on
-    Engine& engine() const;                              // valid once the object is in a scene
+    Engine& engine() const;                             // valid once the object is in a scene
     bool hasEngine() const;
 
     bool enabled() const { return m_enabled; }
@@ -60,7 +60,8 @@ private:
     friend class ScreenObject;
     friend class Engine;
 
-    void stopAllRoutines();  // the engine's, when it frees the component (never from inside a routine)
+    void
+    stopAllRoutines();  // the engine's, when it frees the component (never from inside a routine)
 
     ScreenObject* m_object = nullptr;
     Engine* m_registeredWith = nullptr;

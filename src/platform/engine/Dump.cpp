@@ -20,15 +20,17 @@ class DumpFields : public Fields {
 public:
     explicit DumpFields(nlohmann::json& out) : m_out(out) {}
     void ref(std::string_view name, RefBase& r) override { m_out[std::string(name)] = pathOf(r); }
-    void valueJson(std::string_view name, const nlohmann::json& v) override { m_out[std::string(name)] = v; }
+    void valueJson(std::string_view name, const nlohmann::json& v) override {
+        m_out[std::string(name)] = v;
+    }
     void secret(std::string_view name, const std::optional<std::string>& v) override {
-        m_out[std::string(name)] = !v ? nlohmann::json(nullptr)
-                                      : nlohmann::json(v->empty() ? "" : "<hidden>");
+        m_out[std::string(name)] =
+            !v ? nlohmann::json(nullptr) : nlohmann::json(v->empty() ? "" : "<hidden>");
     }
     void binding(std::string_view name, Binding& b) override {
-        m_out[std::string(name)] = b.operation.empty()
-                                       ? nlohmann::json(nullptr)
-                                       : nlohmann::json{{"operation", b.operation}, {"argument", b.argument}};
+        m_out[std::string(name)] = b.operation.empty() ? nlohmann::json(nullptr)
+                                                       : nlohmann::json{{"operation", b.operation},
+                                                                        {"argument", b.argument}};
     }
     void beginRefList(std::string_view name) override {
         m_listName = name;
@@ -65,10 +67,14 @@ nlohmann::json dumpObject(const ScreenObject& o) {
                      {"scale", o.localScale()}};
     if (o.persistent()) j["persistent"] = true;
     if (o.hasRect()) {
-        j["rect"] = {{"anchoredPosition", o.anchoredPosition()}, {"size", o.size()},
-                     {"sizeDelta", o.sizeDelta()},               {"offsetMin", o.offsetMin()},
-                     {"offsetMax", o.offsetMax()},               {"pivot", o.pivot()},
-                     {"anchorMin", o.anchorMin()},               {"anchorMax", o.anchorMax()}};
+        j["rect"] = {{"anchoredPosition", o.anchoredPosition()},
+                     {"size", o.size()},
+                     {"sizeDelta", o.sizeDelta()},
+                     {"offsetMin", o.offsetMin()},
+                     {"offsetMax", o.offsetMax()},
+                     {"pivot", o.pivot()},
+                     {"anchorMin", o.anchorMin()},
+                     {"anchorMax", o.anchorMax()}};
     }
     if (auto* text = o.getComponent<Text>()) j["text"] = text->text;
     nlohmann::json components = nlohmann::json::array();

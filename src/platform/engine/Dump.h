@@ -10,7 +10,7 @@ class Engine;
 class ScreenObject;
 class Component;
 
-nlohmann::json dumpEngine(const Engine& engine);      // scene, frame, time, screen, objects, log
+nlohmann::json dumpEngine(const Engine& engine);        // scene, frame, time, screen, objects, log
 nlohmann::json dumpObject(const ScreenObject& object);  // one object, without its children
 nlohmann::json dumpComponent(Component& component);
 

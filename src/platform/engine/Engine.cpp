@@ -12,7 +12,8 @@ namespace brisklet {
 
 namespace {
 
-constexpr double kTimeEpsilon = 1e-6;  // a wait of S seconds is due when S - 1 microsecond have passed
+constexpr double kTimeEpsilon =
+    1e-6;  // a wait of S seconds is due when S - 1 microsecond have passed
 
 double steadySeconds() {
     using namespace std::chrono;
@@ -23,10 +24,14 @@ double steadySeconds() {
 
 std::string_view orientationName(Orientation o) {
     switch (o) {
-        case Orientation::Portrait: return "portrait";
-        case Orientation::LandscapeLeft: return "landscapeLeft";
-        case Orientation::LandscapeRight: return "landscapeRight";
-        case Orientation::PortraitUpsideDown: return "portraitUpsideDown";
+        case Orientation::Portrait:
+            return "portrait";
+        case Orientation::LandscapeLeft:
+            return "landscapeLeft";
+        case Orientation::LandscapeRight:
+            return "landscapeRight";
+        case Orientation::PortraitUpsideDown:
+            return "portraitUpsideDown";
     }
     return "portrait";
 }
@@ -63,7 +68,8 @@ void Engine::settleServices() {
     if (m_clockMode != ClockMode::FixedStep || m_settleBudget.count() <= 0) return;
     auto deadline = std::chrono::steady_clock::now() + m_settleBudget;
     for (FrameService* s : m_pumped) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
         s->settle(left);
     }
@@ -79,14 +85,17 @@ void Engine::waitForNextFrame() {
     double now = steadySeconds();
     // Due times advance by whole steps, so a late frame does not push every later one back;
     // after a long stall the schedule restarts from now instead of racing to catch up.
-    m_nextFrameDue = m_nextFrameDue == 0 || now - m_nextFrameDue > step ? now + step : m_nextFrameDue + step;
-    if (m_nextFrameDue > now) std::this_thread::sleep_for(std::chrono::duration<double>(m_nextFrameDue - now));
+    m_nextFrameDue =
+        m_nextFrameDue == 0 || now - m_nextFrameDue > step ? now + step : m_nextFrameDue + step;
+    if (m_nextFrameDue > now)
+        std::this_thread::sleep_for(std::chrono::duration<double>(m_nextFrameDue - now));
 }
 
 void Engine::pumpClockAndServices() {
     ++m_frame;
     if (m_clockMode == ClockMode::FixedStep) {
-        // Time is a multiple of the step since the rate last changed, so it carries no rounding drift.
+        // Time is a multiple of the step since the rate last changed, so it carries no rounding
+        // drift.
         m_delta = 1.0 / (m_targetFrameRate > 0 ? m_targetFrameRate : 30);
         if (m_delta != m_fixedDelta) {
             m_fixedBase = m_time;
@@ -151,9 +160,12 @@ bool Engine::ready(const RoutineSlot& slot, bool endOfFrame) const {
     if (endOfFrame) return true;  // the end-of-frame queue was taken whole before this pass
     if (m_frame <= slot.frame) return false;
     switch (slot.kind) {
-        case WaitKind::Seconds: return m_time + kTimeEpsilon >= slot.until;
-        case WaitKind::Completion: return !slot.completion || slot.completion->isDone();
-        default: return true;
+        case WaitKind::Seconds:
+            return m_time + kTimeEpsilon >= slot.until;
+        case WaitKind::Completion:
+            return !slot.completion || slot.completion->isDone();
+        default:
+            return true;
     }
 }
 
@@ -201,8 +213,9 @@ void Engine::resume(RoutineSlot& slot) {
 namespace {
 // Kept in creation order, which hooks follow.
 void insertInCreationOrder(std::vector<Component*>& list, Component& c) {
-    auto pos = std::upper_bound(list.begin(), list.end(), c.creationOrder(),
-                                [](std::uint64_t order, Component* o) { return order < o->creationOrder(); });
+    auto pos = std::upper_bound(
+        list.begin(), list.end(), c.creationOrder(),
+        [](std::uint64_t order, Component* o) { return order < o->creationOrder(); });
     list.insert(pos, &c);
 }
 }  // namespace
@@ -294,7 +307,8 @@ void Engine::freeDestroyed() {
 void Engine::markPersistent(ScreenObject* object) {
     if (!object || !object->alive()) return;
     if (object->m_parent || !isRoot(object)) {
-        m_log.warning("Only a top-level object can survive scene changes: '" + object->path() + "'");
+        m_log.warning("Only a top-level object can survive scene changes: '" + object->path() +
+                      "'");
         return;
     }
     object->m_persistent = true;
@@ -451,7 +465,8 @@ void Engine::startWithScene(const std::string& name) {
 
 void Engine::applySceneChange() {
     if (!m_pendingLoad) return;
-    if (m_pendingLoad->mode == SceneLoad::Background && m_pendingLoad->askedInFrame >= m_frame) return;
+    if (m_pendingLoad->mode == SceneLoad::Background && m_pendingLoad->askedInFrame >= m_frame)
+        return;
     std::string name = std::exchange(m_pendingLoad, std::nullopt)->name;
     replaceScene(name);
 }
@@ -482,8 +497,8 @@ void Engine::fitCanvases() {
 }
 
 void Engine::updateScreenSize() {
-    bool landscape = m_orientation == Orientation::LandscapeLeft ||
-                     m_orientation == Orientation::LandscapeRight;
+    bool landscape =
+        m_orientation == Orientation::LandscapeLeft || m_orientation == Orientation::LandscapeRight;
     m_width = landscape ? m_portraitHeight : m_portraitWidth;
     m_height = landscape ? m_portraitWidth : m_portraitHeight;
 }

@@ -72,10 +72,12 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     // Frame loop
-    void runFrame();                              // one whole frame
+    void runFrame();  // one whole frame
     void runFrames(int count);
-    void waitForNextFrame();                      // real time: sleeps until the next frame is due at the target rate
-    void setSettleBudget(std::chrono::milliseconds b) { m_settleBudget = b; }  // fixed clock: see FrameService::settle
+    void waitForNextFrame();  // real time: sleeps until the next frame is due at the target rate
+    void setSettleBudget(std::chrono::milliseconds b) {
+        m_settleBudget = b;
+    }                                                     // fixed clock: see FrameService::settle
     std::uint64_t frameCount() const { return m_frame; }  // frames begun so far
     double time() const { return m_time; }                // running time at the start of this frame
     double deltaTime() const { return m_delta; }
@@ -84,28 +86,36 @@ public:
 
     // Scenes
     void registerScene(std::string name, SceneBuilder builder);
-    void registerScenePrefix(std::string prefix, SceneBuilder builder);  // any name with that prefix
+    void registerScenePrefix(std::string prefix,
+                             SceneBuilder builder);  // any name with that prefix
     bool hasScene(const std::string& name) const;
-    void loadScene(const std::string& name, SceneLoad mode = SceneLoad::AtOnce);  // takes effect in phase 9
+    void loadScene(const std::string& name,
+                   SceneLoad mode = SceneLoad::AtOnce);  // takes effect in phase 9
     void startWithScene(const std::string& name);  // builds the first scene now, before any frame
     const std::string& sceneName() const { return m_sceneName; }
-    const std::vector<std::shared_ptr<ScreenObject>>& roots() const { return m_roots; }  // persistent first
-    ScreenObject* find(std::string_view path) const;   // "Root/Child/..." from the top level
-    ScreenObject* findByName(std::string_view name) const;  // first object with that name, tree order
+    const std::vector<std::shared_ptr<ScreenObject>>& roots() const {
+        return m_roots;
+    }                                                 // persistent first
+    ScreenObject* find(std::string_view path) const;  // "Root/Child/..." from the top level
+    ScreenObject* findByName(
+        std::string_view name) const;  // first object with that name, tree order
     void forEachObject(const std::function<void(ScreenObject&)>& visit) const;
 
     // Objects
-    ScreenObject* addRoot(std::shared_ptr<ScreenObject> root);  // enters the live scene; runs creation hooks
-    void destroy(ScreenObject* object);                         // dead now, freed at the end of the frame
+    ScreenObject* addRoot(
+        std::shared_ptr<ScreenObject> root);  // enters the live scene; runs creation hooks
+    void destroy(ScreenObject* object);       // dead now, freed at the end of the frame
     void destroy(Component* component);
-    void markPersistent(ScreenObject* object);                  // a top-level object survives scene changes
+    void markPersistent(ScreenObject* object);  // a top-level object survives scene changes
     // Copies of templates: the whole subtree with its components; references that point inside the
     // copied subtree point at the copies, references outside stay.
-    ScreenObject* instantiate(const ScreenObject& original);                       // top level, same placement
-    ScreenObject* instantiate(const ScreenObject& original, Vec3 position, Vec3 eulerDegrees);  // top level
-    ScreenObject* instantiate(const ScreenObject& original, ScreenObject* parent);  // keeps local placement
+    ScreenObject* instantiate(const ScreenObject& original);  // top level, same placement
+    ScreenObject* instantiate(const ScreenObject& original, Vec3 position,
+                              Vec3 eulerDegrees);  // top level
+    ScreenObject* instantiate(const ScreenObject& original,
+                              ScreenObject* parent);  // keeps local placement
     ScreenObject* instantiate(const ScreenObject& original, Vec3 position, Vec3 eulerDegrees,
-                              ScreenObject* parent);                               // world placement
+                              ScreenObject* parent);  // world placement
 
     // Services (the platform's, reached by type)
     template <class T>
@@ -128,7 +138,7 @@ public:
     SleepTimeout sleepTimeout() const { return m_sleep; }
     void setSleepTimeout(SleepTimeout s) { m_sleep = s; }
     Orientation orientation() const { return m_pendingOrientation.value_or(m_orientation); }
-    void setOrientation(Orientation o);            // the screen turns at the start of the next frame
+    void setOrientation(Orientation o);  // the screen turns at the start of the next frame
     int screenWidth() const { return m_width; }
     int screenHeight() const { return m_height; }
     void setScreenSize(int portraitWidth, int portraitHeight);  // the device's size held upright
@@ -137,12 +147,12 @@ public:
 
     // Input
     const std::vector<Touch>& touches() const { return m_touches; }
-    void touchBegin(Vec2 position);                // the first touch goes down (next frame)
-    void touchEnd();                               // it lifts (next frame)
+    void touchBegin(Vec2 position);                  // the first touch goes down (next frame)
+    void touchEnd();                                 // it lifts (next frame)
     void queueInput(std::function<void()> deliver);  // delivered in phase 2 of the next frame
 
     // Random numbers
-    float randomRange(float min, float max);       // uniform in [min, max]
+    float randomRange(float min, float max);  // uniform in [min, max]
     void seedRandom(std::uint32_t seed) { m_random.seed(seed); }
 
     // Routines (used by Component)
@@ -151,7 +161,7 @@ public:
     // Components in creation order (hooks walk a snapshot of this)
     void registerComponent(Component& component);
     void unregisterComponent(Component& component);  // a component going away
-    void runCreationHooks(ScreenObject& subtree);  // pending creation hooks of shown components
+    void runCreationHooks(ScreenObject& subtree);    // pending creation hooks of shown components
 
 private:
     friend class ScreenObject;

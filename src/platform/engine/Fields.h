@@ -6,7 +6,6 @@
 // specially.
 
 #include <nlohmann/json.hpp>
-
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,10 +22,11 @@ class Fields {
 public:
     virtual ~Fields() = default;
 
-    virtual void ref(std::string_view name, RefBase& target) = 0;                   // object or component
-    virtual void valueJson(std::string_view name, const nlohmann::json& v) = 0;     // plain value
-    virtual void secret(std::string_view name, const std::optional<std::string>& v) = 0;  // never dumped
-    virtual void binding(std::string_view name, Binding& b) = 0;                    // a control's operation
+    virtual void ref(std::string_view name, RefBase& target) = 0;  // object or component
+    virtual void valueJson(std::string_view name, const nlohmann::json& v) = 0;  // plain value
+    virtual void secret(std::string_view name,
+                        const std::optional<std::string>& v) = 0;  // never dumped
+    virtual void binding(std::string_view name, Binding& b) = 0;   // a control's operation
     virtual void beginRefList(std::string_view name) = 0;
     virtual void listRef(RefBase& target) = 0;
     virtual void endRefList() = 0;

@@ -13,7 +13,8 @@ namespace brisklet {
 class EngineObject : public std::enable_shared_from_this<EngineObject> {
 public:
     EngineObject() = default;
-    EngineObject(const EngineObject&) : std::enable_shared_from_this<EngineObject>() {}  // a copy is alive and unowned
+    EngineObject(const EngineObject&)
+        : std::enable_shared_from_this<EngineObject>() {}  // a copy is alive and unowned
     EngineObject& operator=(const EngineObject&) = delete;
     virtual ~EngineObject() = default;
 
@@ -23,7 +24,6 @@ private:
     friend class ScreenObject;
     friend class Engine;
     void markDead() { m_alive = false; }
-
 
     bool m_alive = true;
 };

@@ -42,15 +42,15 @@ public:
     explicit ScreenObject(std::string name = "New Game Object");
     ~ScreenObject() override;
 
-    static std::shared_ptr<ScreenObject> create(std::string name);                 // plain object
-    static std::shared_ptr<ScreenObject> createUI(std::string name, Vec2 size);    // with a rectangle
+    static std::shared_ptr<ScreenObject> create(std::string name);               // plain object
+    static std::shared_ptr<ScreenObject> createUI(std::string name, Vec2 size);  // with a rectangle
 
     // Name and shown flag
     const std::string& name() const { return m_name; }
     void setName(std::string name) { m_name = std::move(name); }
-    bool shown() const { return m_shown; }                 // own flag
-    bool shownInHierarchy() const;                         // own flag and every ancestor's
-    void setShown(bool shown);                             // a newly shown live object runs its creation hooks
+    bool shown() const { return m_shown; }  // own flag
+    bool shownInHierarchy() const;          // own flag and every ancestor's
+    void setShown(bool shown);              // a newly shown live object runs its creation hooks
     void show() { setShown(true); }
     void hide() { setShown(false); }
 
@@ -61,11 +61,13 @@ public:
     ScreenObject* findChild(std::string_view name) const;  // direct child by name
     ScreenObject* find(std::string_view path) const;       // "A/B/C" below this object
     ScreenObject* root();
-    std::shared_ptr<ScreenObject> addChild(std::shared_ptr<ScreenObject> child);  // appends; returns it
-    void setParent(ScreenObject* parent, KeepWorld keep = KeepWorld::No);         // nullptr: top level
-    std::string path() const;                               // names from the root, joined by "/"
+    std::shared_ptr<ScreenObject> addChild(
+        std::shared_ptr<ScreenObject> child);                              // appends; returns it
+    void setParent(ScreenObject* parent, KeepWorld keep = KeepWorld::No);  // nullptr: top level
+    std::string path() const;  // names from the root, joined by "/"
     std::size_t siblingIndex() const;
-    void forEach(const std::function<void(ScreenObject&)>& visit);  // this object, then its subtree in order
+    void forEach(
+        const std::function<void(ScreenObject&)>& visit);  // this object, then its subtree in order
 
     // Components
     template <class T, class... Args>
@@ -97,12 +99,12 @@ public:
     // Transform
     Vec3 localPosition() const;
     void setLocalPosition(Vec3 p);
-    Vec3 position() const;                      // in the scene's world space
+    Vec3 position() const;  // in the scene's world space
     void setPosition(Vec3 p);
     Vec3 localEulerAngles() const { return m_localEuler; }
     void setLocalEulerAngles(Vec3 degrees) { m_localEuler = degrees; }
     Quat localRotation() const { return Quat::fromEuler(m_localEuler); }
-    Quat rotation() const;                      // world rotation
+    Quat rotation() const;  // world rotation
     void setRotation(Quat world);
     Vec3 eulerAngles() const { return rotation().toEuler(); }
     Vec3 localScale() const { return m_localScale; }
@@ -118,18 +120,18 @@ public:
     void setAnchoredPosition(Vec2 p) { m_rect->anchoredPosition = p; }
     Vec2 sizeDelta() const { return m_rect->sizeDelta; }
     void setSizeDelta(Vec2 s) { m_rect->sizeDelta = s; }
-    Vec2 size() const;                          // the rectangle's actual width and height
-    void setSize(Vec2 s);                       // adjusts the size delta to give that size
+    Vec2 size() const;     // the rectangle's actual width and height
+    void setSize(Vec2 s);  // adjusts the size delta to give that size
     Vec2 pivot() const { return m_rect->pivot; }
     void setPivot(Vec2 p) { m_rect->pivot = p; }
     void setAnchors(Vec2 min, Vec2 max);
     Vec2 anchorMin() const { return m_rect->anchorMin; }
     Vec2 anchorMax() const { return m_rect->anchorMax; }
-    Vec2 offsetMin() const;                     // lower-left corner relative to the lower-left anchor
-    Vec2 offsetMax() const;                     // upper-right corner relative to the upper-right anchor
+    Vec2 offsetMin() const;  // lower-left corner relative to the lower-left anchor
+    Vec2 offsetMax() const;  // upper-right corner relative to the upper-right anchor
     void setOffsetMin(Vec2 o);
     void setOffsetMax(Vec2 o);
-    void stretchToParent();                     // anchors 0..1, offsets 0
+    void stretchToParent();  // anchors 0..1, offsets 0
 
     // Life in the engine
     bool live() const { return m_engine != nullptr; }

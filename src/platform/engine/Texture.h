@@ -21,7 +21,9 @@ struct Texture {
     Texture(int w, int h, std::string n = {})
         : width(w), height(h), rgba(static_cast<std::size_t>(w) * h * 4, 0), name(std::move(n)) {}
 
-    std::uint8_t* pixel(int x, int y) { return &rgba[(static_cast<std::size_t>(y) * width + x) * 4]; }
+    std::uint8_t* pixel(int x, int y) {
+        return &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+    }
     const std::uint8_t* pixel(int x, int y) const {
         return &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
     }

@@ -10,9 +10,9 @@ namespace brisklet {
 
 namespace {
 const char* alignName(TextAlign a) {
-    static const char* names[] = {"upperLeft",  "upperCenter", "upperRight",
+    static const char* names[] = {"upperLeft",  "upperCenter",  "upperRight",
                                   "middleLeft", "middleCenter", "middleRight",
-                                  "lowerLeft",  "lowerCenter", "lowerRight"};
+                                  "lowerLeft",  "lowerCenter",  "lowerRight"};
     return names[static_cast<int>(a)];
 }
 nlohmann::json textureName(const TexturePtr& t) {
@@ -71,7 +71,9 @@ void Scrollbar::setValue(float v) {
 }
 
 // A fraction with no value (0 / 0 while a player has no duration) reads as 0.
-void Scrollbar::setValueWithoutNotify(float v) { m_value = std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
+void Scrollbar::setValueWithoutNotify(float v) {
+    m_value = std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
+}
 
 void Scrollbar::fields(Fields& f) {
     f.value("value", m_value);

@@ -19,8 +19,17 @@ public:
     Component::DumpStyle dumpStyle() const override { return Component::DumpStyle::Flat; }
 };
 
-enum class TextAlign { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight,
-                       LowerLeft, LowerCenter, LowerRight };
+enum class TextAlign {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 
 class Text : public Widget<Text> {
 public:
@@ -39,9 +48,9 @@ class Image : public Widget<Image> {
 public:
     static constexpr std::string_view kTypeName = "Image";
     Color color = Color::white();
-    std::string icon;        // a named picture of the app's icon set; empty for a plain rectangle
-    TexturePtr sprite;       // a picture of its own, drawn instead of the icon
-    float fillAmount = 1;    // 0..1 of the rectangle drawn, for progress bars
+    std::string icon;      // a named picture of the app's icon set; empty for a plain rectangle
+    TexturePtr sprite;     // a picture of its own, drawn instead of the icon
+    float fillAmount = 1;  // 0..1 of the rectangle drawn, for progress bars
     FillMethod fillMethod = FillMethod::None;
     void fields(Fields& f) override;
 };
@@ -69,10 +78,11 @@ public:
     enum class Content { Standard, Password };
     std::string text;
     std::string placeholder;
-    Content content = Content::Standard;  // a password field's text is drawn as dots and never dumped
+    Content content =
+        Content::Standard;  // a password field's text is drawn as dots and never dumped
     bool interactable = true;
-    Binding binding;                      // fired with this field after every edit
-    void edit(std::string newText);       // sets the text and fires the binding
+    Binding binding;                 // fired with this field after every edit
+    void edit(std::string newText);  // sets the text and fires the binding
     void fields(Fields& f) override;
 };
 
@@ -83,9 +93,9 @@ public:
     Direction direction = Direction::LeftToRight;
     float handleSize = 0.1f;
     bool interactable = true;
-    Binding binding;                          // fired with this scroll bar when the value changes
+    Binding binding;  // fired with this scroll bar when the value changes
     float value() const { return m_value; }
-    void setValue(float v);                   // kept in 0..1; fires the binding on a change
+    void setValue(float v);  // kept in 0..1; fires the binding on a change
     void setValueWithoutNotify(float v);
     void fields(Fields& f) override;
 

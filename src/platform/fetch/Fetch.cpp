@@ -250,10 +250,12 @@ void FetchService::pump(double) {
 void FetchService::settle(std::chrono::milliseconds budget) {
     auto deadline = std::chrono::steady_clock::now() + budget;
     auto busy = [this] {
-        return !m_queued.empty() || std::ranges::any_of(m_active, [](auto& f) { return !f->isDone(); });
+        return !m_queued.empty() ||
+               std::ranges::any_of(m_active, [](auto& f) { return !f->isDone(); });
     };
     while (busy()) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return;
         waitForActivity(std::min(left, std::chrono::milliseconds(20)));
         pump(0);

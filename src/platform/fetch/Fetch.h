@@ -118,8 +118,9 @@ public:
     std::shared_ptr<Fetch> post(std::string url, std::string body, FetchHeaders headers = {});
 
     void pump(double deltaSeconds) override;  // moves every transfer on, never blocks
-    void waitForActivity(std::chrono::milliseconds timeout);     // blocks until a transfer has news
-    void settle(std::chrono::milliseconds budget) override;      // fixed clock: lets transfers under way finish
+    void waitForActivity(std::chrono::milliseconds timeout);  // blocks until a transfer has news
+    void settle(
+        std::chrono::milliseconds budget) override;  // fixed clock: lets transfers under way finish
     std::size_t activeCount() const { return m_active.size(); }  // not yet done
 
 private:

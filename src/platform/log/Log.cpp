@@ -6,17 +6,20 @@ namespace brisklet {
 
 std::string_view logLevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "info";
 }
 
 void Log::write(LogLevel level, std::string_view text) {
     if (m_echo == Echo::Stderr) {
-        std::fprintf(stderr, "[%s] %.*s\n", logLevelName(level).data(), static_cast<int>(text.size()),
-                     text.data());
+        std::fprintf(stderr, "[%s] %.*s\n", logLevelName(level).data(),
+                     static_cast<int>(text.size()), text.data());
     }
     if (m_capacity == 0) return;
     if (m_entries.size() >= m_capacity) m_entries.pop_front();

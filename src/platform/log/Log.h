@@ -4,9 +4,9 @@
 // Single-threaded like the rest of the engine.
 
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
-#include <deque>
 
 namespace brisklet {
 
@@ -25,9 +25,11 @@ public:
 
     explicit Log(Echo echo = Echo::Stderr) : m_echo(echo) {}
 
-    void info(std::string_view text) { write(LogLevel::Info, text); }        // plain progress line
-    void warning(std::string_view text) { write(LogLevel::Warning, text); }  // something odd, handled
-    void error(std::string_view text) { write(LogLevel::Error, text); }      // something failed
+    void info(std::string_view text) { write(LogLevel::Info, text); }  // plain progress line
+    void warning(std::string_view text) {
+        write(LogLevel::Warning, text);
+    }                                                                    // something odd, handled
+    void error(std::string_view text) { write(LogLevel::Error, text); }  // something failed
     void write(LogLevel level, std::string_view text);
 
     const std::deque<LogEntry>& entries() const { return m_entries; }

@@ -21,9 +21,15 @@ TexturePtr loadTexture(const std::string& path, Log& log) {
     }
     cv::Mat rgba;
     switch (picture.channels()) {
-        case 1: cv::cvtColor(picture, rgba, cv::COLOR_GRAY2RGBA); break;
-        case 3: cv::cvtColor(picture, rgba, cv::COLOR_BGR2RGBA); break;
-        default: cv::cvtColor(picture, rgba, cv::COLOR_BGRA2RGBA); break;
+        case 1:
+            cv::cvtColor(picture, rgba, cv::COLOR_GRAY2RGBA);
+            break;
+        case 3:
+            cv::cvtColor(picture, rgba, cv::COLOR_BGR2RGBA);
+            break;
+        default:
+            cv::cvtColor(picture, rgba, cv::COLOR_BGRA2RGBA);
+            break;
     }
     if (rgba.depth() != CV_8U) rgba.convertTo(rgba, CV_8U, 1.0 / 257);
     auto texture = std::make_shared<Texture>(rgba.cols, rgba.rows, path);

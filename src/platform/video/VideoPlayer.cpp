@@ -12,13 +12,20 @@ namespace brisklet {
 
 std::string_view videoStateName(VideoState s) {
     switch (s) {
-        case VideoState::NotReady: return "notReady";
-        case VideoState::Ready: return "ready";
-        case VideoState::End: return "end";
-        case VideoState::Playing: return "playing";
-        case VideoState::Paused: return "paused";
-        case VideoState::Stopped: return "stopped";
-        case VideoState::Error: return "error";
+        case VideoState::NotReady:
+            return "notReady";
+        case VideoState::Ready:
+            return "ready";
+        case VideoState::End:
+            return "end";
+        case VideoState::Playing:
+            return "playing";
+        case VideoState::Paused:
+            return "paused";
+        case VideoState::Stopped:
+            return "stopped";
+        case VideoState::Error:
+            return "error";
     }
     return "notReady";
 }
@@ -42,8 +49,10 @@ int VideoPlayer::durationMs() const {
         case VideoState::End:
         case VideoState::Playing:
         case VideoState::Paused:
-        case VideoState::Stopped: return m_durationMs;
-        default: return 0;
+        case VideoState::Stopped:
+            return m_durationMs;
+        default:
+            return 0;
     }
 }
 
@@ -51,9 +60,12 @@ int VideoPlayer::positionMs() const {
     switch (m_state) {
         case VideoState::End:
         case VideoState::Playing:
-        // The nudge keeps sums of frame steps (45 x 33.33... = 1499.99...) on the whole millisecond.
-        case VideoState::Paused: return static_cast<int>(m_positionMs + 1e-4);
-        default: return 0;
+        // The nudge keeps sums of frame steps (45 x 33.33... = 1499.99...) on the whole
+        // millisecond.
+        case VideoState::Paused:
+            return static_cast<int>(m_positionMs + 1e-4);
+        default:
+            return 0;
     }
 }
 
@@ -96,13 +108,24 @@ void VideoPlayer::play() {
     if (!initialised()) throw VideoPlayError("the video player is not in a live scene");
     ensureRegistered();
     switch (m_state) {
-        case VideoState::Paused: m_state = VideoState::Playing; break;
-        case VideoState::End: m_positionMs = 0; [[fallthrough]];
-        case VideoState::Ready: m_state = VideoState::Playing; break;
-        case VideoState::NotReady: reload(true); break;
-        case VideoState::Stopped: reload(false); break;
+        case VideoState::Paused:
+            m_state = VideoState::Playing;
+            break;
+        case VideoState::End:
+            m_positionMs = 0;
+            [[fallthrough]];
+        case VideoState::Ready:
+            m_state = VideoState::Playing;
+            break;
+        case VideoState::NotReady:
+            reload(true);
+            break;
+        case VideoState::Stopped:
+            reload(false);
+            break;
         case VideoState::Playing:
-        case VideoState::Error: break;
+        case VideoState::Error:
+            break;
     }
 }
 
@@ -121,7 +144,8 @@ void VideoPlayer::stop() {
 
 void VideoPlayer::seek(int ms) {
     if (!initialised()) return;
-    if (m_state != VideoState::Ready && m_state != VideoState::Playing && m_state != VideoState::Paused)
+    if (m_state != VideoState::Ready && m_state != VideoState::Playing &&
+        m_state != VideoState::Paused)
         return;
     m_positionMs = std::clamp(ms, 0, m_durationMs);
 }
@@ -148,7 +172,8 @@ void VideoPlayer::open(Log& log, const std::string& assetRoot) {
     auto decoder = std::make_unique<VideoDecoder>();
     if (!path || !decoder->open(path->string())) {
         m_state = VideoState::Error;
-        log.error("VideoPlayer: cannot open '" + m_locator + "': " + (path ? decoder->error() : refused));
+        log.error("VideoPlayer: cannot open '" + m_locator +
+                  "': " + (path ? decoder->error() : refused));
         return;
     }
     m_durationMs = decoder->durationMs();

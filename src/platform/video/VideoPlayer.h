@@ -52,20 +52,20 @@ public:
 
     // Operations
     VideoState state() const { return m_state; }
-    int durationMs() const;                             // 0 unless ready, end, playing, paused, stopped
-    int positionMs() const;                             // 0 unless end, playing or paused
-    void load(std::string locator);                     // "file://" + path, or a packaged video's name
+    int durationMs() const;          // 0 unless ready, end, playing, paused, stopped
+    int positionMs() const;          // 0 unless end, playing or paused
+    void load(std::string locator);  // "file://" + path, or a packaged video's name
     const std::string& loadedLocator() const { return m_locator; }  // as given to the last load
-    void unload();                                      // drops the file: not-ready
-    void play();                                        // may raise VideoPlayError
-    void pause();                                       // only while playing
-    void stop();                                        // pauses, rewinds: stopped
-    void seek(int ms);                                  // only when ready, playing or paused
-    bool initialised() const;                           // in a live scene
+    void unload();                                                  // drops the file: not-ready
+    void play();                                                    // may raise VideoPlayError
+    void pause();                                                   // only while playing
+    void stop();                                                    // pauses, rewinds: stopped
+    void seek(int ms);         // only when ready, playing or paused
+    bool initialised() const;  // in a live scene
 
-    std::vector<Ref<ScreenObject>> outputSurfaces;      // the first one shows the picture
-    std::vector<Binding> endListeners;                  // told when the video reaches its end
-    TexturePtr texture() const { return m_texture; }    // the decoded picture
+    std::vector<Ref<ScreenObject>> outputSurfaces;    // the first one shows the picture
+    std::vector<Binding> endListeners;                // told when the video reaches its end
+    TexturePtr texture() const { return m_texture; }  // the decoded picture
 
     // Called by the video service once per frame.
     void advance(double deltaSeconds, Log& log, const std::string& assetRoot);

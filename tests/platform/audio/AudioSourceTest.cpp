@@ -25,7 +25,8 @@ struct SourceFixture : ::testing::Test {
         });
         engine.startWithScene("s");
         auto bytes = test::readBytes(test::testMediaDir() / "tone.mp3");
-        tone = decodeAudioClip(bytes, "file:///x/tone.mp3", ClipSpace::Positional, ClipLoading::Decoded, log);
+        tone = decodeAudioClip(bytes, "file:///x/tone.mp3", ClipSpace::Positional,
+                               ClipLoading::Decoded, log);
     }
 };
 

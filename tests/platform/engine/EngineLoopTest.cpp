@@ -58,8 +58,10 @@ TEST(EngineClock, RealTimeIsPacedToTheTargetFrameRate) {
         engine.waitForNextFrame();
         engine.runFrame();
     }
-    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_GE(elapsed, 5 * 0.02);  // at least the frames' share of a second, however fast the machine
+    double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(elapsed,
+              5 * 0.02);  // at least the frames' share of a second, however fast the machine
 }
 
 // A component whose frame hook starts routines of each kind, to see where they resume.
@@ -98,9 +100,9 @@ TEST(EngineLoop, FramePhasesRunInOrder) {
     });
     f.engine.setDrawCallback([&] { j.push_back("draw"); });
     f.engine.runFrames(3);
-    Journal expected{"frame", "routine:begin", "late", "draw",          // frame 1
+    Journal expected{"frame", "routine:begin", "late", "draw",                 // frame 1
                      "frame", "routine:next",  "late", "draw", "routine:end",  // frame 2
-                     "frame", "routine:zero",  "late", "draw"};         // frame 3
+                     "frame", "routine:zero",  "late", "draw"};                // frame 3
     EXPECT_EQ(j, expected);
 }
 

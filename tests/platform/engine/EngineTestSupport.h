@@ -28,11 +28,12 @@ using Journal = std::vector<std::string>;
 class Recorder : public ComponentOf<Recorder> {
 public:
     static constexpr std::string_view kTypeName = "Recorder";
-    Recorder(Journal* journal = nullptr, std::string tag = "r") : journal(journal), tag(std::move(tag)) {}
+    Recorder(Journal* journal = nullptr, std::string tag = "r")
+        : journal(journal), tag(std::move(tag)) {}
 
     Journal* journal;
     std::string tag;
-    Ref<ScreenObject> target;   // a reference for copy tests
+    Ref<ScreenObject> target;  // a reference for copy tests
     Ref<Recorder> peer;
 
     void onCreate() override { note("create"); }

@@ -62,9 +62,8 @@ TEST(Copy, UnderAParentKeepsLocalPlacementAndRunsCreationHooks) {
 
 TEST(Scene, LoadAtOnceReplacesTheSceneAtTheEndOfTheFrame) {
     EngineFixture f;
-    f.engine.registerScene("next", [](Engine& e, const std::string&) {
-        e.addRoot(ScreenObject::create("NextRoot"));
-    });
+    f.engine.registerScene(
+        "next", [](Engine& e, const std::string&) { e.addRoot(ScreenObject::create("NextRoot")); });
     f.start([](Engine& e, const std::string&) { e.addRoot(ScreenObject::create("FirstRoot")); });
     f.engine.loadScene("next");
     EXPECT_EQ(f.engine.sceneName(), "test");
@@ -85,7 +84,8 @@ TEST(Scene, BackgroundLoadLetsTheOldSceneRunAnotherFrame) {
         e.addRoot(o);
     });
     f.engine.runFrame();
-    f.engine.queueInput([&] { f.engine.loadScene("next", SceneLoad::Background); });  // asked in frame 2
+    f.engine.queueInput(
+        [&] { f.engine.loadScene("next", SceneLoad::Background); });  // asked in frame 2
     f.engine.runFrame();
     EXPECT_EQ(f.engine.sceneName(), "test");
     f.engine.runFrame();
@@ -106,7 +106,8 @@ TEST(Scene, UnknownNameIsLoggedAndChangesNothing) {
 TEST(Scene, PrefixScenesAreBuiltWithTheirFullName) {
     EngineFixture f;
     std::string built;
-    f.engine.registerScenePrefix("AR_schoool_preview_", [&](Engine&, const std::string& name) { built = name; });
+    f.engine.registerScenePrefix("AR_schoool_preview_",
+                                 [&](Engine&, const std::string& name) { built = name; });
     f.start([](Engine&, const std::string&) {});
     f.engine.loadScene("AR_schoool_preview_B1");
     f.engine.runFrame();
@@ -128,7 +129,8 @@ TEST(Scene, PersistentObjectsSurviveSceneChanges) {
         e.addRoot(ScreenObject::create("Parent"))->addChild(child);
         e.markPersistent(child.get());  // only a top-level object can survive
     });
-    EXPECT_TRUE(f.log.contains("Only a top-level object can survive scene changes: 'Parent/Child'"));
+    EXPECT_TRUE(
+        f.log.contains("Only a top-level object can survive scene changes: 'Parent/Child'"));
     f.engine.loadScene("test");
     f.engine.runFrame();
     int panels = 0;

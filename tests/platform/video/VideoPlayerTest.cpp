@@ -31,7 +31,8 @@ struct PlayerFixture : ::testing::Test {
             auto root = ScreenObject::create("Player");
             player = root->addComponent<VideoPlayer>();
             counter = root->addComponent<EndCounter>();
-            player->endListeners.push_back(bindSender(counter, "EndCounter.onEnd", &EndCounter::onEnd));
+            player->endListeners.push_back(
+                bindSender(counter, "EndCounter.onEnd", &EndCounter::onEnd));
             auto s = root->addChild(ScreenObject::create("Surface"));
             surface = s->addComponent<Renderer>();
             player->outputSurfaces.push_back(s.get());
@@ -92,8 +93,8 @@ TEST_F(PlayerFixture, EndTellsTheListenersAndPlayStartsAgainFromZero) {
     EXPECT_EQ(player->state(), VideoState::End);
     EXPECT_EQ(player->positionMs(), player->durationMs());
     EXPECT_EQ(counter->ends, 1);
-    player->seek(100);   // not taken at the end
-    player->pause();     // nothing
+    player->seek(100);  // not taken at the end
+    player->pause();    // nothing
     EXPECT_EQ(player->state(), VideoState::End);
     player->play();
     EXPECT_EQ(player->state(), VideoState::Playing);
@@ -115,9 +116,10 @@ TEST_F(PlayerFixture, PlayWhileNotReadyLoadsTheLastFileAndStartsWhenReady) {
 }
 
 TEST_F(PlayerFixture, AFileThatCannotBeOpenedIsAnErrorWithALogLine) {
-    for (std::string locator : {std::string("file:///nowhere/P0001.mp4"), std::string("missing.mp4"),
-                                std::string("http://example.invalid/x.mp4"), std::string(""),
-                                std::string("../colours.mp4")}) {
+    for (std::string locator :
+         {std::string("file:///nowhere/P0001.mp4"), std::string("missing.mp4"),
+          std::string("http://example.invalid/x.mp4"), std::string(""),
+          std::string("../colours.mp4")}) {
         loadReady(locator);
         EXPECT_EQ(player->state(), VideoState::Error) << locator;
         EXPECT_EQ(player->durationMs(), 0);
