@@ -29,6 +29,6 @@ function(brisklet_tests name dir)
   target_compile_definitions(${name} PRIVATE
     BRISKLET_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     BRISKLET_BINARY_DIR="${PROJECT_BINARY_DIR}"
-    BRISKLET_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
+    BRISKLET_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()

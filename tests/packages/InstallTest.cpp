@@ -88,7 +88,7 @@ TEST_F(Install, PublishedZipSlipArchivesStayInsideThePackageFolder) {
         SCOPED_TRACE(archive);
         fs::remove_all(packageDir("B1"));
         const std::string bytes =
-            readFileText(fs::path(BRISKLET_SHARED_DIR) / "fixtures/zip-slip" / archive);
+            readFileText(fs::path(BRISKLET_FIXTURES_DIR) / "zip-slip" / archive);
         ASSERT_FALSE(bytes.empty());
         install(toBytes(bytes));
         EXPECT_TRUE(status().starts_with("Error: refused entry name \"..")) << status();

@@ -19,7 +19,7 @@ std::string readFile(const fs::path& path) {
 }
 
 TEST(JsonParse, SuiteAcceptsEveryYesAndRefusesEveryNo) {
-    const fs::path folder = fs::path(BRISKLET_SHARED_DIR) / "fixtures/json-test-suite/test_parsing";
+    const fs::path folder = fs::path(BRISKLET_FIXTURES_DIR) / "json-test-suite/test_parsing";
     int yes = 0;
     int no = 0;
     for (const auto& entry : fs::directory_iterator(folder)) {

@@ -13,7 +13,7 @@ namespace {
 
 using testing::freshFolder;
 
-const std::string kBox = BRISKLET_SHARED_DIR "/fixtures/opencv-samples/box.png";
+const std::string kBox = BRISKLET_FIXTURES_DIR "/opencv-samples/box.png";
 
 TEST(SyntheticCamera, DrawsThePageWhereItsPoseSays) {
     SyntheticCamera camera(2);

@@ -96,7 +96,7 @@ TEST(Recogniser, FindsNothingWithoutAPage) {
     for (unsigned seed : {5u, 6u, 7u}) frames.push_back(drawBackground(seed));
     camera.showPage(drawSamplePage(4242), *namedPose("centre"));  // a page of no dataset
     frames.push_back(*camera.newestFrame());
-    frames.push_back(cv::imread(BRISKLET_SHARED_DIR "/fixtures/opencv-samples/box_in_scene.png"));
+    frames.push_back(cv::imread(BRISKLET_FIXTURES_DIR "/opencv-samples/box_in_scene.png"));
     frames.push_back(cv::Mat(480, 640, CV_8UC3, cv::Scalar(128, 128, 128)));
     for (std::size_t i = 0; i < frames.size(); ++i) {
         recogniser.processFrame(frames[i]);
@@ -105,9 +105,8 @@ TEST(Recogniser, FindsNothingWithoutAPage) {
 }
 
 TEST(Recogniser, FindsTheBoxInTheScene) {
-    const cv::Mat box = cv::imread(BRISKLET_SHARED_DIR "/fixtures/opencv-samples/box.png");
-    const cv::Mat scene =
-        cv::imread(BRISKLET_SHARED_DIR "/fixtures/opencv-samples/box_in_scene.png");
+    const cv::Mat box = cv::imread(BRISKLET_FIXTURES_DIR "/opencv-samples/box.png");
+    const cv::Mat scene = cv::imread(BRISKLET_FIXTURES_DIR "/opencv-samples/box_in_scene.png");
     ASSERT_FALSE(box.empty());
     ASSERT_FALSE(scene.empty());
     auto dataset = std::make_shared<Dataset>(Dataset{"box", {}});

@@ -211,7 +211,7 @@ TEST(ZipArchive, KeepsHostileNamesUnchanged) {
         {"zip-slip-win.zip", windowsClimb + "Temp\\evil.txt"},
     };
     for (const auto& [file, evilName] : fixtures) {
-        const Bytes bytes = readFile(fs::path(BRISKLET_SHARED_DIR) / "fixtures/zip-slip" / file);
+        const Bytes bytes = readFile(fs::path(BRISKLET_FIXTURES_DIR) / "zip-slip" / file);
         auto opened = ZipArchive::open(bytes);
         ASSERT_TRUE(opened.archive) << file << ": " << opened.error;
         const auto& entries = opened.archive->entries();
