@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../tests/platform/video/TestMedia.h"
-#include "app/App.h"
+#include "front/App.h"
 #include "lesson/AR_SubCtrl.h"
 #include "platform/video/VideoPlayer.h"
 #include "scenes/LessonVideoScreen.h"

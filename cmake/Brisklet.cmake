@@ -2,9 +2,11 @@
 # .cpp files of one tests/ folder, discovered by CTest.
 find_package(PkgConfig REQUIRED)
 
-# brisklet_library(NAME DIR [LINKS ...]): a static library of DIR's .cpp files.
+# brisklet_library(NAME DIR [LINKS ...]): a static library of DIR's .cpp files, but for a
+# main.cpp, which is an executable's own.
 function(brisklet_library name dir)
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)

@@ -1,9 +1,7 @@
 #include "app/Config.h"
 
-#include <CLI/CLI.hpp>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/engine/Engine.h"
 
@@ -17,16 +15,10 @@ namespace {
 
 constexpr const char* kDemoServer = "http://127.0.0.1:8765";  // brisklet-demo-server's default port
 
-// The configuration values by their JSON and flag names.
-struct Setting {
-    const char* name;
-    const char* flag;
-    std::string Config::*text;
-    const char* help;
-};
+}  // namespace
 
-const std::vector<Setting>& settings() {
-    static const std::vector<Setting> all = {
+const std::vector<ConfigSetting>& configSettings() {
+    static const std::vector<ConfigSetting> all = {
         {"platformServer", "--platform-server", &Config::platformServer,
          "learning platform base address"},
         {"globalServer", "--global-server", &Config::globalServer,
@@ -47,22 +39,14 @@ const std::vector<Setting>& settings() {
     return all;
 }
 
-struct RootSetting {
-    const char* name;
-    const char* flag;
-    std::string StorageRoots::*root;
-};
-
-const std::vector<RootSetting>& rootSettings() {
-    static const std::vector<RootSetting> all = {
+const std::vector<ConfigRootSetting>& configRootSettings() {
+    static const std::vector<ConfigRootSetting> all = {
         {"dataRoot", "--data-root", &StorageRoots::dataRoot},
         {"assetRoot", "--asset-root", &StorageRoots::assetRoot},
         {"appDataRoot", "--app-data-root", &StorageRoots::appDataRoot},
     };
     return all;
 }
-
-}  // namespace
 
 Config Config::defaults() {
     Config c;
@@ -90,57 +74,13 @@ std::optional<std::string> Config::loadFile(const std::string& path) {
         if (!value.is_string())
             return "configuration value '" + key + "' in " + path + " is not a text";
         bool known = false;
-        for (auto& s : settings())
+        for (auto& s : configSettings())
             if (key == s.name) this->*s.text = value.get<std::string>(), known = true;
-        for (auto& r : rootSettings())
+        for (auto& r : configRootSettings())
             if (key == r.name) roots.*r.root = rootFromUser(value.get<std::string>()), known = true;
         if (!known) return "unknown configuration value '" + key + "' in " + path;
     }
     return std::nullopt;
-}
-
-std::optional<LaunchOptions> parseCommandLine(int argc, char** argv, std::string& message,
-                                              int& exitCode) {
-    CLI::App cli{"Brisklet AR: the augmented-reality companion to the printed course book"};
-    LaunchOptions options;
-    options.config = Config::defaults();
-    std::string configFile;
-    std::map<std::string, std::string> given;
-    cli.add_option("--config", configFile, "JSON configuration file")->check(CLI::ExistingFile);
-    for (auto& s : settings()) cli.add_option(s.flag, given[s.name], s.help);
-    for (auto& r : rootSettings())
-        cli.add_option(r.flag, given[r.name], std::string("folder: ") + r.name);
-    cli.add_flag("--headless", options.headless,
-                 "run a script without a window, on the fixed clock");
-    cli.add_option("--script", options.script, "headless script to run")->check(CLI::ExistingFile);
-    cli.add_option("--start-scene", options.startScene, "scene to start in");
-    cli.add_option("--window-scale", options.windowScalePercent,
-                   "window size in percent of the phone screen");
-    try {
-        cli.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        std::ostringstream out, err;
-        exitCode = cli.exit(e, out, err);
-        message = out.str() + err.str();
-        return std::nullopt;
-    }
-    if (!configFile.empty()) {
-        if (auto error = options.config.loadFile(configFile)) {
-            message = *error;
-            exitCode = 2;
-            return std::nullopt;
-        }
-    }
-    for (auto& s : settings())
-        if (!given[s.name].empty()) options.config.*s.text = given[s.name];
-    for (auto& r : rootSettings())
-        if (!given[r.name].empty()) options.config.roots.*r.root = rootFromUser(given[r.name]);
-    if (options.headless && options.script.empty()) {
-        message = "--headless needs --script FILE";
-        exitCode = 2;
-        return std::nullopt;
-    }
-    return options;
 }
 
 }  // namespace brisklet

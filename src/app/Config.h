@@ -1,7 +1,8 @@
 #pragma once
 // The app's configuration: the addresses it talks to, its storage roots, the product name and
-// the platform commands. Read from a JSON file and from command-line flags (flags win); the
-// defaults point at the local demo servers and at folders under the user's data directory.
+// the platform commands. Read from a JSON file and from command-line flags (flags win, see
+// front/CommandLine.h); the defaults point at the local demo servers and at folders under the
+// user's data directory.
 
 #include <optional>
 #include <string>
@@ -31,18 +32,21 @@ struct Config {
     std::optional<std::string> loadFile(const std::string& path);  // merges a JSON file; error text
 };
 
-// How the executable was asked to run.
-struct LaunchOptions {
-    Config config;
-    bool headless = false;
-    std::string script;  // headless: the script to run
-    std::string startScene = "preview2_title";
-    int windowScalePercent = 0;  // 0: fit the desktop
+// The configuration values by their JSON names and command-line flags, so that a file and the
+// flags set the same fields.
+struct ConfigSetting {
+    const char* name;
+    const char* flag;
+    std::string Config::*text;
+    const char* help;
 };
+const std::vector<ConfigSetting>& configSettings();
 
-// Parses the command line; on failure or --help returns nothing and fills `message` (and
-// `exitCode`: 0 for help, 2 for a usage error).
-std::optional<LaunchOptions> parseCommandLine(int argc, char** argv, std::string& message,
-                                              int& exitCode);
+struct ConfigRootSetting {
+    const char* name;
+    const char* flag;
+    std::string StorageRoots::*root;
+};
+const std::vector<ConfigRootSetting>& configRootSettings();
 
 }  // namespace brisklet

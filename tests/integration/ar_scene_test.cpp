@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/CameraSteps.h"
 #include "app/SceneNames.h"
 #include "ar/AR_Camera_temp.h"
+#include "front/CameraSteps.h"
 #include "integration/ar_package.h"
 #include "integration/shell_app.h"
 #include "lesson/QuestionCtrl.h"

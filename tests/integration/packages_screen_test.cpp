@@ -5,9 +5,9 @@
 #include <sstream>
 
 #include "app/AppState.h"
-#include "app/Dump.h"
 #include "app/SceneNames.h"
-#include "app/Script.h"
+#include "front/Dump.h"
+#include "front/Script.h"
 #include "packages/DownLoadCtrl.h"
 #include "packages/PackageTestSupport.h"
 #include "platform/storage/PreferenceStore.h"

@@ -19,10 +19,10 @@
 #include <sstream>
 #include <string>
 
-#include "app/App.h"
 #include "app/AppState.h"
-#include "app/Dump.h"
-#include "app/Script.h"
+#include "front/App.h"
+#include "front/Dump.h"
+#include "front/Script.h"
 #include "platform/browser/Browser.h"
 #include "platform/fetch/Fetch.h"
 #include "scenes/Scenes.h"

@@ -8,13 +8,13 @@
 #include <opencv2/imgcodecs.hpp>
 #include <sstream>
 
-#include "app/App.h"
 #include "app/AppState.h"
-#include "app/CameraSteps.h"
 #include "app/SceneNames.h"
-#include "app/Script.h"
 #include "ar/AR_Camera_temp.h"
 #include "ar/DynamicDataSetLoader.h"
+#include "front/App.h"
+#include "front/CameraSteps.h"
+#include "front/Script.h"
 #include "platform/tracking/Synthetic.h"
 #include "platform/video/TestMedia.h"
 #include "platform/zip/ZipArchive.h"

@@ -7,10 +7,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/App.h"
-#include "app/CameraSteps.h"
-#include "app/Script.h"
 #include "ar/AR_Camera_temp.h"
+#include "front/App.h"
+#include "front/CameraSteps.h"
+#include "front/Script.h"
 #include "platform/tracking/Dataset.h"
 #include "platform/tracking/Synthetic.h"
 #include "platform/video/TestMedia.h"

@@ -10,8 +10,8 @@
 #include <functional>
 #include <string>
 
-#include "app/App.h"
 #include "app/AppState.h"
+#include "front/App.h"
 #include "media/AR_VideoCtrl.h"
 #include "platform/engine/Widgets.h"
 #include "platform/video/TestMedia.h"

@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/App.h"
+#include "front/App.h"
 #include "platform/fetch/Fetch.h"
 
 namespace brisklet::test {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "app/Script.h"
+#include "front/Script.h"
 #include "media/SchoolVideo.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Widgets.h"

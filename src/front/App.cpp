@@ -1,4 +1,4 @@
-#include "app/App.h"
+#include "front/App.h"
 
 #include "app/AppState.h"
 #include "platform/audio/AudioSource.h"

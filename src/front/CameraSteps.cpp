@@ -1,11 +1,11 @@
-#include "app/CameraSteps.h"
+#include "front/CameraSteps.h"
 
 #include <filesystem>
 #include <opencv2/imgcodecs.hpp>
 
 #include "app/AppState.h"
 #include "app/Config.h"
-#include "app/Script.h"
+#include "front/Script.h"
 #include "platform/engine/Engine.h"
 #include "platform/tracking/TrackingService.h"
 

@@ -1,10 +1,10 @@
-#include "app/Script.h"
+#include "front/Script.h"
 
 #include <charconv>
 #include <cmath>
 #include <fstream>
 
-#include "app/Dump.h"
+#include "front/Dump.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Widgets.h"
 

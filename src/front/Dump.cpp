@@ -1,4 +1,4 @@
-#include "app/Dump.h"
+#include "front/Dump.h"
 
 #include "app/AppState.h"
 #include "platform/browser/Browser.h"

@@ -4,13 +4,13 @@
 #include <fstream>
 #include <iostream>
 
-#include "app/App.h"
-#include "app/CameraSteps.h"
-#include "app/Config.h"
-#include "app/Script.h"
+#include "front/App.h"
+#include "front/CameraSteps.h"
+#include "front/CommandLine.h"
+#include "front/Script.h"
+#include "front/TrackedArView.h"
 #include "platform/render/DesktopWindow.h"
 #include "platform/render/ScreenSurface.h"
-#include "platform/render/TrackedArView.h"
 #include "scenes/Scenes.h"
 
 namespace {

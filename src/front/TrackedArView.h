@@ -1,8 +1,8 @@
 #pragma once
 // The AR view as the tracking service sees it this frame: its camera picture while the tracker
 // runs with a dataset active, and each found target's media surfaces (the enabled renderers
-// shown under the target). Header only, so the drawing library itself does not link the
-// tracker; whoever includes this links both.
+// shown under the target). It lives with the front end, which wires the two, so that the
+// drawing library knows nothing of the tracker.
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Widgets.h"

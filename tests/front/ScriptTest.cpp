@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/Script.h"
+#include "front/Script.h"
 #include "platform/engine/Engine.h"
 #include "scenes/SelfTestScene.h"
 
