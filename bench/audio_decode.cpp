@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "../tests/platform/video/TestMedia.h"
+#include "BenchReport.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/log/Log.h"
 
@@ -62,6 +63,8 @@ void audioClipAgainstFfmpeg(benchmark::State& state) {
     state.counters["ours_ms"] = ours * 1000 / n;
     state.counters["ffmpeg_ms"] = theirs * 1000 / n;
     state.counters["ratio"] = ours / theirs;
+    bench::report("MP3 decode, " + std::to_string(state.range(0)) + " Hz file, against ffmpeg",
+                  ours / theirs, "x", 1.0);
 }
 
 BENCHMARK(audioClipAgainstFfmpeg)
