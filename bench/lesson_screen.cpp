@@ -109,7 +109,7 @@ void lessonScreenFrame(benchmark::State& state) {
     const double frame = ms / 1000 / static_cast<double>(state.iterations());
     state.counters["budget%"] = 100 * frame / kFrameBudgetSeconds;
 }
-BENCHMARK(lessonScreenFrame)->Arg(0)->Arg(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(lessonScreenFrame)->Arg(0)->Arg(500)->Arg(50000)->Unit(benchmark::kMicrosecond);
 
 // Frame and drawing of the whole screen, as the window shows it; goals are given per size.
 void lessonScreenDrawn(benchmark::State& state) {
