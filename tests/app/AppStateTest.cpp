@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "TestServices.h"
 #include "app/AppState.h"
 #include "app/Config.h"
 #include "app/Dump.h"
@@ -21,7 +22,8 @@ namespace {
 TEST(AppState, StartsAbsentFalseAndZeroAndIsOnePerEngine) {
     Log log{Log::Echo::Silent};
     Engine a(log), b(log);
-    AppState& s = AppState::of(a);
+    AppState& s = *a.addService(std::make_shared<AppState>());
+    b.addService(std::make_shared<AppState>());
     EXPECT_FALSE(s.LoginUI.userId.has_value());
     EXPECT_FALSE(s.LoginUI.theToken.has_value());
     EXPECT_FALSE(s.alpha_menu.ARName.has_value());
@@ -30,15 +32,15 @@ TEST(AppState, StartsAbsentFalseAndZeroAndIsOnePerEngine) {
     EXPECT_EQ(s.AR_VideoCtrl.videoTime, 0.0f);
     EXPECT_FALSE(s.DebugMsgUI.MyMsg);
     s.alpha_menu.ARName = "B1";
-    EXPECT_EQ(&AppState::of(a), &s);
-    EXPECT_FALSE(AppState::of(b).alpha_menu.ARName.has_value());
+    EXPECT_EQ(&a.require<AppState>(), &s);
+    EXPECT_FALSE(b.require<AppState>().alpha_menu.ARName.has_value());
     EXPECT_EQ(join(std::nullopt) + "x", "x");
 }
 
 TEST(AppState, DumpHidesTheTokenButKeepsAbsentAndEmptyApart) {
     Log log{Log::Echo::Silent};
     Engine e(log);
-    AppState& s = AppState::of(e);
+    AppState& s = *e.addService(std::make_shared<AppState>());
     EXPECT_TRUE(s.dump()["LoginUI.theToken"].is_null());
     s.LoginUI.theToken = "";
     EXPECT_EQ(s.dump()["LoginUI.theToken"], "");
@@ -52,7 +54,7 @@ TEST(AppState, DumpHidesTheTokenButKeepsAbsentAndEmptyApart) {
 TEST(Dump, HidesTheTemporaryTokenOfTheWebAppAddress) {
     Log log{Log::Echo::Silent};
     Engine e(log);
-    auto* browser = e.addService(std::make_shared<Browser>(log, "true", BrowserMode::RecordOnly));
+    Browser* browser = &test::addAppServices(e, log).browser;
     browser->open(
         "http://127.0.0.1:8765/Quillmere/index.html#/LoginByToken/a "
         "b/c/t0k%2bn/ref/%2fLessons%2flist");
