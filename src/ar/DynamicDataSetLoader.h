@@ -48,7 +48,7 @@ public:
 private:
     Routine startLoad();
     void takeUp(TrackedTarget& target);
-    TrackingService* tracking() const;
+    TrackingService& tracking() const;
 };
 
 }  // namespace brisklet

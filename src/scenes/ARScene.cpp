@@ -91,7 +91,7 @@ bool usable(const ARQuestionContent& q) {
 }
 
 ARSceneContent readContent(Engine& engine, const std::string& folder) {
-    const std::string path = Config::of(engine).roots.assetRoot + "/ar/" + folder + ".json";
+    const std::string path = engine.require<Config>().roots.assetRoot + "/ar/" + folder + ".json";
     if (!files::fileExists(path)) return {};
     std::string text, error;
     if (auto status = files::readFile(path, text); !status.ok()) {
@@ -330,7 +330,7 @@ std::shared_ptr<ScreenObject> buildView(Engine& e, ArView& ar, const ARSceneCont
               ui::style::kBodySize, Color::white());
     ar.view->MyButtom = hint;
 
-    addLockButton(*canvas, *lock, AppState::of(e).ARViewUI.UIARPlayerLock);
+    addLockButton(*canvas, *lock, e.require<AppState>().ARViewUI.UIARPlayerLock);
     ui::button(*canvas, "Return", "Back", {-410, 870}, {220, 90},
                bindOp(menu, "alpha_menu.btn_return", &alpha_menu::btn_return), ui::style::kMuted);
     addLessonPanel(*canvas, ar, content.lessonFile);

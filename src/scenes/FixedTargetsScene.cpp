@@ -29,7 +29,7 @@ void visitJsonFields(FixedTargetsContent& r, Visit&& field) {
 }
 
 std::optional<FixedTargetsContent> readContent(Engine& engine) {
-    const std::string path = Config::of(engine).roots.assetRoot + "/fixed_targets.json";
+    const std::string path = engine.require<Config>().roots.assetRoot + "/fixed_targets.json";
     std::string text, error;
     if (auto status = files::readFile(path, text); !status.ok()) {
         engine.log().error("Fixed targets: " + status.message() + "; the scene has no pages");
@@ -75,11 +75,9 @@ void addGroup(Engine& engine, const std::string& name, const std::string& folder
 }
 
 void activateDataset(Engine& engine, const std::string& folderNum) {
-    auto* tracking = engine.service<TrackingService>();
-    if (!tracking) return;
-    ImageTracker& tracker = tracking->imageTracker();
+    ImageTracker& tracker = engine.require<TrackingService>().imageTracker();
     DataSetPtr set = tracker.createDataSet();
-    if (!set->load(paths::datasetDescription(Config::of(engine).roots.dataRoot, folderNum)))
+    if (!set->load(paths::datasetDescription(engine.require<Config>().roots.dataRoot, folderNum)))
         return;  // the service has said why
     tracker.activateDataSet(set);
     tracker.start();

@@ -41,7 +41,7 @@ void addVideoScreen(ScreenObject& helpRoot, HelpCtrl& help) {
 
 // The help pictures (help1.png to help3.png under the asset root), each fitted into its box.
 void addPictures(ScreenObject& helpRoot, Engine& engine) {
-    const std::string& assets = Config::of(engine).roots.assetRoot;
+    const std::string& assets = engine.require<Config>().roots.assetRoot;
     for (int i = 0; i < 3; ++i) {
         const std::string name = "Picture" + std::to_string(i + 1);
         ScreenObject* box = node(helpRoot, name, {-330.0f + 330.0f * i, 60}, {300, 220});

@@ -28,7 +28,7 @@ void visitJsonFields(CameraHintContent& r, Visit&& field) {
 }
 
 CameraHintContent readCameraHintContent(Engine& engine) {
-    const std::string path = Config::of(engine).roots.assetRoot + "/camerahint.json";
+    const std::string path = engine.require<Config>().roots.assetRoot + "/camerahint.json";
     if (!files::fileExists(path)) return {};
     std::string text, error;
     if (auto status = files::readFile(path, text); !status.ok()) {

@@ -47,7 +47,8 @@ void visitJsonFields(MapPlaces& r, Visit&& field) {
 
 // The places file, or an empty map (and a log line) when it cannot be read.
 MapPlaces readPlaces(Engine& engine) {
-    const std::string path = Config::of(engine).roots.assetRoot + "/" + std::string(kMapPlacesFile);
+    const std::string path =
+        engine.require<Config>().roots.assetRoot + "/" + std::string(kMapPlacesFile);
     std::string text, error;
     if (auto status = files::readFile(path, text); !status.ok()) {
         engine.log().error("Map places: " + status.message());

@@ -56,7 +56,7 @@ std::optional<std::string> addPackage(DownLoadCtrl& ctrl, const Json& entry) {
 // Fills the catalogue from its content file; entries that are wrong are left out, each with a
 // line in the developer log.
 void readCatalogue(Engine& engine, DownLoadCtrl& ctrl, const std::string& catalogue) {
-    const std::string path = Config::of(engine).roots.assetRoot + "/" + catalogue;
+    const std::string path = engine.require<Config>().roots.assetRoot + "/" + catalogue;
     const std::string what = "Package catalogue " + path + ": ";
     std::string text;
     if (auto status = files::readFile(path, text); !status.ok()) {

@@ -75,7 +75,7 @@ void buildTitleScene(Engine& engine) {
         ->bold = true;
     label(*root, "Tagline", "English with your course book", {0, 540}, {900, 70}, style::kSmallSize,
           style::kMuted);
-    if (const std::string& demo = Config::of(engine).demoAccount; !demo.empty())
+    if (const std::string& demo = engine.require<Config>().demoAccount; !demo.empty())
         label(*root, "DemoAccount", "Demo account: " + demo, {0, 470}, {900, 60}, style::kSmallSize,
               style::kMuted);
     addLoginForm(*root, *login);

@@ -94,11 +94,11 @@ TEST_F(Audio, StrayPlaybackOfThisPagesClipIsPaused) {
 
 TEST_F(Audio, ThePlayerLockAndACoveredViewKeepTheSoundPlaying) {
     AR_Camera_temp* page = openPlaying(*this);
-    AppState::of(engine).ARViewUI.UIARPlayerLock = true;
+    engine.require<AppState>().ARViewUI.UIARPlayerLock = true;
     setInView(page, false);
     engine.runFrames(5);
     EXPECT_TRUE(shared(*this).isPlaying());
-    AppState::of(engine).ARViewUI.UIARPlayerLock = false;
+    engine.require<AppState>().ARViewUI.UIARPlayerLock = false;
     arCamera->hide();
     engine.runFrames(5);
     EXPECT_TRUE(shared(*this).isPlaying());

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "TestServices.h"
 #include "app/AppState.h"
 #include "app/Config.h"
 #include "ar/ARViewCamera.h"
@@ -46,9 +47,9 @@ struct ArCameraScene : ::testing::Test {
         std::filesystem::copy_file(longVideo(), package / "P0001.mp4");
         std::filesystem::copy_file(testMediaDir() / "colours.mp4", package / "P0002.mp4");
         std::filesystem::copy_file(longSound(), package / "P0003r1.mp3");
-        Config::of(engine).roots.dataRoot = dataRoot.path().string();
-        AppState::of(engine).alpha_menu.ARName = kPackage;
-        engine.addService(std::make_shared<FetchService>(log));
+        Config config = Config::defaults();
+        config.roots.dataRoot = dataRoot.path().string();
+        addAppServices(engine, log, std::move(config)).state.alpha_menu.ARName = kPackage;
         engine.addService(std::make_shared<VideoService>(log, testMediaDir().string()));
         engine.addService(std::make_shared<AudioService>(std::make_unique<SilentAudioOutput>()));
         engine.registerScene("ar", [this](Engine& e, const std::string&) { build(e); });
@@ -101,7 +102,7 @@ struct ArCameraScene : ::testing::Test {
         ctrl->AudioHint = std::make_shared<Texture>(4, 4, "audio-hint");
         movieTemplate = movie.get();
         e.addRoot(canvas);
-        AppState::of(e).DebugMsgUI.MyMsg = debugText;
+        e.require<AppState>().DebugMsgUI.MyMsg = debugText;
     }
 
     // A target object with a media surface, handed over as the dataset loader does. Its page

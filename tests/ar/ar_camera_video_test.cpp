@@ -171,9 +171,10 @@ TEST_F(Video, WhatKeepsALeavingPageOpen) {
         const char* name;
         void (*apply)(Video&);
     };
-    for (Case c : {Case{"player lock",
-                        [](Video& t) { AppState::of(t.engine).ARViewUI.UIARPlayerLock = true; }},
-                   Case{"covered view", [](Video& t) { t.arCamera->hide(); }}}) {
+    for (Case c :
+         {Case{"player lock",
+               [](Video& t) { t.engine.require<AppState>().ARViewUI.UIARPlayerLock = true; }},
+          Case{"covered view", [](Video& t) { t.arCamera->hide(); }}}) {
         SCOPED_TRACE(c.name);
         AR_Camera_temp* page = openPlaying(*this);
         c.apply(*this);
@@ -183,7 +184,7 @@ TEST_F(Video, WhatKeepsALeavingPageOpen) {
         EXPECT_TRUE(page->LessonUIRoot && page->LessonUIRoot->shown());
         EXPECT_EQ(player->state(), VideoState::Playing);
         EXPECT_EQ(debugText->text, before);
-        AppState::of(engine).ARViewUI.UIARPlayerLock = false;
+        engine.require<AppState>().ARViewUI.UIARPlayerLock = false;
         arCamera->show();
         engine.runFrame();  // uncovered and unlocked: the page closes now
         EXPECT_FALSE(page->LessonUIRoot);
@@ -196,7 +197,7 @@ TEST_F(Video, ThePlayerLockKeepsAnotherPageFromOpening) {
     AR_Camera_temp* first = openPlaying(*this);
     AR_Camera_temp* second = addTarget("P0002");
     settle(second);
-    AppState::of(engine).ARViewUI.UIARPlayerLock = true;
+    engine.require<AppState>().ARViewUI.UIARPlayerLock = true;
     setInView(first, false);
     setInView(second, true);
     engine.runFrames(10);
@@ -204,7 +205,7 @@ TEST_F(Video, ThePlayerLockKeepsAnotherPageFromOpening) {
     EXPECT_EQ(player->loadedLocator(), locatorOf("P0001"));
     EXPECT_EQ(view->AllARMovie.front().get(), &first->object());
 
-    AppState::of(engine).ARViewUI.UIARPlayerLock = false;
+    engine.require<AppState>().ARViewUI.UIARPlayerLock = false;
     ASSERT_TRUE(runUntil([&] { return second->LessonUIRoot && !second->isLoadVideo; }));
     EXPECT_FALSE(first->LessonUIRoot);
     EXPECT_EQ(player->loadedLocator(), locatorOf("P0002"));

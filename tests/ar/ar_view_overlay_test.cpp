@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TestServices.h"
 #include "app/AppState.h"
 #include "ar/ARCameraFocus.h"
 #include "ar/ARPlayerLock.h"
@@ -26,7 +27,8 @@ struct Overlay : ::testing::Test {
     ScreenObject* question = nullptr;
 
     Overlay() {
-        AppState::of(engine).ARViewUI.UIAniLock = true;  // left set by an earlier visit
+        test::addAppServices(engine, log).state.ARViewUI.UIAniLock =
+            true;  // left set by an earlier visit
         engine.registerScene("ar", [this](Engine& e, const std::string&) { build(e); });
         engine.startWithScene("ar");
         engine.runFrame();
@@ -77,7 +79,7 @@ struct Overlay : ::testing::Test {
     }
     void showMedia(bool video) { view->setCurrent(*surface, video); }
     void setInView(bool inView) { surface->getComponent<Renderer>()->setEnabled(inView); }
-    bool& playerLock() { return AppState::of(engine).ARViewUI.UIARPlayerLock; }
+    bool& playerLock() { return engine.require<AppState>().ARViewUI.UIARPlayerLock; }
     bool ownImage() const { return view->getComponent<Image>()->enabled(); }
     ScreenObject& lockButton() const { return lock->ARPlayerLockBtn->object(); }
     int questionCopies() const {
@@ -155,9 +157,9 @@ TEST_F(Overlay, SetLockTogglesTheLockAndItsIcon) {
 }
 
 TEST_F(Overlay, OnePanelAtATimeCoversTheView) {
-    EXPECT_FALSE(AppState::of(engine).ARViewUI.UIAniLock);  // cleared when the overlay starts
+    EXPECT_FALSE(engine.require<AppState>().ARViewUI.UIAniLock);  // cleared when the overlay starts
     ui->callLesson();
-    EXPECT_TRUE(AppState::of(engine).ARViewUI.UIAniLock);
+    EXPECT_TRUE(engine.require<AppState>().ARViewUI.UIAniLock);
     EXPECT_FALSE(ui->ARCamera->shown());
     EXPECT_TRUE(ui->BackARBtn->shown());
     EXPECT_EQ(ui->NowLesson->anchoredPosition(), (Vec2{1280, -560}));
@@ -168,7 +170,7 @@ TEST_F(Overlay, OnePanelAtATimeCoversTheView) {
     ui->closeQuestion();
     EXPECT_TRUE(ui->ARCamera->shown());
     EXPECT_FALSE(ui->BackARBtn->shown());
-    EXPECT_FALSE(AppState::of(engine).ARViewUI.UIAniLock);
+    EXPECT_FALSE(engine.require<AppState>().ARViewUI.UIAniLock);
     ui->closeQuestion();  // uncovered already: nothing
     EXPECT_TRUE(ui->ARCamera->shown());
 
@@ -184,7 +186,7 @@ TEST_F(Overlay, OnePanelAtATimeCoversTheView) {
 TEST_F(Overlay, CallLessonWithoutALessonPanelDoesNothing) {
     ui->NowLesson = nullptr;
     ui->callLesson();
-    EXPECT_FALSE(AppState::of(engine).ARViewUI.UIAniLock);
+    EXPECT_FALSE(engine.require<AppState>().ARViewUI.UIAniLock);
     EXPECT_TRUE(ui->ARCamera->shown());
     log.clear();
     ui->backAR();

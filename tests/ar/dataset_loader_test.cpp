@@ -7,10 +7,12 @@
 
 #include <algorithm>
 
+#include "TestServices.h"
 #include "app/AppState.h"
 #include "app/Config.h"
 #include "ar/AR_Camera_temp.h"
 #include "ar/DynamicDataSetLoader.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/engine/Engine.h"
 #include "platform/fetch/Fetch.h"
 #include "platform/tracking/FoundLostHandler.h"
@@ -61,10 +63,12 @@ protected:
     DatasetLoader() {
         fs::create_directories(dataRoot.path() / "pkg");
         saveDataset(packageDataset(), dataRoot.path() / "pkg");
-        Config::of(engine).roots.dataRoot = dataRoot.path().string();
-        AppState::of(engine).alpha_menu.ARName = "pkg";
-        AppState::of(engine).DynamicDataSetLoader.isLoad = false;
-        engine.addService(std::make_shared<FetchService>(log));
+        Config config = Config::defaults();
+        config.roots.dataRoot = dataRoot.path().string();
+        AppState& state = addAppServices(engine, log, std::move(config)).state;
+        state.alpha_menu.ARName = "pkg";
+        state.DynamicDataSetLoader.isLoad = false;
+        engine.addService(std::make_shared<AudioService>(std::make_unique<SilentAudioOutput>()));
         tracking = engine.addService(std::make_shared<TrackingService>(
             engine, log, chosenCamera(std::make_unique<SyntheticCamera>())));
         engine.registerScene("ar", [this](Engine& e, const std::string&) { build(e); });
@@ -115,7 +119,7 @@ TEST_F(DatasetLoader, LoadsATenthOfASecondAfterStartAndTakesUpEveryNewTarget) {
     EXPECT_TRUE(logged(LogLevel::Info, "pkg"));
     EXPECT_EQ(loader->PackageName, "pkg");
     EXPECT_EQ(loader->externalPath, dataRoot.path().string() + "/pkg/pkg.xml");
-    EXPECT_TRUE(AppState::of(engine).DynamicDataSetLoader.isLoad);
+    EXPECT_TRUE(engine.require<AppState>().DynamicDataSetLoader.isLoad);
     ASSERT_EQ(takenUp(), kTargets);
 
     for (auto& ref : loader->ARTargetsObj) {
@@ -181,7 +185,7 @@ TEST_F(DatasetLoader, AFailedLoadWritesItsLineAndTakesUpNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.package);
-        AppState::of(engine).alpha_menu.ARName = c.package;
+        engine.require<AppState>().alpha_menu.ARName = c.package;
         engine.startWithScene("ar");
         loader->dataSetName = c.dataSetName;
         engine.runFrames(4);
@@ -192,7 +196,7 @@ TEST_F(DatasetLoader, AFailedLoadWritesItsLineAndTakesUpNothing) {
         EXPECT_FALSE(loader->dataSet->isLoaded());
         EXPECT_TRUE(loader->ARTargetsObj.empty());
         EXPECT_EQ(targetObjects(), 0u);
-        EXPECT_FALSE(AppState::of(engine).DynamicDataSetLoader.isLoad);
+        EXPECT_FALSE(engine.require<AppState>().DynamicDataSetLoader.isLoad);
         EXPECT_FALSE(log.contains("Tracker Failed")) << "it stops at the failed load";
     }
 }
@@ -202,7 +206,7 @@ TEST_F(DatasetLoader, ATrackerThatCannotStartIsLoggedAndTargetsAreStillTakenUp) 
     startAndLoad();
     EXPECT_TRUE(logged(LogLevel::Info, "<color=yellow>Tracker Failed to Start.</color>"));
     EXPECT_EQ(takenUp(), kTargets);
-    EXPECT_TRUE(AppState::of(engine).DynamicDataSetLoader.isLoad);
+    EXPECT_TRUE(engine.require<AppState>().DynamicDataSetLoader.isLoad);
 }
 
 TEST_F(DatasetLoader, UnloadTearsDownDatasetsAndTargetObjects) {
@@ -210,7 +214,7 @@ TEST_F(DatasetLoader, UnloadTearsDownDatasetsAndTargetObjects) {
     arCamera->hide();
     loader->UnLoadDataSet();
     EXPECT_TRUE(arCamera->shown());
-    EXPECT_FALSE(AppState::of(engine).DynamicDataSetLoader.isLoad);
+    EXPECT_FALSE(engine.require<AppState>().DynamicDataSetLoader.isLoad);
     EXPECT_FALSE(tracking->imageTracker().isStarted()) << "and it is not started again";
     EXPECT_TRUE(tracking->imageTracker().activeDataSets().empty());
     EXPECT_FALSE(loader->dataSet->isActive());
@@ -226,7 +230,7 @@ TEST_F(DatasetLoader, UnloadTearsDownDatasetsAndTargetObjects) {
 
 TEST_F(DatasetLoader, UnloadWhileNotLoadedOnlyShowsTheARCamera) {
     startAndLoad();
-    AppState::of(engine).DynamicDataSetLoader.isLoad = false;
+    engine.require<AppState>().DynamicDataSetLoader.isLoad = false;
     arCamera->hide();
     loader->UnLoadDataSet();
     EXPECT_TRUE(arCamera->shown());

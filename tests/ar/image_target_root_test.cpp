@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include "TestServices.h"
 #include "app/Config.h"
 #include "ar/AR_Camera_temp.h"
 #include "ar/ImageTargetRoot.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/engine/Engine.h"
 #include "platform/fetch/Fetch.h"
 #include "platform/tracking/TrackedTarget.h"
+#include "platform/tracking/TrackingService.h"
 #include "platform/video/TestMedia.h"
 
 namespace brisklet::test {
@@ -29,8 +32,12 @@ protected:
         fs::create_directories(assetRoot.path() / "07");
         fs::copy_file(testMediaDir() / "tone.mp3", assetRoot.path() / "07" / "T001.mp3");
         fs::copy_file(testMediaDir() / "speech.mp3", assetRoot.path() / "07" / "T002.mp3");
-        Config::of(engine).roots.assetRoot = assetRoot.path().string();
-        engine.addService(std::make_shared<FetchService>(log));
+        Config config = Config::defaults();
+        config.roots.assetRoot = assetRoot.path().string();
+        addAppServices(engine, log, std::move(config));
+        engine.addService(std::make_shared<AudioService>(std::make_unique<SilentAudioOutput>()));
+        engine.addService(
+            std::make_shared<TrackingService>(engine, log, chosenCamera(makeNoCamera())));
     }
 
     // Children: T001 and T002 in the expected layout, then three that break it.

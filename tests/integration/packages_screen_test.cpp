@@ -127,7 +127,7 @@ TEST_F(PackageScreen, MakesOneButtonPerCatalogueEntryBoundToItsIndex) {
               (std::vector<std::int64_t>{static_cast<std::int64_t>(zip.size()), 5}));
     EXPECT_EQ(ctrl().LessonFileSize, (std::vector<float>{0.19f, 120.0f}));
     EXPECT_EQ(ctrl().ServerLink, server->globalServer());
-    EXPECT_EQ(run->engine().service<PreferenceStore>()->get("ZipServer"), "Globel");
+    EXPECT_EQ(run->engine().require<PreferenceStore>().get("ZipServer"), "Globel");
     EXPECT_FALSE(shown("DownLoad"));
 }
 
@@ -185,7 +185,7 @@ frames 2
     EXPECT_TRUE(shown("DownLoad/Check"));
 
     script("press DownLoadCtrl.UnZipFile\nsettle\npress DownLoadCtrl.IntoLesson\n");
-    EXPECT_EQ(AppState::of(run->engine()).alpha_menu.ARName, "B1");
+    EXPECT_EQ(run->engine().require<AppState>().alpha_menu.ARName, "B1");
     EXPECT_TRUE(run->engine().sceneName() == "AR_schoool_preview_B1" ||
                 run->logged("No scene named 'AR_schoool_preview_B1'"));
 }
@@ -207,7 +207,7 @@ settle
     EXPECT_EQ(text("DownLoad/Downloading/Status"), "Error: Not a zip archive");
     EXPECT_FALSE(dumped(kScreen + "DownLoad/Downloading/Stop")["components"][1]["interactable"]);
     EXPECT_FALSE(dumped(kScreen + "ServerChoose/Panel/China")["components"][1]["interactable"]);
-    EXPECT_EQ(run->engine().service<PreferenceStore>()->get("ZipServer"), "Globel");
+    EXPECT_EQ(run->engine().require<PreferenceStore>().get("ZipServer"), "Globel");
 
     script("press DownLoadCtrl.CloseSetLesson\npress DownLoadCtrl.SetLesson 0\nframes 2\n");
     fs::remove(root.path / "china" / "book1.zip");

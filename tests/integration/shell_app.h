@@ -63,8 +63,8 @@ public:
 
     Engine& engine() { return m_app->engine(); }
     Log& log() { return m_log; }
-    AppState& state() { return AppState::of(engine()); }
-    const std::vector<std::string>& opened() { return engine().service<Browser>()->opened(); }
+    AppState& state() { return engine().require<AppState>(); }
+    const std::vector<std::string>& opened() { return engine().require<Browser>().opened(); }
 
     void start(const std::string& scene = "preview2_title") { engine().startWithScene(scene); }
 

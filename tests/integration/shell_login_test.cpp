@@ -55,7 +55,7 @@ struct ShellDemoLogin : ::testing::Test {
 
     // Asks the platform who a temporary token belongs to, spending it.
     nlohmann::json redeem(const std::string& token) {
-        auto* fetch = app->engine().service<FetchService>();
+        FetchService* fetch = &app->engine().require<FetchService>();
         auto check =
             fetch->post(base + "/Quillmere/Account/CheckTemporaryToken",
                         writeJson(Json{{"token", token}}), {{"Content-Type", "application/json"}});

@@ -80,7 +80,7 @@ protected:
         unpack(out / (std::string(kFolder) + ".zip"), fs::path(config.roots.dataRoot) / kFolder);
         app = std::make_unique<App>(config, App::Front::Headless, log);
         app->engine().registerScenePrefix(std::string(scenes::kPackagePrefix), buildArScene);
-        AppState::of(app->engine()).alpha_menu.ARName = kFolder;
+        app->engine().require<AppState>().alpha_menu.ARName = kFolder;
         app->engine().startWithScene(scenes::packageScene(kFolder));
     }
 

@@ -61,7 +61,7 @@ struct VideoScreenApp {
     VideoPlayer* player = nullptr;
 
     Engine& engine() { return app.engine(); }
-    auto& shared() { return AppState::of(engine()).AR_VideoCtrl; }
+    auto& shared() { return engine().require<AppState>().AR_VideoCtrl; }
 
     // Starts in a scene named `scene` holding "Canvas/Screen" with AR_VideoCtrl, its player on
     // UIVideo and every object it moves, in the normal layout with the video shown; `extra`

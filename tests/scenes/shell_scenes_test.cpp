@@ -70,7 +70,7 @@ TEST_F(ShellScenes, HelpShowsByItselfOnlyOnTheFirstStart) {
         EXPECT_FALSE(app.shown("Canvas/Help/HelpRoot"));
         ASSERT_TRUE(app.run("tap Canvas/Tools/HelpBtn\ntap Canvas/Help/HelpRoot/Web"));
         EXPECT_TRUE(app.shown("Canvas/Help/HelpRoot"));
-        EXPECT_EQ(app.opened(), std::vector<std::string>{app.engine().service<Config>()->homePage});
+        EXPECT_EQ(app.opened(), std::vector<std::string>{app.engine().require<Config>().homePage});
     }
     ShellApp again(folder);  // the next run of the app on this device
     again.start(kTopMenu);
@@ -142,7 +142,7 @@ TEST_F(ShellScenes, MapButtonFollowsTheScrollBarsToTheNearestPlace) {
     EXPECT_TRUE(app.shown("Canvas/FullMap"));
     EXPECT_EQ(app.object("Canvas/FullMap/Map/Place0/Name")["text"], "Harbour School");
     ASSERT_TRUE(app.run("tap Canvas/FullMap/ZoomOut\ntap Canvas/Web\ntap Canvas/LessonBtn"));
-    EXPECT_EQ(app.opened(), std::vector<std::string>{app.engine().service<Config>()->learningSite});
+    EXPECT_EQ(app.opened(), std::vector<std::string>{app.engine().require<Config>().learningSite});
     ASSERT_TRUE(app.run("frames 1"));
     EXPECT_EQ(app.engine().sceneName(), "AR_schoool_preview_v1b");
 }
