@@ -17,6 +17,7 @@
 #include "ar/ARViewUI.h"
 #include "ar/AR_Camera_temp.h"
 #include "ar/DynamicDataSetLoader.h"
+#include "content/ARSceneContent.h"
 #include "lesson/QuestionCtrl.h"
 #include "media/AR_VideoCtrl.h"
 #include "media/AudioPlay.h"
@@ -25,7 +26,6 @@
 #include "media/VideoSeek.h"
 #include "platform/json/Json.h"
 #include "platform/render/Icons.h"
-#include "platform/storage/Files.h"
 #include "scenes/LessonVideoScreen.h"
 #include "scenes/UiKit.h"
 #include "shell/CallTargetCloud.h"
@@ -42,75 +42,6 @@ constexpr int kQuestionOrder = 20;
 // it covers the screen.
 constexpr Vec2 kLessonSlot{-ARViewUI::kLessonPlace.x, -ARViewUI::kLessonPlace.y};
 constexpr Color kOptionColor = Color::fromBytes(216, 236, 234);
-
-// --- content ---
-
-struct ARQuestionGroup {
-    std::string prompt;
-    std::vector<std::string> options;
-    std::int32_t right = 0;  // index of the right option
-};
-
-template <class Visit>
-void visitJsonFields(ARQuestionGroup& r, Visit&& field) {
-    field("prompt", r.prompt);
-    field("options", r.options);
-    field("right", r.right);
-}
-
-struct ARQuestionContent {
-    std::string title = "Practice";
-    std::vector<ARQuestionGroup> groups{
-        {"Where do we borrow books?", {"At the library", "At the bakery", "At the pool"}, 0},
-        {"Choose the past of \"go\".", {"goed", "went", "gone"}, 1}};
-};
-
-template <class Visit>
-void visitJsonFields(ARQuestionContent& r, Visit&& field) {
-    field("title", r.title);
-    field("groups", r.groups);
-}
-
-struct ARSceneContent {
-    std::string lessonFile;
-    std::optional<std::string> lessonId;
-    ARQuestionContent question;
-};
-
-template <class Visit>
-void visitJsonFields(ARSceneContent& r, Visit&& field) {
-    field("lessonFile", r.lessonFile);
-    field("lessonId", r.lessonId);
-    field("question", r.question);
-}
-
-bool usable(const ARQuestionContent& q) {
-    return q.groups.size() == 2 && std::all_of(q.groups.begin(), q.groups.end(), [](auto& g) {
-               return g.right >= 0 && static_cast<std::size_t>(g.right) < g.options.size();
-           });
-}
-
-ARSceneContent readContent(Engine& engine, const std::string& folder) {
-    const std::string path = Config::of(engine).roots.assetRoot + "/ar/" + folder + ".json";
-    if (!files::fileExists(path)) return {};
-    std::string text, error;
-    if (auto status = files::readFile(path, text); !status.ok()) {
-        engine.log().error("AR scene: " + status.message() + "; the defaults are used");
-        return {};
-    }
-    auto content = readJsonRecord<ARSceneContent>(text, BindRules::AnyCaseStrict, error);
-    if (!content) {
-        engine.log().error("AR scene: " + path + ": " + error + "; the defaults are used");
-        return {};
-    }
-    if (!usable(content->question)) {
-        engine.log().error("AR scene: " + path +
-                           ": the question needs two groups, each with its right option among "
-                           "its options; the default question is used");
-        content->question = {};
-    }
-    return *content;
-}
 
 // --- pieces ---
 
@@ -431,7 +362,8 @@ ScreenObject* buildMovieTemplate(ScreenObject& templates, const ArView& ar,
 
 void buildARScene(Engine& e, const std::string& sceneName) {
     const std::string folder = sceneName.substr(scenes::kPackagePrefix.size());
-    const ARSceneContent content = readContent(e, folder);
+    const ARSceneContent content =
+        readARSceneContent(e.log(), Config::of(e).roots.assetRoot, folder);
 
     ArView ar{};
     ar.arCamera = e.addRoot(ScreenObject::create("ARCamera"));

@@ -4,8 +4,7 @@
 #include "app/StoragePaths.h"
 #include "ar/AR_Camera_temp.h"
 #include "ar/ImageTargetRoot.h"
-#include "platform/json/Json.h"
-#include "platform/storage/Files.h"
+#include "content/FixedTargetsContent.h"
 #include "platform/tracking/FoundLostHandler.h"
 #include "platform/tracking/TrackingService.h"
 #include "scenes/UiKit.h"
@@ -14,31 +13,6 @@
 namespace brisklet {
 
 namespace {
-
-struct FixedTargetsContent {
-    std::string folderNum;
-    std::vector<std::string> video;
-    std::vector<std::string> audio;
-};
-
-template <class Visit>
-void visitJsonFields(FixedTargetsContent& r, Visit&& field) {
-    field("folderNum", r.folderNum);
-    field("video", r.video);
-    field("audio", r.audio);
-}
-
-std::optional<FixedTargetsContent> readContent(Engine& engine) {
-    const std::string path = Config::of(engine).roots.assetRoot + "/fixed_targets.json";
-    std::string text, error;
-    if (auto status = files::readFile(path, text); !status.ok()) {
-        engine.log().error("Fixed targets: " + status.message() + "; the scene has no pages");
-        return std::nullopt;
-    }
-    auto content = readJsonRecord<FixedTargetsContent>(text, BindRules::AnyCaseStrict, error);
-    if (!content) engine.log().error("Fixed targets: " + path + ": " + error);
-    return content;
-}
 
 // What every media surface of the scene shares.
 struct SharedMedia {
@@ -107,7 +81,7 @@ void buildFixedTargetsScene(Engine& engine, const std::string&) {
     back->setPivot({0, 1});
     engine.addRoot(view);
 
-    const auto content = readContent(engine);
+    const auto content = readFixedTargetsContent(engine.log(), Config::of(engine).roots.assetRoot);
     if (!content) return;
     addGroup(engine, "VideoTargets", content->folderNum, true, content->video, media);
     addGroup(engine, "AudioTargets", content->folderNum, false, content->audio, media);
