@@ -75,10 +75,8 @@ void buildFixedTargetsScene(Engine& engine, const std::string&) {
 
     auto view = ui::canvas("ARView");
     auto* menu = view->addComponent<alpha_menu>();
-    ScreenObject* back = ui::button(*view, "Return", "Back", {12, -12}, {110, 56},
-                                    bindOp(menu, "alpha_menu.btn_return", &alpha_menu::btn_return));
-    back->setAnchors({0, 1}, {0, 1});
-    back->setPivot({0, 1});
+    ui::backButton(*view, "Return", "Back",
+                   bindOp(menu, "alpha_menu.btn_return", &alpha_menu::btn_return));
     engine.addRoot(view);
 
     const auto content = readFixedTargetsContent(engine.log(), Config::of(engine).roots.assetRoot);

@@ -5,6 +5,7 @@
 #include "content/CameraHintContent.h"
 #include "lesson/videoInfo.h"
 #include "media/AR_VideoCtrl.h"
+#include "media/CameraHintVideo.h"
 #include "platform/video/VideoPlayer.h"
 #include "scenes/LessonVideoScreen.h"
 #include "scenes/UiKit.h"
@@ -13,26 +14,6 @@
 namespace brisklet {
 
 namespace {
-
-// Starts the hint video once the screen has started, so that the screen's start (which pauses
-// a playing player) comes first.
-class CameraHintVideo : public ComponentOf<CameraHintVideo> {
-public:
-    static constexpr std::string_view kTypeName = "CameraHintVideo";
-
-    Ref<VideoPlayer> scrMedia;
-    std::string video;
-
-    void onStart() override {
-        if (!scrMedia) return;
-        scrMedia->load(video);
-        scrMedia->play();
-    }
-    void fields(Fields& f) override {
-        f.ref("scrMedia", scrMedia);
-        f.value("video", video);
-    }
-};
 
 constexpr float kHintVideoScale = 0.9f;  // inset in its area; the screen's start leaves it so
 
@@ -47,11 +28,8 @@ void buildCameraHintScene(Engine& engine, const std::string&) {
     hint->scrMedia = screen.player;
     hint->video = content.video;
 
-    ScreenObject* back = ui::button(*screen.root, "Back", "Back", {12, -12}, {110, 56},
-                                    bindOp(menu, "alpha_menu.btn_return", &alpha_menu::btn_return));
-    back->find("Text")->getComponent<Text>()->fontSize = ui::style::kSmallSize;
-    back->setAnchors({0, 1}, {0, 1});
-    back->setPivot({0, 1});
+    ui::pinTopLeft(*ui::backButton(*screen.root, "Back", "Back",
+                                   bindOp(menu, "alpha_menu.btn_return", &alpha_menu::btn_return)));
     engine.addRoot(canvas);
 }
 

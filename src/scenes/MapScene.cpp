@@ -52,8 +52,8 @@ void addFullMap(ScreenObject& canvas, const MapPlaces& places, MapCenter& center
                                    {40, 40}, style::kAccent);
         label(*spot, "Name", name, {0, -44}, {320, 50}, style::kSmallSize);
     }
-    button(*full, "ZoomOut", "Close", {0, -800}, {420, 100},
-           bindOp(&center, "MapCenter.mapZoomOut", &MapCenter::mapZoomOut));
+    backButton(*full, "ZoomOut", "Close",
+               bindOp(&center, "MapCenter.mapZoomOut", &MapCenter::mapZoomOut), {0, -800});
     full->hide();
     center.FullMapBG = full;
 }
@@ -101,9 +101,8 @@ void buildMapScene(Engine& engine) {
     panel(*root, "Footer", {0, -780}, {1080, 360}, style::kBackground);
     addScrollBars(*root, *scroll);
     label(*root, "Title", "Map", {0, 820}, {700, 110}, style::kTitleSize, style::kAccent);
-    button(*root, "Return", "Back", {-390, 820}, {240, 100},
-           bindOp(menu, "alpha_menu.btn_return", &alpha_menu::btn_return), style::kBackground,
-           style::kAccent);
+    backButton(*root, "Return", "Back",
+               bindOp(menu, "alpha_menu.btn_return", &alpha_menu::btn_return));
     button(*root, "ZoomIn", "Whole map", {-220, -800}, {420, 100},
            bindOp(center, "MapCenter.mapZoomIn", &MapCenter::mapZoomIn));
     button(*root, "Web", "Learning site", {220, -800}, {420, 100},

@@ -138,9 +138,9 @@ void addDialog(ScreenObject& screen, DownLoadCtrl& ctrl) {
     addFinishPanel(*dialog, ctrl);
     addDeletePanel(*dialog, ctrl);
     addErrorPanel(*dialog, ctrl);
-    button(*dialog, "Close", "Close", {0, -520}, kWideButton,
-           bindOp(&ctrl, "DownLoadCtrl.CloseSetLesson", &DownLoadCtrl::CloseSetLesson),
-           style::kBackground, style::kAccent);
+    backButton(*dialog, "Close", "Close",
+               bindOp(&ctrl, "DownLoadCtrl.CloseSetLesson", &DownLoadCtrl::CloseSetLesson),
+               {0, -520});
 }
 
 void addSceneHint(ScreenObject& screen, DownLoadCtrl& ctrl) {
@@ -154,7 +154,7 @@ void addSceneHint(ScreenObject& screen, DownLoadCtrl& ctrl) {
 
 void addServerChooser(ScreenObject& screen, DownLoadCtrl& ctrl, ServerChoose& chooser) {
     chooser.MyDLCtrl = &ctrl;
-    button(screen, "ServerBtn", "Server", {390, 820}, {240, 100},
+    button(screen, "ServerBtn", "Server", layout::kHeaderRight, layout::kHeaderButtonSize,
            bindOp(&chooser, "ServerChoose.OpenUI", &ServerChoose::OpenUI), style::kBackground,
            style::kAccent);
     ScreenObject* shade = panel(screen, "ServerChoose", {0, 0}, {0, 0}, style::kShade);
@@ -172,9 +172,8 @@ void addServerChooser(ScreenObject& screen, DownLoadCtrl& ctrl, ServerChoose& ch
     };
     chooser.GlobelServer = serverButton("Globel", "Global server", kGlobelServerName, 70);
     chooser.ChinaServer = serverButton("China", "China server", kChinaServerName, -70);
-    button(*box, "Close", "Close", {0, -220}, kWideButton,
-           bindOp(&chooser, "ServerChoose.CloseUI", &ServerChoose::CloseUI), style::kBackground,
-           style::kAccent);
+    backButton(*box, "Close", "Close",
+               bindOp(&chooser, "ServerChoose.CloseUI", &ServerChoose::CloseUI), {0, -220});
 }
 
 }  // namespace
