@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/TargetKind.h"
+#include "content/TargetKind.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Ref.h"

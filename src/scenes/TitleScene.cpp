@@ -46,9 +46,8 @@ ScreenObject* addForgotPanel(ScreenObject& canvas, LoginUI& login) {
           {0, 40}, {840, 160}, style::kSmallSize, style::kMuted);
     button(*forgot, "Send", "Send", {-200, -140}, {340, 100},
            bindOp(&login, "LoginUI.rePassword", &LoginUI::rePassword));
-    button(*forgot, "Close", "Close", {200, -140}, {340, 100},
-           bindOp(&login, "LoginUI.closeRePassword", &LoginUI::closeRePassword), style::kBackground,
-           style::kAccent);
+    backButton(*forgot, "Close", "Close",
+               bindOp(&login, "LoginUI.closeRePassword", &LoginUI::closeRePassword), {200, -140});
     forgot->hide();
     return forgot;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// A small AR view for the controller and overlay tests: the shared video player, the video and
-// audio overlays, the overlay camera, the AR camera object, the lesson panel template and the
-// media surface template, wired as the AR scene wires them. Targets are copies of the surface
+// The AR scene's view for the controller and overlay tests, built by the scene's own builder: the
+// shared video player, the video and audio overlays, the overlay camera, the AR camera object, the
+// lesson panel template and the media surface template. Targets are copies of the surface
 // template under plain target objects, handed over with DoSet as the dataset loader does; a
 // test moves a page in and out of view through its surface's renderer enabled flag.
 //
@@ -23,6 +23,7 @@
 #include "ar/ar_camera_media.h"
 #include "platform/engine/Engine.h"
 #include "platform/fetch/Fetch.h"
+#include "scenes/ARScene.h"
 
 namespace brisklet::test {
 
@@ -57,51 +58,20 @@ struct ArCameraScene : ::testing::Test {
         engine.runFrame();
     }
 
+    // The AR scene's own view, with a debug line over it.
     void build(Engine& e) {
-        auto canvas = ScreenObject::createUI("Canvas", {1080, 1920});
-        canvas->addComponent<Canvas>();
+        ARViewPieces pieces = buildARView(e, ARSceneContent{}, kPackage);
+        player = pieces.ar.player;
+        video = pieces.ar.video;
+        audio = pieces.ar.audio;
+        view = pieces.ar.view;
+        arCamera = pieces.ar.arCamera;
+        lessonTemplate = pieces.lessonBar;
+        movieTemplate = pieces.movie;
+        e.addRoot(pieces.templates);
+        ScreenObject* canvas = e.addRoot(pieces.view);
         auto debug = canvas->addChild(ScreenObject::createUI("Debug", {1080, 400}));
         debugText = debug->addComponent<Text>();
-        player = canvas->addChild(ScreenObject::create("Player"))->addComponent<VideoPlayer>();
-
-        auto videoPanel = canvas->addChild(ScreenObject::createUI("VideoPlayerRoot", {800, 200}));
-        video = canvas->addComponent<VideoRoot>();
-        video->scrMedia = player;
-        video->VideoPlayerRoot = videoPanel.get();
-        video->MyTime =
-            videoPanel->addChild(ScreenObject::createUI("Time", {300, 60}))->addComponent<Text>();
-        videoPanel->hide();
-
-        auto audioPanel = canvas->addChild(ScreenObject::createUI("AudioPlayerRoot", {800, 200}));
-        audio = canvas->addComponent<AudioRoot>();
-        audio->source = canvas->addComponent<AudioSource>();
-        audio->AudioPlayerRoot = audioPanel.get();
-        audioPanel->hide();
-
-        auto viewObject = canvas->addChild(ScreenObject::createUI("ARViewCamera", {1080, 1920}));
-        viewObject->addComponent<Image>();
-        view = viewObject->addComponent<ARViewCamera>();
-        view->MyButtom = canvas->addChild(ScreenObject::createUI("MyButtom", {200, 80})).get();
-        view->MyVideo = video;
-        view->MyAudio = audio;
-
-        arCamera = canvas->addChild(ScreenObject::create("ARCamera")).get();
-        auto templates = canvas->addChild(ScreenObject::create("Templates"));
-        templates->hide();
-        lessonTemplate = templates->addChild(ScreenObject::createUI("LessonUI", {400, 100})).get();
-        auto movie = templates->addChild(ScreenObject::create("ARMovie"));
-        movie->addComponent<Renderer>();
-        movie->addComponent<AudioSource>();
-        auto* ctrl = movie->addComponent<AR_Camera_temp>();
-        ctrl->scrMedia = player;
-        ctrl->FakeLessonUIRoot = lessonTemplate;
-        ctrl->ARCamera = arCamera;
-        ctrl->MyARview = view;
-        ctrl->MyAudio = audio;
-        ctrl->MyVideo = video;
-        ctrl->AudioHint = std::make_shared<Texture>(4, 4, "audio-hint");
-        movieTemplate = movie.get();
-        e.addRoot(canvas);
         e.require<AppState>().DebugMsgUI.MyMsg = debugText;
     }
 

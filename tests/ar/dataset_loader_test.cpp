@@ -27,15 +27,6 @@ namespace fs = std::filesystem;
 
 const std::vector<std::string> kTargets = {"P0001r1", "P0001R1", "P00001r1"};
 
-TEST(TargetKind, AudioTargetsHaveSevenCharactersAndALowerCaseRAtIndexFive) {
-    struct Case {
-        const char* name;
-        bool audio;
-    } cases[] = {{"P0001r1", true}, {"P0001R1", false}, {"P00001r1", false}, {"P001r1", false},
-                 {"xxxxxrx", true}, {"P0001v1", false}, {"r", false},        {"", false}};
-    for (const Case& c : cases) EXPECT_EQ(isAudioTarget(c.name), c.audio) << c.name;
-}
-
 // The package's pages, drawn and described once per test executable.
 const Dataset& packageDataset() {
     static const Dataset dataset = [] {

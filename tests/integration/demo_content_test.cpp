@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "app/TargetKind.h"
+#include "content/TargetKind.h"
 #include "lesson/LessonRecords.h"
 #include "platform/fetch/Fetch.h"
 #include "platform/log/Log.h"

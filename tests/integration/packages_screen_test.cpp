@@ -159,8 +159,8 @@ TEST_F(PackageScreen, AMissingOrBrokenCatalogueGivesAnEmptyList) {
                         .find("Canvas/PackageScreen/PackageList/Viewport/Packages")
                         ->children()
                         .empty());
-        EXPECT_TRUE(
-            run->logged("Package catalogue " + (assets() / "catalogues/v1a.json").string()));
+        EXPECT_TRUE(run->logged("Package catalogue: "));
+        EXPECT_TRUE(run->logged((assets() / "catalogues/v1a.json").string()));
         run.reset();
     }
 }

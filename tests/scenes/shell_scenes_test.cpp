@@ -152,7 +152,8 @@ TEST_F(ShellScenes, AMapWithoutItsPlacesFileIsReportedAndStillOpens) {
     ShellApp app(folder);
     app.start("AR_schoool_preview_map");
     ASSERT_TRUE(app.run("frames 2"));
-    EXPECT_TRUE(app.log().contains("Map places in"));
+    EXPECT_TRUE(
+        app.log().contains("Map places: " + (folder / "assets" / "map" / "places.json").string()));
     EXPECT_TRUE(app.log().contains("points[0].x"));
     EXPECT_EQ(app.engine().find("Canvas/MapView/Map/Points")->children().size(), 0u);
     fs::remove(folder / "assets" / "map" / "places.json");

@@ -11,7 +11,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <set>
 
-#include "app/TargetKind.h"
+#include "content/TargetKind.h"
 #include "platform/tracking/Dataset.h"
 
 namespace brisklet::pack {
