@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "CommandRun.h"
-#include "integration/shell_app.h"
-#include "integration/shell_demo_server.h"
+#include "integration/ShellApp.h"
+#include "integration/ShellDemoServer.h"
 
 namespace brisklet::test {
 namespace {

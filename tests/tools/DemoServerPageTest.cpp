@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "demo_server_fixture.h"
+#include "DemoServerFixture.h"
 #include "server/Crypto.h"
 
 namespace brisklet::testing {

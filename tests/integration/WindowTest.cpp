@@ -29,7 +29,7 @@
 #include <X11/Xlib.h>
 
 #include "CommandRun.h"
-#include "integration/shell_demo_server.h"
+#include "integration/ShellDemoServer.h"
 
 extern char** environ;
 

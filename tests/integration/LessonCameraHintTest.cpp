@@ -4,9 +4,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "ShellApp.h"
 #include "app/SceneNames.h"
 #include "platform/video/TestMedia.h"
-#include "shell_app.h"
 
 namespace brisklet::test {
 namespace {

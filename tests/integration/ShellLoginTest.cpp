@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "integration/shell_app.h"
-#include "integration/shell_demo_server.h"
+#include "integration/ShellApp.h"
+#include "integration/ShellDemoServer.h"
 #include "platform/json/Json.h"
 #include "shell/RecordingServer.h"
 

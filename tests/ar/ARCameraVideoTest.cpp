@@ -1,7 +1,7 @@
 // The target lesson controller on video pages: set-up, the initial stop, opening, leaving,
 // resuming, the player lock and the debug panel lines, on real video files.
 
-#include "ar/ar_camera_scene.h"
+#include "ar/ARCameraScene.h"
 
 namespace brisklet::test {
 namespace {

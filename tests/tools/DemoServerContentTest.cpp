@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "demo_server_fixture.h"
+#include "DemoServerFixture.h"
 #include "server/ContentServer.h"
 
 namespace brisklet::testing {

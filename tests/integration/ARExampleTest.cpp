@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "CommandRun.h"
-#include "integration/ar_package.h"
-#include "integration/shell_app.h"
+#include "integration/ARPackage.h"
+#include "integration/ShellApp.h"
 
 namespace brisklet::test {
 namespace {

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "integration/headless_chromium.h"
-#include "integration/shell_app.h"
-#include "integration/shell_demo_server.h"
+#include "integration/HeadlessChromium.h"
+#include "integration/ShellApp.h"
+#include "integration/ShellDemoServer.h"
 
 namespace brisklet::test {
 namespace {

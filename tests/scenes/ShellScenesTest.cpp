@@ -6,7 +6,7 @@
 
 #include <opencv2/imgcodecs.hpp>
 
-#include "integration/shell_app.h"
+#include "integration/ShellApp.h"
 #include "shell/DebugMsgUI.h"
 #include "shell/LoginUI.h"
 

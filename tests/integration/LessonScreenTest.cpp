@@ -2,13 +2,13 @@
 // through the list's structure, a copy of the whole screen (as a lesson panel is copied) that
 // runs on its own, and a screen that controls a player it is given.
 
+#include "ShellApp.h"
 #include "lesson/AR_SubCtrl.h"
 #include "lesson/videoInfo.h"
 #include "media/AR_VideoCtrl.h"
 #include "platform/video/VideoPlayer.h"
 #include "scenes/LessonVideoScreen.h"
 #include "scenes/UiKit.h"
-#include "shell_app.h"
 
 namespace brisklet::test {
 namespace {

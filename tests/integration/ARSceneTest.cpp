@@ -9,8 +9,8 @@
 #include "app/SceneNames.h"
 #include "ar/AR_Camera_temp.h"
 #include "front/CameraSteps.h"
-#include "integration/ar_package.h"
-#include "integration/shell_app.h"
+#include "integration/ARPackage.h"
+#include "integration/ShellApp.h"
 #include "lesson/QuestionCtrl.h"
 
 namespace brisklet::test {

@@ -9,7 +9,7 @@
 
 #include <thread>
 
-#include "demo_server_fixture.h"
+#include "DemoServerFixture.h"
 
 extern char** environ;
 

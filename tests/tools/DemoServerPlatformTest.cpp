@@ -4,7 +4,7 @@
 #include <set>
 #include <sstream>
 
-#include "demo_server_fixture.h"
+#include "DemoServerFixture.h"
 
 namespace brisklet::testing {
 namespace {

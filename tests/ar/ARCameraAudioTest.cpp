@@ -1,7 +1,7 @@
 // The target lesson controller on audio pages: the sound loading, opening into the audio
 // overlay's source, leaving and resuming, on a real MP3 file.
 
-#include "ar/ar_camera_scene.h"
+#include "ar/ARCameraScene.h"
 
 namespace brisklet::test {
 namespace {

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "ar/ar_camera_media.h"
+#include "ar/ARCameraMedia.h"
 #include "platform/tracking/Synthetic.h"
 
 namespace brisklet::test {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ARVideoFixture.h"
 #include "app/SceneNames.h"
-#include "ar_video_fixture.h"
 
 namespace brisklet {
 namespace {
