@@ -96,7 +96,7 @@ int main() {
     App app(config, App::Front::Headless, log);
     Engine& engine = app.engine();
     registerScenes(engine);
-    AppState::of(engine).alpha_menu.ARName = kFolder;
+    engine.require<AppState>().alpha_menu.ARName = kFolder;
     engine.startWithScene(scenes::packageScene(kFolder));
     ScriptRunner runner(engine);
     registerCameraSteps(runner, engine);

@@ -34,7 +34,7 @@ void setColour(ScreenObject* o, Color colour) {
 }  // namespace
 
 void AR_SubCtrl::onStart() {
-    m_state = &AppState::of(engine());
+    m_state = &engine().require<AppState>();
     m_linesShown.reset();  // a copy sets its own lines
     m_linesCurrent.reset();
     ScreenObject* screen = ancestor(object(), kScreenGenerations);
@@ -138,7 +138,7 @@ void AR_SubCtrl::quickSeek() {
         player->seek(static_cast<int>(startTime * 1000.0f));
         player->play();
     }
-    AppState::of(engine()).AR_VideoCtrl.stopTime = endTime;
+    engine().require<AppState>().AR_VideoCtrl.stopTime = endTime;
 }
 
 void AR_SubCtrl::fields(Fields& f) {
