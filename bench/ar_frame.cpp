@@ -2,13 +2,15 @@
 // package (made by brisklet-pack), the synthetic camera showing the video page, the real
 // tracker following it and a 720p video playing on it, each frame drawn at 1080 x 1920 as the
 // window draws it. Prints the median and 99th percentile of the whole frame (engine and
-// drawing) and of the drawing alone. The peer is the same run's frame without drawing.
+// drawing) and of the drawing alone, as the process's CPU time on its one core (the machine
+// may be shared: time spent waiting for the core is not the app's). The peer is the same run's
+// frame without drawing.
 
 #include <sched.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -31,7 +33,13 @@ namespace {
 
 using namespace brisklet;
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+
+// CPU time of the whole process (its threads share the one core), in milliseconds.
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 constexpr const char* kFolder = "book1";
 constexpr const char* kPage = "P0001v1";
@@ -115,15 +123,15 @@ int main() {
     ScreenSurface screen(log, {config.roots.assetRoot});
     double drawing = 0;
     engine.setDrawCallback([&] {
-        const auto start = Clock::now();
+        const double start = cpuMs();
         screen.draw(engine, {nullptr, trackedArView(engine)});
-        drawing = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        drawing = cpuMs() - start;
     });
     std::vector<double> frames, draws, pages;
     for (int i = 0; i < kFrames; ++i) {
-        const auto start = Clock::now();
+        const double start = cpuMs();
         engine.runFrame();
-        frames.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        frames.push_back(cpuMs() - start);
         draws.push_back(drawing);
         pages.push_back(double(trackedArView(engine).pages.size()));
     }
@@ -134,10 +142,9 @@ int main() {
     }
     std::vector<double> engineOnly;
     for (int i = 0; i < kFrames; ++i) {
-        const auto start = Clock::now();
+        const double start = cpuMs();
         engine.runFrame();
-        engineOnly.push_back(
-            std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        engineOnly.push_back(cpuMs() - start);
     }
     const double median = quantile(frames, 0.5), p99 = quantile(frames, 0.99);
     std::printf(

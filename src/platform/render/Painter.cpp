@@ -230,7 +230,8 @@ void Painter::drawCamera(const TexturePtr& camera, float scale, Vec2 offset, cv:
     ScreenCamera& c = m_camera;
     if (c.source.lock() != camera || c.version != camera->version || c.scale != scale ||
         c.offset.x != offset.x || c.offset.y != offset.y) {
-        // Only the part of the picture that the screen shows is scaled, with a texel of margin.
+        // Only the part of the picture that the screen shows is scaled, with a texel of margin,
+        // to the nearest texel as the renderer scales pictures.
         const Texture& t = *camera;
         auto from = [&](float screenPos, float shift) { return (screenPos - shift) / scale; };
         cv::Rect part(cv::Point(int(std::floor(from(0, offset.x))) - 1,
@@ -243,7 +244,7 @@ void Painter::drawCamera(const TexturePtr& camera, float scale, Vec2 offset, cv:
         cv::cvtColor(rgba(part), bgra, cv::COLOR_RGBA2BGRA);
         cv::resize(bgra, c.bgra,
                    {int(std::lround(part.width * scale)), int(std::lround(part.height * scale))}, 0,
-                   0, cv::INTER_LINEAR);
+                   0, cv::INTER_NEAREST);
         c.source = camera;
         c.version = t.version;
         c.scale = scale;
@@ -420,6 +421,7 @@ void Painter::drawScrollbar(const DrawItem& item, const Scrollbar& bar) {
 void Painter::fill(const DrawItem& item, LocalRect area, Color color, const Picture& picture) {
     SDL_Texture* texture = picture.texture;
     SDL_Color c = bytes(color);
+    if (c.a == 0) return;  // wholly see-through: a layout holder's clear background
     if (auto turn = turnOf(item.frame); texture && turn)
         return copy(item, area, color, picture, *turn);
     SDL_SetRenderDrawBlendMode(m_renderer,
