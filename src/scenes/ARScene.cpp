@@ -37,15 +37,23 @@ namespace {
 constexpr int kLessonBarOrder = 5;  // over the camera picture, under the overlay
 constexpr int kViewOrder = 10;
 constexpr int kQuestionOrder = 20;
-// The lesson panel's slot: centred in it the panel is off screen, and at ARViewUI::kLessonPlace
-// it covers the screen.
+// The lesson panel's slot: the screen's size, shifted so that centred in it the panel is off
+// screen, and at ARViewUI::kLessonPlace it covers the screen, upright or turned.
 constexpr Vec2 kLessonSlot{-ARViewUI::kLessonPlace.x, -ARViewUI::kLessonPlace.y};
 constexpr Color kOptionColor = Color::fromBytes(216, 236, 234);
 
 // --- pieces ---
 
-// Uncovers the AR view and puts the lesson panel back off screen, in its slot.
+AR_VideoCtrl* lessonController(const ARViewUI& view) {
+    ScreenObject* screen =
+        view.NowLesson ? view.NowLesson->findChild("LessonVideoScreen") : nullptr;
+    return screen ? screen->getComponent<AR_VideoCtrl>() : nullptr;
+}
+
+// Uncovers the AR view and puts the lesson panel back off screen, in its slot, upright.
 void uncoverView(ARViewUI& view) {
+    if (AR_VideoCtrl* lesson = lessonController(view); lesson && lesson->isFullscreen)
+        lesson->fullScreen();
     view.closeQuestion();
     if (view.NowLesson && view.NowLesson->hasRect()) view.NowLesson->setAnchoredPosition({0, 0});
 }
@@ -186,8 +194,9 @@ void addLockButton(ScreenObject& canvas, ARPlayerLock& lock, bool locked) {
 }
 
 void addLessonPanel(ScreenObject& canvas, ARSceneView& ar, const std::string& lessonFile) {
-    ScreenObject* slot = ui::node(canvas, "LessonSlot", kLessonSlot, {1080, 1920});
-    ScreenObject* lesson = ui::node(*slot, "NowLesson", {0, 0}, {1080, 1920});
+    ScreenObject* slot = ui::fill(canvas, "LessonSlot");
+    slot->setAnchoredPosition(kLessonSlot);
+    ScreenObject* lesson = ui::fill(*slot, "NowLesson");
     LessonVideoScreen screen = buildLessonVideoScreen(*lesson, lessonFile, ar.player);
     if (ScreenObject* video = screen.controller->UIVideo.get())
         video->addComponent<PlayerPicture>()->scrMedia = ar.player;

@@ -32,9 +32,10 @@
 //     Lock                        the player lock button (ARPlayerLockBtn)
 //     Return                      alpha_menu.btn_return
 //     LessonSlot/NowLesson        the lesson panel (a lesson video screen on the shared player),
-//                                 off screen until ARViewUI.callLesson places it
+//                                 the screen's size upright or turned, off screen until
+//                                 ARViewUI.callLesson places it
 //     BackAR                      uncovers the view (ARViewUI.closeQuestion) and puts the lesson
-//                                 panel back off screen
+//                                 panel back off screen, leaving full screen first
 
 #include <memory>
 #include <string>
