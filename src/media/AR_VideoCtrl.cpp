@@ -93,10 +93,13 @@ void AR_VideoCtrl::showCaption() {
 }
 
 void AR_VideoCtrl::onLateFrame() {
-    // With no duration yet the bar stays at the start rather than taking 0 / 0.
+    // With no duration yet the bar stays at the start rather than taking 0 / 0. The seek bar's
+    // thumb follows too, without seeking.
     if (Scrollbar* bar = widget<Scrollbar>(Timeline)) {
         const float time = engine().require<AppState>().AR_VideoCtrl.videoTime;
         bar->setValue(videoDuration > 0 ? time / videoDuration : 0);
+        if (Scrollbar* seek = widget<Scrollbar>(TimelineCtrl))
+            seek->setValueWithoutNotify(bar->value());
     }
 }
 
