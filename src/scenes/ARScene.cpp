@@ -345,7 +345,7 @@ ARViewPieces buildARView(Engine& e, const ARSceneContent& content, const std::st
     ar.player = playerObject->addComponent<VideoPlayer>();
     e.addRoot(playerObject);
     IconSet icons(e.log(), iconFolder(e.require<Config>().roots.assetRoot));
-    ar.audioHint = iconPicture(icons, "audio", 128, ui::style::kAccent, Color::white());
+    ar.audioHint = iconPicture(icons, "audio", 512, ui::style::kAccent, Color::white());
 
     pieces.view = buildView(e, ar, content);
     pieces.templates = ScreenObject::create("Templates");

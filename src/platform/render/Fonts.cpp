@@ -124,7 +124,7 @@ FontLibrary::LayoutPtr FontLibrary::layout(std::string_view utf8, const TextStyl
     pango_layout_set_font_description(out.get(), font.get());
     if (style.wrapWidth > 0) {
         pango_layout_set_width(out.get(), style.wrapWidth * PANGO_SCALE);
-        pango_layout_set_wrap(out.get(), PANGO_WRAP_WORD_CHAR);
+        pango_layout_set_wrap(out.get(), PANGO_WRAP_WORD);
     }
     pango_layout_set_alignment(out.get(), pangoAlign(style.align));
     const std::string text = cleanText(utf8);

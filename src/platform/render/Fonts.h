@@ -57,7 +57,7 @@ public:
 
     bool ready() const { return m_context != nullptr; }  // text can be drawn
     // Lines break at "\n" ("\r" is dropped) and, with a wrap width, where Unicode allows; a word
-    // wider than the line is broken between characters. Empty for empty text or without fonts.
+    // wider than the line stays whole, wider than asked. Empty for empty text or without fonts.
     TextExtent measure(std::string_view utf8, const TextStyle& style);
     // The text in the style's colour with alpha, on a transparent surface of measure()'s size.
     // Null for empty text or without fonts.

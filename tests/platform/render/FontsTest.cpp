@@ -49,10 +49,11 @@ TEST_F(FontsTest, AnEnglishSentenceWrapsBetweenWordsToFitItsWidth) {
         for (const auto& line : e.lines) EXPECT_LE(widthOf(line), width) << line;
         EXPECT_NEAR(e.height, one.height * static_cast<int>(e.lines.size()), e.lines.size());
     }
-    // A word longer than the line is broken between its letters rather than overflowing.
-    TextExtent narrow = fonts.measure("Extraordinarily", wrapped(120));
-    EXPECT_GT(narrow.lines.size(), 1u);
-    EXPECT_LE(narrow.width, 120);
+    // A word longer than the line stays whole, on a line of its own: a button's caption is
+    // never cut into pieces.
+    TextExtent narrow = fonts.measure("Pause Extraordinarily", wrapped(120));
+    EXPECT_EQ(narrow.lines, (std::vector<std::string>{"Pause", "Extraordinarily"}));
+    EXPECT_EQ(narrow.width, widthOf("Extraordinarily"));
 }
 
 TEST_F(FontsTest, ChinesePunctuationNeverStartsALine) {
