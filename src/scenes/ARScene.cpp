@@ -427,7 +427,8 @@ ARViewPieces buildARView(Engine& e, const ARSceneContent& content, const std::st
     auto playerObject = ScreenObject::create("ARVideoPlayer");
     ar.player = playerObject->addComponent<VideoPlayer>();
     e.addRoot(playerObject);
-    ar.audioHint = iconPicture("audio", 128, ui::style::kAccent, Color::white());
+    IconSet icons(e.log(), iconFolder(e.require<Config>().roots.assetRoot));
+    ar.audioHint = iconPicture(icons, "audio", 512, ui::style::kAccent, Color::white());
 
     pieces.view = buildView(e, ar, content);
     pieces.templates = ScreenObject::create("Templates");
