@@ -108,6 +108,28 @@ TEST(AudioClip, DecodesWhatTheBodyHoldsWhateverItsHeaderClaims) {
     }
 }
 
+TEST(AudioClip, FramesThatChangeShapeMidStreamAreAllDecoded) {
+    // 1 s of 48 kHz stereo, then 1 s of 22.05 kHz mono: the second half has one plane only.
+    Log log(Log::Echo::Silent);
+    const auto bytes = mediaBytes("reshaped.mp3");
+    const auto clip =
+        decodeAudioClip(bytes, "reshaped.mp3", ClipSpace::Flat, ClipLoading::Decoded, log);
+    EXPECT_TRUE(log.entries().empty()) << log.entries().front().text;
+    EXPECT_NEAR(clip->length(), 2.0f, 0.1f);
+    // The middle of each half carries the tone at its pitch (away from the seam's padding).
+    const auto frequencyOver = [&](double fromSecond, double toSecond) {
+        const auto from = static_cast<std::size_t>(fromSecond * kMixSampleRate);
+        const auto to =
+            std::min(clip->frames(), static_cast<std::size_t>(toSecond * kMixSampleRate));
+        int crossings = 0;
+        for (std::size_t f = from + 1; f < to; ++f)
+            if (clip->samples[(f - 1) * 2] < 0 && clip->samples[f * 2] >= 0) ++crossings;
+        return crossings / (toSecond - fromSecond);
+    };
+    EXPECT_NEAR(frequencyOver(0.2, 0.8), 440.0, 5.0);
+    EXPECT_NEAR(frequencyOver(1.2, 1.8), 440.0, 5.0);
+}
+
 TEST(AudioClip, NamesTheClipAndKeepsItsFlags) {
     Log log(Log::Echo::Silent);
     const auto bytes = mediaBytes("tone.mp3");
