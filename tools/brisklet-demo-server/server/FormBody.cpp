@@ -1,8 +1,8 @@
 #include "server/FormBody.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <ranges>
 
 namespace brisklet {
 
@@ -40,8 +40,11 @@ std::optional<std::string> decodeFormValue(std::string_view text) {
 
 std::optional<std::map<std::string, std::string>> decodeForm(std::string_view body) {
     std::map<std::string, std::string> fields;
-    for (const auto part : body | std::views::split('&')) {
-        const std::string_view pair(part.begin(), part.end());
+    // A plain loop rather than views::split, which clang 14 cannot compile with libstdc++ 12.
+    for (std::size_t start = 0; start <= body.size();) {
+        const std::size_t end = std::min(body.find('&', start), body.size());
+        const std::string_view pair = body.substr(start, end - start);
+        start = end + 1;
         if (pair.empty()) {
             continue;
         }
