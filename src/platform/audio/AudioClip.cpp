@@ -104,6 +104,7 @@ private:
     ffmpeg::StreamDecoder m_decoder;
     std::unique_ptr<SwrContext, ResamplerFreer> m_resampler;
     InputShape m_shape;
+    std::string m_refusal;  // why a frame's shape was refused, when it was
 };
 
 std::string ClipDecoder::open(const AVInputFormat* format) {
@@ -151,7 +152,7 @@ std::string ClipDecoder::decode(const AVInputFormat* format, std::vector<float>&
         if (rc == AVERROR_EOF) break;
         if (rc == AVERROR_INVALIDDATA && ++damagedInARow < 64) continue;
         if (rc >= 0) rc = convert(frame.get(), out);
-        if (rc < 0) return ffmpeg::errorText(rc);
+        if (rc < 0) return m_refusal.empty() ? ffmpeg::errorText(rc) : m_refusal;
         damagedInARow = 0;
     }
     while (m_resampler && convert(nullptr, out) > 0) {
@@ -186,6 +187,12 @@ int ClipDecoder::convert(const AVFrame* frame, std::vector<float>& out) {
 
 int ClipDecoder::configure(const AVFrame& frame) {
     m_resampler.reset();
+    // A header may claim any rate; resampling from a gigahertz takes seconds per frame.
+    constexpr int kMostSampleRate = 768'000;
+    if (frame.sample_rate <= 0 || frame.sample_rate > kMostSampleRate) {
+        m_refusal = "unsupported sample rate " + std::to_string(frame.sample_rate) + " Hz";
+        return AVERROR(EINVAL);
+    }
     AVChannelLayout in{};
     int rc = av_channel_layout_copy(&in, &frame.ch_layout);
     if (rc < 0) return rc;
