@@ -1,13 +1,13 @@
-// Decoding a 60 s MP3 held in memory into a clip (48 kHz stereo float) through
-// decodeAudioClip, against `ffmpeg -i FILE -f null -` on the same file in the same run. The
-// ffmpeg figure is its decoding alone: the same command on a 0.1 s file, run beside it, gives
-// the cost of starting the program, which is taken off. The argument is the MP3's sample
-// rate; the clip keeps it (the mixer resamples as it plays).
+// Decoding a 60 s MP3 held in memory into a clip (stereo float) through decodeAudioClip,
+// against `ffmpeg -i FILE -f null -` on the same file in the same run, both as CPU time (the
+// machine may be shared). The ffmpeg figure is its decoding alone: the same command on a 0.1 s
+// file, run beside it, gives the cost of starting the program, which is taken off. The argument is
+// the MP3's sample rate; the clip keeps it (the mixer resamples as it plays).
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
-#include <chrono>
 
 #include "../tests/platform/video/TestMedia.h"
 #include "BenchReport.h"
@@ -17,7 +17,6 @@
 namespace {
 
 using namespace brisklet;
-using Clock = std::chrono::steady_clock;
 
 std::string lessonSound(int rate, const std::string& seconds = "60") {
     static const test::TempFolder folder;
@@ -36,17 +35,21 @@ std::string lessonSound(int rate, const std::string& seconds = "60") {
     return file;
 }
 
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
+// CPU seconds (user and system) of this process, or of its finished children.
+double cpuSeconds(int who) {
+    rusage r{};
+    getrusage(who, &r);
+    auto seconds = [](timeval t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(r.ru_utime) + seconds(r.ru_stime);
 }
 
-// Seconds `ffmpeg -i FILE -f null -` takes, -1 when it fails.
+// CPU seconds `ffmpeg -i FILE -f null -` takes, -1 when it fails.
 double ffmpegSeconds(const std::string& file) {
-    const auto start = Clock::now();
+    const double before = cpuSeconds(RUSAGE_CHILDREN);
     if (test::runProgram({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-i", file,
                           "-f", "null", "-"}) != 0)
         return -1;
-    return secondsSince(start);
+    return cpuSeconds(RUSAGE_CHILDREN) - before;
 }
 
 void audioClipAgainstFfmpeg(benchmark::State& state) {
@@ -57,10 +60,10 @@ void audioClipAgainstFfmpeg(benchmark::State& state) {
     double ours = 0, theirs = 0;
     float length = 0;
     for (auto _ : state) {
-        const auto start = Clock::now();
+        const double start = cpuSeconds(RUSAGE_SELF);
         const AudioClipPtr clip =
             decodeAudioClip(bytes, path, ClipSpace::Flat, ClipLoading::Decoded, log);
-        const double elapsed = secondsSince(start);
+        const double elapsed = cpuSeconds(RUSAGE_SELF) - start;
         state.SetIterationTime(elapsed);
         ours += elapsed;
         length = clip->length();
