@@ -123,6 +123,7 @@ void Painter::paint(const Engine& engine, const PaintState& state) {
     m_screenHeight = static_cast<float>(engine.screenHeight());
     SDL_RenderSetClipRect(m_renderer, nullptr);
     if (!drawArView(state.ar)) {  // the camera picture covers the screen; without it, clear
+        m_camera = {};
         SDL_SetRenderDrawColor(m_renderer, kEmptyScreen.r, kEmptyScreen.g, kEmptyScreen.b,
                                kEmptyScreen.a);
         SDL_RenderClear(m_renderer);
@@ -259,20 +260,24 @@ void Painter::drawCamera(const TexturePtr& camera, float scale, Vec2 offset, cv:
 
 void Painter::drawWarped(const std::array<Vec2, 4>& quad, const TexturePtr& picture, Color color,
                          cv::Mat& screen) {
+    auto refuse = [this] {
+        reportOnce("Drawing: a page's corners do not make a quadrangle; its media is not drawn");
+    };
+    constexpr float kFarOff = 1e6f;  // pixels: beyond this a corner is no page on screen
     std::vector<cv::Point2f> corners;
-    for (Vec2 p : quad) corners.emplace_back(p.x, p.y);
-    cv::Rect box = cv::boundingRect(corners) & cv::Rect(0, 0, screen.cols, screen.rows);
+    for (Vec2 p : quad) {
+        if (!(std::fabs(p.x) < kFarOff && std::fabs(p.y) < kFarOff)) return refuse();
+        corners.emplace_back(p.x, p.y);
+    }
     // A quadrangle folded over itself or seen from behind has no perspective of its own.
     const std::vector<cv::Point2f> unit{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     cv::Matx33d toPage(cv::getPerspectiveTransform(unit, corners));
     for (const cv::Point2f& u : unit) {
         cv::Vec3d p = toPage * cv::Vec3d(u.x, u.y, 1);
-        if (!(p[2] > 0) || !std::isfinite(p[0] / p[2]) || !std::isfinite(p[1] / p[2])) {
-            reportOnce(
-                "Drawing: a page's corners do not make a quadrangle; its media is not drawn");
-            return;
-        }
+        if (!(p[2] > 0) || !std::isfinite(p[0] / p[2]) || !std::isfinite(p[1] / p[2]))
+            return refuse();
     }
+    cv::Rect box = cv::boundingRect(corners) & cv::Rect(0, 0, screen.cols, screen.rows);
     if (box.empty()) return;
     cv::Mat area = screen(box);
     // Without a picture the page shows its colour.

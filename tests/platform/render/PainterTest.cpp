@@ -681,5 +681,25 @@ TEST_F(ArViewTest, ASurfaceShowsItsColourWithoutAPictureAndBlendsWhenSeeThrough)
     EXPECT_TRUE(close(fromTop(750, 1120), green));
 }
 
+TEST_F(ArViewTest, CornersThatMakeNoQuadrangleAreLoggedAndTheRestIsDrawn) {
+    const float huge = 1e30f, nan = std::nanf("");
+    const std::array<Vec2, 4> cases[] = {
+        {Vec2{270, 180}, {370, 300}, {370, 180}, {270, 300}},  // folded over itself
+        {Vec2{270, 180}, {270, 180}, {270, 180}, {270, 180}},  // one point
+        {Vec2{270, 180}, {huge, 180}, {370, 300}, {270, 300}},
+        {Vec2{nan, 180}, {370, 180}, {370, 300}, {270, 300}},
+    };
+    for (const auto& corners : cases) {
+        state.ar.pages = {{corners, {surface}}};
+        ASSERT_TRUE(screen.draw(engine, state));
+        EXPECT_TRUE(close(fromTop(5, 5), green));
+        EXPECT_TRUE(close(fromTop(540, 1100), green)) << "nothing drawn for the page";
+    }
+    int reports = 0;
+    for (const auto& entry : log.entries())
+        reports += entry.text.find("quadrangle") != std::string::npos;
+    EXPECT_EQ(reports, 1);
+}
+
 }  // namespace
 }  // namespace brisklet::test
