@@ -8,7 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -39,9 +39,12 @@ std::string lessonOf(int sentences) {
     return nlohmann::json{{"Modules", nlohmann::json::array({module})}}.dump();
 }
 
-double msSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
+// CPU time of the process, in milliseconds: the machine may be shared, and waiting for a core
+// is not the app's cost.
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 // The lesson screen of `sentences` rows over a playing 30 s video, in a whole headless app.
@@ -73,11 +76,11 @@ struct LessonScreen {
             screen = buildLessonVideoScreen(*canvas, "lesson.json");
             e.addRoot(canvas);
         });
-        const auto start = std::chrono::steady_clock::now();
+        const double start = cpuMs();
         engine.startWithScene("bench");
         for (int i = 0; i < 30 && rows().size() != static_cast<std::size_t>(sentences); ++i)
             engine.runFrame();
-        openMs = msSince(start);
+        openMs = cpuMs() - start;
         if (static_cast<int>(rows().size()) != sentences) {
             error = "the rows were not made";
             return;
@@ -95,9 +98,9 @@ struct LessonScreen {
     }
     double frameMs() {
         if (screen.player->state() == VideoState::End) screen.player->play();  // from 0 again
-        const auto start = std::chrono::steady_clock::now();
+        const double start = cpuMs();
         app->engine().runFrame();
-        return msSince(start);
+        return cpuMs() - start;
     }
 };
 
@@ -118,9 +121,9 @@ void lessonScreenDrawn(benchmark::State& state) {
     if (!lesson.error.empty()) return state.SkipWithError(lesson.error.c_str());
     ScreenSurface surface(lesson.log, {});
     Engine& engine = lesson.app->engine();
-    auto start = std::chrono::steady_clock::now();
+    const double start = cpuMs();
     surface.draw(engine);
-    const double first = msSince(start);
+    const double first = cpuMs() - start;
     engine.setDrawCallback([&] { surface.draw(engine); });
     std::vector<double> frames;
     for (auto _ : state) frames.push_back(lesson.frameMs());

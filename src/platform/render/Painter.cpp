@@ -604,9 +604,14 @@ void Painter::reportOnce(const std::string& message) {
 }
 
 void Painter::sweep() {
+    constexpr int kTextPaintsKept = 90;
     dropUnused(m_uploads);
     dropUnused(m_warpSources);
-    dropUnused(m_texts);
+    for (auto it = m_texts.begin(); it != m_texts.end();) {
+        TextPicture& t = it->second;
+        t.unseen = std::exchange(t.used, false) ? 0 : t.unseen + 1;
+        it = t.unseen > kTextPaintsKept ? m_texts.erase(it) : std::next(it);
+    }
 }
 
 }  // namespace brisklet

@@ -5,9 +5,10 @@
 // frame buffer: the camera picture scaled to the screen once per new camera frame, and each
 // page's media by one perspective warp over the page's bounding box. Owns the renderer's copies
 // of textures, text pictures and icon files: a copy is kept while it is drawn and dropped after
-// the first paint that does not draw it; a texture whose version grew is uploaded again. Icons
-// are drawn from their SVG files at the size they take on screen. Bad input (an empty texture,
-// an unknown icon) is logged once and skipped.
+// the first paint that does not draw it (a text picture after some seconds of paints, so a row
+// scrolled away and back or a line that turned red and back is not set again); a texture whose
+// version grew is uploaded again. Icons are drawn from their SVG files at the size they take on
+// screen. Bad input (an empty texture, an unknown icon) is logged once and skipped.
 
 #include <memory>
 #include <opencv2/core/mat.hpp>
@@ -107,6 +108,7 @@ private:
         SdlTexturePtr texture;
         int width = 0, height = 0;
         bool used = false;
+        int unseen = 0;  // paints in a row that did not draw it
     };
 
     bool drawArView(const ArView& ar);  // false: no camera picture, nothing drawn
