@@ -7,10 +7,10 @@ PREFIX ?= /usr/local
 deps:
 	scripts/install-deps
 
-deps-test:
+deps-test: deps
 	scripts/install-deps --test
 
-deps-bench:
+deps-bench: deps
 	scripts/install-deps --bench
 
 build: deps
