@@ -25,8 +25,10 @@
 #include <vector>
 
 #include "app/Config.h"
+#include "app/StoragePaths.h"
 #include "packages/DownLoadCtrl.h"
 #include "platform/engine/Engine.h"
+#include "platform/storage/PreferenceStore.h"
 
 extern char** environ;
 
@@ -103,6 +105,8 @@ struct Installer {
         Config config = Config::defaults();
         config.roots.dataRoot = (kWork / "data").string();
         engine.addService(std::make_shared<Config>(config));
+        engine.addService(
+            std::make_shared<PreferenceStore>(paths::preferences(config.roots.dataRoot), log));
         engine.registerScene("bench", [this](Engine& e, const std::string&) {
             auto screen = ScreenObject::create("PackageScreen");
             ctrl = screen->addComponent<DownLoadCtrl>();

@@ -1,6 +1,5 @@
 #include "app/AppState.h"
 
-#include "platform/engine/Engine.h"
 #include "platform/engine/ScreenObject.h"
 
 namespace brisklet {
@@ -14,11 +13,6 @@ nlohmann::json secret(const std::optional<std::string>& t) {
     return t->empty() ? "" : "<hidden>";
 }
 }  // namespace
-
-AppState& AppState::of(Engine& engine) {
-    if (auto* s = engine.service<AppState>()) return *s;
-    return *engine.addService(std::make_shared<AppState>());
-}
 
 nlohmann::json AppState::dump() const {
     Text* msg = DebugMsgUI.MyMsg.get();

@@ -13,8 +13,6 @@
 
 namespace brisklet {
 
-class Engine;
-
 struct AppState {
     struct {
         std::optional<std::string> userId;
@@ -40,8 +38,7 @@ struct AppState {
         bool isLoad = false;
     } DynamicDataSetLoader;
 
-    static AppState& of(Engine& engine);  // the engine's app state (added on first use)
-    nlohmann::json dump() const;          // keyed by owner and value name; secrets hidden
+    nlohmann::json dump() const;  // keyed by owner and value name; secrets hidden
 };
 
 // Joins texts where an absent one adds nothing.

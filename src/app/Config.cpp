@@ -3,8 +3,6 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "platform/engine/Engine.h"
-
 #ifndef BRISKLET_DEFAULT_ASSETS
 #define BRISKLET_DEFAULT_ASSETS "assets"
 #endif
@@ -57,11 +55,6 @@ Config Config::defaults() {
     c.homePage = std::string(kDemoServer) + "/";
     c.roots = defaultStorageRoots(rootFromUser(BRISKLET_DEFAULT_ASSETS));
     return c;
-}
-
-Config& Config::of(Engine& engine) {
-    if (auto* c = engine.service<Config>()) return *c;
-    return *engine.addService(std::make_shared<Config>(defaults()));
 }
 
 std::optional<std::string> Config::loadFile(const std::string& path) {

@@ -12,8 +12,6 @@
 
 namespace brisklet {
 
-class Engine;
-
 struct Config {
     std::string platformServer;  // `PlatformServer`: scheme, host and port, no trailing "/"
     std::string globalServer;    // global content server base address, ends in "/arapp/"
@@ -27,8 +25,7 @@ struct Config {
     std::string demoAccount;  // shown on the title screen when set (the demo's account)
     StorageRoots roots;
 
-    static Config defaults();           // local demo servers, user data folders
-    static Config& of(Engine& engine);  // the engine's configuration service
+    static Config defaults();  // local demo servers, user data folders
     std::optional<std::string> loadFile(const std::string& path);  // merges a JSON file; error text
 };
 

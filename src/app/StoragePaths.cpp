@@ -12,6 +12,8 @@ std::string cat(std::initializer_list<std::string_view> parts) {
 
 std::string helpFlag(std::string_view dataRoot) { return cat({dataRoot, "/help.txt"}); }
 
+std::string preferences(std::string_view dataRoot) { return cat({dataRoot, "/preferences.json"}); }
+
 std::string packageFolder(std::string_view dataRoot, std::string_view folder) {
     return cat({dataRoot, "/", folder, "/"});
 }

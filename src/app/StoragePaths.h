@@ -9,7 +9,8 @@ namespace brisklet::paths {
 
 inline constexpr std::string_view kZipServerKey = "ZipServer";  // the one stored preference
 
-std::string helpFlag(std::string_view dataRoot);                                // DataRoot/help.txt
+std::string helpFlag(std::string_view dataRoot);     // DataRoot/help.txt
+std::string preferences(std::string_view dataRoot);  // DataRoot/preferences.json
 std::string packageFolder(std::string_view dataRoot, std::string_view folder);  // DataRoot/folder/
 std::string packageFolderNoSlash(std::string_view dataRoot, std::string_view folder);
 std::string datasetDescription(std::string_view dataRoot,

@@ -10,8 +10,7 @@ void ARCameraFocus::onFrame() { focusOnNewTouch(engine()); }
 void ARCameraFocus::focusOnNewTouch(Engine& engine) {
     const auto& touches = engine.touches();
     if (touches.empty() || touches.front().phase != TouchPhase::Began) return;
-    if (auto* tracking = engine.service<TrackingService>())
-        tracking->setFocusMode(FocusMode::ContinuousAuto);
+    engine.require<TrackingService>().setFocusMode(FocusMode::ContinuousAuto);
 }
 
 }  // namespace brisklet

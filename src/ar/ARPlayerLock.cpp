@@ -27,7 +27,7 @@ void ARPlayerLock::onFrame() {
             button->show();
             return;
         }
-        bool locked = AppState::of(engine()).ARViewUI.UIARPlayerLock;
+        bool locked = engine().require<AppState>().ARViewUI.UIARPlayerLock;
         followLock(VideoPlayerRoot, VideoPlayerMovie, locked);
         followLock(AudioPlayerRoot, AudioPlayerMovie, locked);
         return;
@@ -39,7 +39,7 @@ void ARPlayerLock::onFrame() {
 }
 
 void ARPlayerLock::SetLock() {
-    bool& locked = AppState::of(engine()).ARViewUI.UIARPlayerLock;
+    bool& locked = engine().require<AppState>().ARViewUI.UIARPlayerLock;
     locked = !locked;
     showIcon(lockButton(), locked ? LockBtnLock : LockBtnUnlock);
 }

@@ -29,7 +29,7 @@ bool ARViewCamera::mediaOnScreen() const {
     ScreenObject* current = AllARMovie.empty() ? nullptr : AllARMovie.front().get();
     if (!current) return false;
     auto* surface = current->getComponent<Renderer>();
-    return (surface && surface->enabled()) || AppState::of(engine()).ARViewUI.UIARPlayerLock;
+    return (surface && surface->enabled()) || engine().require<AppState>().ARViewUI.UIARPlayerLock;
 }
 
 void ARViewCamera::setCurrent(ScreenObject& surface, bool video) {

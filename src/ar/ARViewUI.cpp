@@ -37,7 +37,7 @@ void ARViewUI::backAR() {
     if (overlayLock()) engine().log().info("back");
 }
 
-bool& ARViewUI::overlayLock() const { return AppState::of(engine()).ARViewUI.UIAniLock; }
+bool& ARViewUI::overlayLock() const { return engine().require<AppState>().ARViewUI.UIAniLock; }
 
 void ARViewUI::coverView() {
     if (ARCamera) ARCamera->hide();

@@ -20,7 +20,7 @@ void AR_Camera_temp::onCreate() { source = getComponent<AudioSource>(); }
 
 void AR_Camera_temp::DoSet(std::string nowName, bool videoSet) {
     if (!hasEngine()) return;  // only a surface in a live scene can be set up
-    const auto& arName = AppState::of(engine()).alpha_menu.ARName;
+    const auto& arName = engine().require<AppState>().alpha_menu.ARName;
     DataPackage = join(arName);
     VideoName = join(arName) + "/" + nowName + ".mp4";
     LessonName = DataPackage + "/" + nowName + ".json";
@@ -44,13 +44,8 @@ Routine AR_Camera_temp::setUp() {
 Routine AR_Camera_temp::loadSound(std::string nowName) {
     if (auto* surface = getComponent<Renderer>()) surface->mainTexture = AudioHint;
     std::string locator =
-        paths::targetAudio(Config::of(engine()).roots.dataRoot, DataPackage, nowName);
-    auto* fetcher = engine().service<FetchService>();
-    if (!fetcher) {
-        engine().log().error("AR_Camera_temp: no fetch service for " + locator);
-        co_return;
-    }
-    auto fetch = fetcher->get(locator);
+        paths::targetAudio(engine().require<Config>().roots.dataRoot, DataPackage, nowName);
+    auto fetch = engine().require<FetchService>().get(locator);
     co_await waitFor(fetch);
     // The fetch's error is not looked at: whatever decodes (an empty clip at worst) is the clip.
     AudioClipPtr clip = decodeAudioClip(fetch->bytes(), locator, ClipSpace::Positional,
@@ -227,7 +222,9 @@ bool AR_Camera_temp::pageInView() const {
     return surface && surface->enabled();
 }
 
-bool AR_Camera_temp::playerLocked() const { return AppState::of(engine()).ARViewUI.UIARPlayerLock; }
+bool AR_Camera_temp::playerLocked() const {
+    return engine().require<AppState>().ARViewUI.UIARPlayerLock;
+}
 
 // Without an AR camera object nothing can cover the view, so it counts as shown.
 bool AR_Camera_temp::cameraShown() const { return !ARCamera || ARCamera->shown(); }
@@ -235,7 +232,7 @@ bool AR_Camera_temp::cameraShown() const { return !ARCamera || ARCamera->shown()
 bool AR_Camera_temp::panelShown() const { return LessonUIRoot && LessonUIRoot->shown(); }
 
 std::string AR_Camera_temp::videoLocator() const {
-    return "file://" + Config::of(engine()).roots.dataRoot + "/" + VideoName;
+    return "file://" + engine().require<Config>().roots.dataRoot + "/" + VideoName;
 }
 
 void AR_Camera_temp::debugLine(std::string_view line) { DebugMsgUI::prepend(engine(), line); }

@@ -19,25 +19,21 @@ void DynamicDataSetLoader::onStart() { startRoutine(startLoad()); }
 
 Routine DynamicDataSetLoader::startLoad() {
     co_await waitSeconds(0.1);
-    const std::string arName = join(AppState::of(engine()).alpha_menu.ARName);
+    const std::string arName = join(engine().require<AppState>().alpha_menu.ARName);
     engine().log().info(arName);
     PackageName = arName;
     StartLoadAR(arName + ".xml");
 }
 
 void DynamicDataSetLoader::StartLoadAR(std::string fileName) {
-    externalPath = Config::of(engine()).roots.dataRoot + "/" + PackageName + "/" + fileName;
+    externalPath = engine().require<Config>().roots.dataRoot + "/" + PackageName + "/" + fileName;
     LoadDataSet();
 }
 
 void DynamicDataSetLoader::LoadDataSet() {
-    TrackingService* service = tracking();
-    if (!service) {
-        engine().log().error("DynamicDataSetLoader: no tracking service");
-        return;
-    }
+    TrackingService& service = tracking();
     Log& log = engine().log();
-    ImageTracker& tracker = service->imageTracker();
+    ImageTracker& tracker = service.imageTracker();
     dataSet = tracker.createDataSet();
     if (!dataSet->load(externalPath)) {
         log.error("<color=yellow>Failed to load dataset: '" + dataSetName + "'</color>");
@@ -48,9 +44,9 @@ void DynamicDataSetLoader::LoadDataSet() {
         log.info("<color=yellow>Failed to Activate DataSet: " + dataSetName + "</color>");
     if (!tracker.start()) log.info("<color=yellow>Tracker Failed to Start.</color>");
     // Targets placed ahead of time and those of an earlier load bear other names.
-    for (TrackedTarget* target : service->targetBehaviours())
+    for (TrackedTarget* target : service.targetBehaviours())
         if (target->object().name() == kNewTarget) takeUp(*target);
-    AppState::of(engine()).DynamicDataSetLoader.isLoad = true;
+    engine().require<AppState>().DynamicDataSetLoader.isLoad = true;
 }
 
 void DynamicDataSetLoader::takeUp(TrackedTarget& target) {
@@ -81,14 +77,13 @@ void DynamicDataSetLoader::onFrame() { ARCameraFocus::focusOnNewTouch(engine());
 
 void DynamicDataSetLoader::UnLoadDataSet(const std::vector<Ref<TrackedTarget>>&) {
     if (ARCamera) ARCamera->show();
-    TrackingService* service = tracking();
-    if (!service) return;
-    const std::vector<Ref<TrackedTarget>> imageTargets = service->findImageTargets();
-    bool& isLoad = AppState::of(engine()).DynamicDataSetLoader.isLoad;
-    if (!service->enabled() || !isLoad) return;
+    TrackingService& service = tracking();
+    const std::vector<Ref<TrackedTarget>> imageTargets = service.findImageTargets();
+    bool& isLoad = engine().require<AppState>().DynamicDataSetLoader.isLoad;
+    if (!service.enabled() || !isLoad) return;
     isLoad = false;
 
-    ImageTracker& tracker = service->imageTracker();
+    ImageTracker& tracker = service.imageTracker();
     tracker.stop();
     tracker.deactivateDataSet(dataSet);
     for (const DataSetPtr& set : tracker.activeDataSets()) {
@@ -97,13 +92,13 @@ void DynamicDataSetLoader::UnLoadDataSet(const std::vector<Ref<TrackedTarget>>&)
     }
     engine().log().info("DestroyDataSet");
     for (const Ref<TrackedTarget>& target : imageTargets)
-        if (target) service->destroyTargetObjects(*target, DestroyObjects::Yes);
+        if (target) service.destroyTargetObjects(*target, DestroyObjects::Yes);
     engine().log().info("DestroyImageTarget");
     ARTargetsObj.clear();
 }
 
-TrackingService* DynamicDataSetLoader::tracking() const {
-    return engine().service<TrackingService>();
+TrackingService& DynamicDataSetLoader::tracking() const {
+    return engine().require<TrackingService>();
 }
 
 void DynamicDataSetLoader::fields(Fields& f) {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/TargetKind.h"
+#include "content/TargetKind.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Ref.h"
@@ -48,7 +48,7 @@ public:
 private:
     Routine startLoad();
     void takeUp(TrackedTarget& target);
-    TrackingService* tracking() const;
+    TrackingService& tracking() const;
 };
 
 }  // namespace brisklet

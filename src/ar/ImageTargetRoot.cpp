@@ -26,7 +26,7 @@ Routine ImageTargetRoot::bindTargets() {
     videoName.assign(count, {});
     lessonName.assign(count, {});
     lessonClip.assign(count, nullptr);
-    const std::string assetRoot = Config::of(engine()).roots.assetRoot;
+    const std::string assetRoot = engine().require<Config>().roots.assetRoot;
     for (std::size_t i = 0; i < count; ++i) {
         const std::string& name = ImageTargetsName[i];
         videoName[i] = folderNum + "/" + name + ".mp4";
@@ -36,9 +36,9 @@ Routine ImageTargetRoot::bindTargets() {
             controller->LessonName = lessonName[i];
             controller->isVideo = isVideo;
         }
-        auto* fetches = engine().service<FetchService>();
-        if (isVideo || !fetches) continue;
-        auto fetch = fetches->get(paths::fixedTargetAudio(assetRoot, folderNum, name));
+        if (isVideo) continue;
+        auto fetch = engine().require<FetchService>().get(
+            paths::fixedTargetAudio(assetRoot, folderNum, name));
         co_await waitFor(fetch);
         // A failed fetch is not looked at: its clip is empty and is set all the same.
         lessonClip[i] = decodeAudioClip(fetch->bytes(), fetch->url(), ClipSpace::Flat,

@@ -1,6 +1,7 @@
 #include "front/App.h"
 
 #include "app/AppState.h"
+#include "app/StoragePaths.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/browser/Browser.h"
 #include "platform/fetch/Fetch.h"
@@ -9,10 +10,6 @@
 #include "platform/video/VideoPlayer.h"
 
 namespace brisklet {
-
-std::string preferencesPath(const StorageRoots& roots) {
-    return roots.dataRoot + "/preferences.json";
-}
 
 App::App(Config config, Front front, Log& log)
     : m_log(log),
@@ -26,7 +23,7 @@ App::App(Config config, Front front, Log& log)
     // Headless runs are on the fixed clock: let each frame's requests finish before the next.
     if (front == Front::Headless) e.setSettleBudget(std::chrono::milliseconds(250));
     e.addService(std::make_shared<AppState>());
-    e.addService(std::make_shared<PreferenceStore>(preferencesPath(config.roots), log));
+    e.addService(std::make_shared<PreferenceStore>(paths::preferences(config.roots.dataRoot), log));
     e.addService(std::make_shared<FetchService>(log));
     e.addService(std::make_shared<VideoService>(log, config.roots.assetRoot));
     e.addService(std::make_shared<AudioService>(
@@ -41,6 +38,6 @@ App::App(Config config, Front front, Log& log)
 
 App::~App() = default;
 
-const Config& App::config() const { return *m_engine->service<Config>(); }
+const Config& App::config() const { return m_engine->require<Config>(); }
 
 }  // namespace brisklet

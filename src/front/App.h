@@ -30,6 +30,4 @@ private:
     std::unique_ptr<Engine> m_engine;
 };
 
-std::string preferencesPath(const StorageRoots& roots);  // where the preference store lives
-
 }  // namespace brisklet

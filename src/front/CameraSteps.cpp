@@ -27,9 +27,9 @@ std::string poseList() {
 }
 
 std::vector<std::string> pictureFiles(Engine& engine, const std::string& page) {
-    const StorageRoots& roots = Config::of(engine).roots;
+    const StorageRoots& roots = engine.require<Config>().roots;
     std::vector<std::string> files;
-    const auto& arName = AppState::of(engine).alpha_menu.ARName;
+    const auto& arName = engine.require<AppState>().alpha_menu.ARName;
     if (arName && isPlainFileName(*arName)) {
         const std::string folder = roots.dataRoot + "/" + *arName + "/" + page;
         files = {folder + ".png", folder + ".jpg"};
@@ -74,16 +74,15 @@ StepResult showFile(TrackingService& tracking, const Words& a) {
 }
 
 StepResult cameraStep(Engine& engine, const Words& a) {
-    auto* tracking = engine.service<TrackingService>();
-    if (!tracking) return "no tracking service";
+    TrackingService& tracking = engine.require<TrackingService>();
     if (a.empty()) return kUsage;
     if (a[0] == "page") {
         if (a.size() < 2 || a.size() > 3) return kUsage;
-        return showPage(engine, *tracking, a[1], a.size() == 3 ? a[2] : "centre");
+        return showPage(engine, tracking, a[1], a.size() == 3 ? a[2] : "centre");
     }
-    if (a[0] == "image" || a[0] == "video") return showFile(*tracking, a);
+    if (a[0] == "image" || a[0] == "video") return showFile(tracking, a);
     if (a[0] == "none" && a.size() == 1) {
-        tracking->setCamera(chosenCamera(makeNoCamera()));
+        tracking.setCamera(chosenCamera(makeNoCamera()));
         return std::nullopt;
     }
     return kUsage;
@@ -97,21 +96,17 @@ void registerCameraSteps(ScriptRunner& runner, Engine& engine) {
 
 std::optional<std::string> showPageOnCamera(Engine& engine, const std::string& page,
                                             const std::string& pose) {
-    auto* tracking = engine.service<TrackingService>();
-    if (!tracking) return "no tracking service";
-    return showPage(engine, *tracking, page, pose);
+    return showPage(engine, engine.require<TrackingService>(), page, pose);
 }
 
 void showNoCamera(Engine& engine) {
-    if (auto* tracking = engine.service<TrackingService>())
-        tracking->setCamera(chosenCamera(makeNoCamera()));
+    engine.require<TrackingService>().setCamera(chosenCamera(makeNoCamera()));
 }
 
 std::vector<std::string> activePageNames(Engine& engine) {
     std::vector<std::string> names;
-    if (auto* tracking = engine.service<TrackingService>())
-        for (const DataSetPtr& set : tracking->imageTracker().activeDataSets())
-            for (const ImageTarget& target : set->data()->targets) names.push_back(target.name);
+    for (const DataSetPtr& set : engine.require<TrackingService>().imageTracker().activeDataSets())
+        for (const ImageTarget& target : set->data()->targets) names.push_back(target.name);
     return names;
 }
 

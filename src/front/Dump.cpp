@@ -25,14 +25,13 @@ std::string withoutToken(const std::string& address) {
 
 nlohmann::json dumpState(Engine& engine) {
     nlohmann::json j = dumpEngine(engine);
-    j["appState"] = AppState::of(engine).dump();
+    j["appState"] = engine.require<AppState>().dump();
     nlohmann::json prefs = nlohmann::json::object();
-    if (auto* store = engine.service<PreferenceStore>())
-        for (auto& [key, value] : store->all()) prefs[key] = value;
+    for (auto& [key, value] : engine.require<PreferenceStore>().all()) prefs[key] = value;
     j["preferences"] = std::move(prefs);
     j["browser"] = nlohmann::json::array();
-    if (auto* browser = engine.service<Browser>())
-        for (auto& address : browser->opened()) j["browser"].push_back(withoutToken(address));
+    for (auto& address : engine.require<Browser>().opened())
+        j["browser"].push_back(withoutToken(address));
     return j;
 }
 

@@ -180,7 +180,7 @@ std::optional<std::string> ScriptRunner::type(const Words& a) {
     if (!o->shownInHierarchy() || !field->interactable)
         return "the input field '" + a[0] + "' is hidden or not interactable";
     Ref<InputField> ref(field);
-    std::string text = a[1];
+    const std::string& text = a[1];
     deliver([ref, text] {
         if (ref) ref->edit(text);
     });

@@ -13,13 +13,13 @@
 namespace brisklet {
 
 inline ArView trackedArView(Engine& engine) {
-    auto* tracking = engine.service<TrackingService>();
-    if (!tracking || !tracking->enabled() || !tracking->imageTracker().isStarted() ||
-        tracking->imageTracker().activeDataSets().empty())
+    TrackingService& tracking = engine.require<TrackingService>();
+    if (!tracking.enabled() || !tracking.imageTracker().isStarted() ||
+        tracking.imageTracker().activeDataSets().empty())
         return {};
-    ArView view{tracking->cameraPicture(), {}};
+    ArView view{tracking.cameraPicture(), {}};
     if (!view.camera) return {};
-    for (TrackedTarget* target : tracking->foundTargets()) {
+    for (TrackedTarget* target : tracking.foundTargets()) {
         ArPage page{target->corners(), {}};
         for (Renderer* r : target->object().getComponentsInChildren<Renderer>())
             if (r->activeAndEnabled()) page.surfaces.push_back(r);

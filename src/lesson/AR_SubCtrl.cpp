@@ -34,7 +34,7 @@ void setColour(ScreenObject* o, Color colour) {
 }  // namespace
 
 void AR_SubCtrl::onStart() {
-    m_state = &AppState::of(engine());
+    m_state = &engine().require<AppState>();
     ScreenObject* screen = ancestor(object(), kScreenGenerations);
     if (auto* ctrl = screen ? screen->getComponent<AR_VideoCtrl>() : nullptr) {
         scrMedia = ctrl->scrMedia;
@@ -131,7 +131,7 @@ void AR_SubCtrl::quickSeek() {
         player->seek(static_cast<int>(startTime * 1000.0f));
         player->play();
     }
-    AppState::of(engine()).AR_VideoCtrl.stopTime = endTime;
+    engine().require<AppState>().AR_VideoCtrl.stopTime = endTime;
 }
 
 void AR_SubCtrl::fields(Fields& f) {

@@ -37,7 +37,7 @@ bool isRowTemplate(const Ref<ScreenObject>& o) { return o && o->getComponent<AR_
 void videoInfo::onStart() { startRoutine(buildList()); }
 
 std::string videoInfo::lessonSource() {
-    const StorageRoots& roots = Config::of(engine()).roots;
+    const StorageRoots& roots = engine().require<Config>().roots;
     return lessonFile.empty() ? paths::fallbackLessonFile(roots.appDataRoot)
                               : paths::lessonFile(roots.assetRoot, lessonFile);
 }
@@ -54,12 +54,7 @@ Routine videoInfo::buildList() {
     subCount = 0;
     co_await nextFrame();
     const std::string source = lessonSource();
-    auto* fetchService = engine().service<FetchService>();
-    if (!fetchService) {
-        engine().log().error("videoInfo: no fetch service to read the lesson file " + source);
-        co_return;
-    }
-    auto fetch = fetchService->get(source);
+    auto fetch = engine().require<FetchService>().get(source);
     co_await waitFor(fetch);
     Log& log = engine().log();
     if (!fetch->error().empty()) {

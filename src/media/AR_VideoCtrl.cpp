@@ -43,7 +43,7 @@ void scale(const Ref<ScreenObject>& o, float s) {
 
 void AR_VideoCtrl::onStart() {
     engine().setSleepTimeout(SleepTimeout::NeverSleep);
-    auto& shared = AppState::of(engine()).AR_VideoCtrl;
+    auto& shared = engine().require<AppState>().AR_VideoCtrl;
     shared.videoTime = 0;
     isplay = false;
     shared.stopTime = 0;
@@ -68,7 +68,7 @@ void AR_VideoCtrl::onStart() {
 }
 
 void AR_VideoCtrl::onFrame() {
-    auto& shared = AppState::of(engine()).AR_VideoCtrl;
+    auto& shared = engine().require<AppState>().AR_VideoCtrl;
     VideoPlayer* player = scrMedia.get();
     videoDuration = player ? static_cast<float>(player->durationMs()) / 1000.0f : 0;
     shared.videoTime = player ? static_cast<float>(player->positionMs()) / 1000.0f : 0;
@@ -81,7 +81,7 @@ void AR_VideoCtrl::onFrame() {
 
 // The caption stays only while a row keeps writing it: it is emptied once shown.
 void AR_VideoCtrl::showCaption() {
-    auto& caption = AppState::of(engine()).AR_VideoCtrl.fullScreenSub;
+    auto& caption = engine().require<AppState>().AR_VideoCtrl.fullScreenSub;
     Text* label = widget<Text>(fullScreenSubObj);
     Image* background = widget<Image>(fullScreenSubBGObj);
     if (isFullscreen) {
@@ -98,7 +98,7 @@ void AR_VideoCtrl::showCaption() {
 void AR_VideoCtrl::onLateFrame() {
     // With no duration yet the bar stays at the start rather than taking 0 / 0.
     if (Scrollbar* bar = widget<Scrollbar>(Timeline)) {
-        const float time = AppState::of(engine()).AR_VideoCtrl.videoTime;
+        const float time = engine().require<AppState>().AR_VideoCtrl.videoTime;
         bar->setValue(videoDuration > 0 ? time / videoDuration : 0);
     }
 }
@@ -111,24 +111,24 @@ void AR_VideoCtrl::play() {
 }
 
 void AR_VideoCtrl::playVideo() {
-    AppState::of(engine()).AR_VideoCtrl.stopTime = 0;
+    engine().require<AppState>().AR_VideoCtrl.stopTime = 0;
     play();
 }
 
 void AR_VideoCtrl::pauseVideo() {
-    AppState::of(engine()).AR_VideoCtrl.stopTime = 0;
+    engine().require<AppState>().AR_VideoCtrl.stopTime = 0;
     if (scrMedia) scrMedia->pause();
 }
 
 void AR_VideoCtrl::ccState() {
     static constexpr std::int32_t kNext[] = {1, 2, 0};
-    auto& substate = AppState::of(engine()).AR_VideoCtrl.substate;
+    auto& substate = engine().require<AppState>().AR_VideoCtrl.substate;
     if (substate >= 0 && substate < 3) substate = kNext[substate];
     startRoutine(Resetbar());
 }
 
 void AR_VideoCtrl::seekTime() {
-    AppState::of(engine()).AR_VideoCtrl.stopTime = 0;
+    engine().require<AppState>().AR_VideoCtrl.stopTime = 0;
     Scrollbar* bar = widget<Scrollbar>(TimelineCtrl);
     VideoPlayer* player = scrMedia.get();
     if (!bar || !player) return;

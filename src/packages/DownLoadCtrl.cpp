@@ -56,19 +56,16 @@ std::optional<std::string> copyEntry(ZipEntryReader& reader, const std::string& 
 Log& DownLoadCtrl::log() const { return engine().log(); }
 
 void DownLoadCtrl::onCreate() {
-    const Config& config = Config::of(engine());
+    const Config& config = engine().require<Config>();
     GlobelServer = config.globalServer;
     ChinaServer = config.chinaServer;
     std::string server(kGlobelServerName);
-    if (auto* preferences = engine().service<PreferenceStore>()) {
-        server = preferences->get(paths::kZipServerKey);
-        if (server.empty()) {
-            server = kGlobelServerName;
-            if (auto stored = preferences->set(paths::kZipServerKey, server); !stored.ok())
-                log().error("Cannot store the content server choice: " + stored.message());
-        }
-    } else {
-        log().error("No preference store: the global content server is used");
+    PreferenceStore& preferences = engine().require<PreferenceStore>();
+    server = preferences.get(paths::kZipServerKey);
+    if (server.empty()) {
+        server = kGlobelServerName;
+        if (auto stored = preferences.set(paths::kZipServerKey, server); !stored.ok())
+            log().error("Cannot store the content server choice: " + stored.message());
     }
     SetServer(server);
 }
@@ -103,7 +100,7 @@ bool DownLoadCtrl::validPackage(std::int32_t package, std::string_view operation
 }
 
 std::string DownLoadCtrl::packageFolder(std::int32_t package) const {
-    return paths::packageFolder(Config::of(engine()).roots.dataRoot, LessonFolder[package]);
+    return paths::packageFolder(engine().require<Config>().roots.dataRoot, LessonFolder[package]);
 }
 
 void DownLoadCtrl::SetLesson(std::int32_t nowLesson) {
@@ -125,13 +122,8 @@ void DownLoadCtrl::SetLesson(std::int32_t nowLesson) {
 
 Routine DownLoadCtrl::readFileList(std::int32_t package) {
     const std::string location =
-        paths::packageFileList(Config::of(engine()).roots.assetRoot, LessonFolder[package]);
-    auto* fetches = engine().service<FetchService>();
-    if (fetches == nullptr) {
-        log().error("No fetch service: cannot read the file list " + location);
-        co_return;
-    }
-    const std::shared_ptr<Fetch> fetch = fetches->get(location);
+        paths::packageFileList(engine().require<Config>().roots.assetRoot, LessonFolder[package]);
+    const std::shared_ptr<Fetch> fetch = engine().require<FetchService>().get(location);
     co_await waitFor(fetch);
     // A later selection reads its own list; this one would describe another package.
     if (NowNum != package) co_return;
@@ -181,7 +173,7 @@ void DownLoadCtrl::CloseError() {
 void DownLoadCtrl::IntoLesson() {
     if (!validPackage(NowNum, "IntoLesson")) return;
     if (MyMenu) setShown(MyMenu->NowLoading, true);
-    AppState::of(engine()).alpha_menu.ARName = LessonFolder[NowNum];
+    engine().require<AppState>().alpha_menu.ARName = LessonFolder[NowNum];
     setShown(GoSceneHint, true);
     engine().loadScene(scenes::packageScene(LessonFolder[NowNum]), SceneLoad::AtOnce);
 }
@@ -201,12 +193,7 @@ void DownLoadCtrl::StopDownloading() { StopDownload = true; }
 Routine DownLoadCtrl::GetZipFile(std::int32_t package) {
     setText(statusLabel, "Preparing ...");
     const std::string url = ServerLink.value_or("") + LessonFileName[package] + ".zip";
-    auto* fetches = engine().service<FetchService>();
-    if (fetches == nullptr) {
-        log().error("No fetch service: cannot download " + url);
-        co_return;
-    }
-    std::shared_ptr<Fetch> fetch = fetches->get(url);
+    std::shared_ptr<Fetch> fetch = engine().require<FetchService>().get(url);
     while (!fetch->isDone()) {
         setText(statusLabel, percentText(fetch->progress()));
         if (DownLoadBar) DownLoadBar->fillAmount = fetch->progress();
@@ -286,8 +273,8 @@ std::optional<std::string> DownLoadCtrl::extractEntries(ZipArchive& archive,
 
 void DownLoadCtrl::DeleteFiles() {
     if (validPackage(NowNum, "DeleteFiles"))
-        removePackageFolder(
-            paths::packageFolderNoSlash(Config::of(engine()).roots.dataRoot, LessonFolder[NowNum]));
+        removePackageFolder(paths::packageFolderNoSlash(engine().require<Config>().roots.dataRoot,
+                                                        LessonFolder[NowNum]));
     setShown(DownLoadCheckBG, true);
     setShown(DownLoadFinishBG, false);
     setShown(DownLoadDeleteBG, false);

@@ -5,11 +5,6 @@
 
 namespace brisklet {
 
-bool isPlainName(std::string_view name) {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find_first_of("/\\") == std::string_view::npos;
-}
-
 std::optional<std::string> refusedEntryName(std::string_view name) {
     const auto quoted = [&] { return "refused entry name \"" + std::string(name) + "\": "; };
     const bool drive =

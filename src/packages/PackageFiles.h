@@ -9,12 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "content/PackageCatalogue.h"  // isPlainName
 #include "platform/storage/Files.h"
 
 namespace brisklet {
-
-// A name that stays directly inside a folder: not empty, not "." or "..", no "/" or "\".
-bool isPlainName(std::string_view name);
 
 // Why an archive entry must not be written below the package folder (an absolute name, a
 // drive, a ".." segment; "\" counts as a separator too), or nothing when it may be.

@@ -1,9 +1,7 @@
 #include "scenes/ARScene.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
-#include <opencv2/imgproc.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,15 +15,16 @@
 #include "ar/ARViewUI.h"
 #include "ar/AR_Camera_temp.h"
 #include "ar/DynamicDataSetLoader.h"
+#include "content/ARSceneContent.h"
 #include "lesson/QuestionCtrl.h"
 #include "media/AR_VideoCtrl.h"
 #include "media/AudioPlay.h"
 #include "media/AudioSeek.h"
+#include "media/PlayerPicture.h"
 #include "media/VideoPlay.h"
 #include "media/VideoSeek.h"
 #include "platform/json/Json.h"
 #include "platform/render/Icons.h"
-#include "platform/storage/Files.h"
 #include "scenes/LessonVideoScreen.h"
 #include "scenes/UiKit.h"
 #include "shell/CallTargetCloud.h"
@@ -43,110 +42,7 @@ constexpr int kQuestionOrder = 20;
 constexpr Vec2 kLessonSlot{-ARViewUI::kLessonPlace.x, -ARViewUI::kLessonPlace.y};
 constexpr Color kOptionColor = Color::fromBytes(216, 236, 234);
 
-// --- content ---
-
-struct ARQuestionGroup {
-    std::string prompt;
-    std::vector<std::string> options;
-    std::int32_t right = 0;  // index of the right option
-};
-
-template <class Visit>
-void visitJsonFields(ARQuestionGroup& r, Visit&& field) {
-    field("prompt", r.prompt);
-    field("options", r.options);
-    field("right", r.right);
-}
-
-struct ARQuestionContent {
-    std::string title = "Practice";
-    std::vector<ARQuestionGroup> groups{
-        {"Where do we borrow books?", {"At the library", "At the bakery", "At the pool"}, 0},
-        {"Choose the past of \"go\".", {"goed", "went", "gone"}, 1}};
-};
-
-template <class Visit>
-void visitJsonFields(ARQuestionContent& r, Visit&& field) {
-    field("title", r.title);
-    field("groups", r.groups);
-}
-
-struct ARSceneContent {
-    std::string lessonFile;
-    std::optional<std::string> lessonId;
-    ARQuestionContent question;
-};
-
-template <class Visit>
-void visitJsonFields(ARSceneContent& r, Visit&& field) {
-    field("lessonFile", r.lessonFile);
-    field("lessonId", r.lessonId);
-    field("question", r.question);
-}
-
-bool usable(const ARQuestionContent& q) {
-    return q.groups.size() == 2 && std::all_of(q.groups.begin(), q.groups.end(), [](auto& g) {
-               return g.right >= 0 && static_cast<std::size_t>(g.right) < g.options.size();
-           });
-}
-
-ARSceneContent readContent(Engine& engine, const std::string& folder) {
-    const std::string path = Config::of(engine).roots.assetRoot + "/ar/" + folder + ".json";
-    if (!files::fileExists(path)) return {};
-    std::string text, error;
-    if (auto status = files::readFile(path, text); !status.ok()) {
-        engine.log().error("AR scene: " + status.message() + "; the defaults are used");
-        return {};
-    }
-    auto content = readJsonRecord<ARSceneContent>(text, BindRules::AnyCaseStrict, error);
-    if (!content) {
-        engine.log().error("AR scene: " + path + ": " + error + "; the defaults are used");
-        return {};
-    }
-    if (!usable(content->question)) {
-        engine.log().error("AR scene: " + path +
-                           ": the question needs two groups, each with its right option among "
-                           "its options; the default question is used");
-        content->question = {};
-    }
-    return *content;
-}
-
 // --- pieces ---
-
-// A built-in icon drawn into a picture of its own (for surfaces, which show textures only).
-TexturePtr iconPicture(std::string_view icon, int size, Color ink, Color paper) {
-    auto bytes = [](Color c) { return cv::Scalar(c.r * 255, c.g * 255, c.b * 255, c.a * 255); };
-    cv::Mat rgba(size, size, CV_8UC4, bytes(paper));
-    if (const Triangles* shape = builtInIcon(icon))
-        for (std::size_t i = 0; i + 2 < shape->size(); i += 3) {
-            std::array<cv::Point, 3> corners;
-            for (std::size_t k = 0; k < 3; ++k) {
-                Vec2 p = (*shape)[i + k];  // y up; rows run top to bottom
-                corners[k] = {cvRound(p.x * size), cvRound((1 - p.y) * size)};
-            }
-            cv::fillConvexPoly(rgba, corners.data(), 3, bytes(ink), cv::LINE_AA);
-        }
-    auto picture = std::make_shared<Texture>(size, size, std::string(icon));
-    std::copy(rgba.datastart, rgba.dataend, picture->rgba.begin());
-    picture->touch();
-    return picture;
-}
-
-// Shows the shared player's picture on a raw image of the screen layer: the player draws only
-// into its first output surface, the page's media surface.
-class PlayerPicture : public ComponentOf<PlayerPicture> {
-public:
-    static constexpr std::string_view kTypeName = "PlayerPicture";
-
-    Ref<VideoPlayer> scrMedia;
-
-    void onLateFrame() override {
-        auto* raw = getComponent<RawImage>();
-        if (raw && scrMedia && scrMedia->texture()) raw->texture = scrMedia->texture();
-    }
-    void fields(Fields& f) override { f.ref("scrMedia", scrMedia); }
-};
 
 // Uncovers the AR view and puts the lesson panel back off screen, in its slot.
 void uncoverView(ARViewUI& view) {
@@ -218,17 +114,6 @@ OverlayPanel overlayPanel(ScreenObject& canvas, const std::string& name, Binding
     return p;
 }
 
-// The AR view's components that the templates refer to.
-struct ArView {
-    ScreenObject* arCamera;
-    VideoPlayer* player;
-    VideoRoot* video;
-    AudioRoot* audio;
-    ARViewCamera* view;
-    ARViewUI* ui;
-    TexturePtr audioHint;
-};
-
 // What tells the video and the audio overlay apart: their panels' names and field names.
 template <class Root, class Play, class Seek>
 struct OverlayWiring {
@@ -263,7 +148,8 @@ OverlayPanel addOverlay(ScreenObject& canvas, ScreenObject& players, Root& root,
     return p;
 }
 
-void addVideoOverlay(ScreenObject& canvas, ScreenObject& players, ArView& ar, ARPlayerLock& lock) {
+void addVideoOverlay(ScreenObject& canvas, ScreenObject& players, ARSceneView& ar,
+                     ARPlayerLock& lock) {
     ar.video = players.addComponent<VideoRoot>();
     ar.video->scrMedia = ar.player;
     OverlayPanel p =
@@ -276,7 +162,8 @@ void addVideoOverlay(ScreenObject& canvas, ScreenObject& players, ArView& ar, AR
     lock.VideoPlayerMovie = p.movie;
 }
 
-void addAudioOverlay(ScreenObject& canvas, ScreenObject& players, ArView& ar, ARPlayerLock& lock) {
+void addAudioOverlay(ScreenObject& canvas, ScreenObject& players, ARSceneView& ar,
+                     ARPlayerLock& lock) {
     ar.audio = players.addComponent<AudioRoot>();
     ar.audio->source = players.addComponent<AudioSource>();
     OverlayPanel p =
@@ -298,7 +185,7 @@ void addLockButton(ScreenObject& canvas, ARPlayerLock& lock, bool locked) {
     lock.ARPlayerLockBtn = button->getComponent<Button>();
 }
 
-void addLessonPanel(ScreenObject& canvas, ArView& ar, const std::string& lessonFile) {
+void addLessonPanel(ScreenObject& canvas, ARSceneView& ar, const std::string& lessonFile) {
     ScreenObject* slot = ui::node(canvas, "LessonSlot", kLessonSlot, {1080, 1920});
     ScreenObject* lesson = ui::node(*slot, "NowLesson", {0, 0}, {1080, 1920});
     LessonVideoScreen screen = buildLessonVideoScreen(*lesson, lessonFile, ar.player);
@@ -308,7 +195,7 @@ void addLessonPanel(ScreenObject& canvas, ArView& ar, const std::string& lessonF
 }
 
 // The screen layer: overlays, lock, view buttons, the lesson panel.
-std::shared_ptr<ScreenObject> buildView(Engine& e, ArView& ar, const ARSceneContent& content) {
+std::shared_ptr<ScreenObject> buildView(Engine& e, ARSceneView& ar, const ARSceneContent& content) {
     auto canvas = ui::canvas("ARView", kViewOrder);
     auto* menu = canvas->addComponent<alpha_menu>();
     ar.ui = canvas->addComponent<ARViewUI>();
@@ -330,19 +217,19 @@ std::shared_ptr<ScreenObject> buildView(Engine& e, ArView& ar, const ARSceneCont
               ui::style::kBodySize, Color::white());
     ar.view->MyButtom = hint;
 
-    addLockButton(*canvas, *lock, AppState::of(e).ARViewUI.UIARPlayerLock);
-    ui::button(*canvas, "Return", "Back", {-410, 870}, {220, 90},
-               bindOp(menu, "alpha_menu.btn_return", &alpha_menu::btn_return), ui::style::kMuted);
+    addLockButton(*canvas, *lock, e.require<AppState>().ARViewUI.UIARPlayerLock);
+    ui::backButton(*canvas, "Return", "Back",
+                   bindOp(menu, "alpha_menu.btn_return", &alpha_menu::btn_return));
     addLessonPanel(*canvas, ar, content.lessonFile);
-    ScreenObject* back =
-        ui::button(*canvas, "BackAR", "Camera", {410, 870}, {220, 90}, uncoverBinding(ar.ui));
+    ScreenObject* back = ui::backButton(*canvas, "BackAR", "Camera", uncoverBinding(ar.ui),
+                                        ui::layout::kHeaderRight);
     back->hide();
     ar.ui->BackARBtn = back;
     return canvas;
 }
 
 // The lesson bar shown while a page plays: lesson, question and the lesson's cloud button.
-void buildLessonBar(ScreenObject& templates, const ArView& ar, ScreenObject& question,
+void buildLessonBar(ScreenObject& templates, const ARSceneView& ar, ScreenObject& question,
                     const std::string& lessonId) {
     auto bar = templates.addChild(ui::canvas("LessonUI", kLessonBarOrder));
     ui::button(*bar, "Lesson", "Lesson", {410, 420}, {220, 100},
@@ -380,7 +267,8 @@ ScreenObject* answerGroup(ScreenObject& panel, std::string_view name, const ARQu
     return group;
 }
 
-ScreenObject* buildQuestion(ScreenObject& templates, const ArView& ar, const ARQuestionContent& q) {
+ScreenObject* buildQuestion(ScreenObject& templates, const ARSceneView& ar,
+                            const ARQuestionContent& q) {
     auto root = templates.addChild(ui::canvas("Question", kQuestionOrder));
     ScreenObject* panel = ui::panel(*root, "Panel", {0, 0}, {0, 0}, ui::style::kBackground);
     panel->stretchToParent();
@@ -408,12 +296,11 @@ ScreenObject* buildQuestion(ScreenObject& templates, const ArView& ar, const ARQ
     Binding close = bindOp(ctrl, "QuestionCtrl.closeUI", &QuestionCtrl::closeUI);
     ctrl->finishbtn = hidden(
         ui::button(*panel, "Finish", "Finish", {180, -760}, {300, 110}, thenUncover(close, ar.ui)));
-    ui::button(*panel, "Close", "Close", {410, 870}, {220, 90}, thenUncover(close, ar.ui),
-               ui::style::kMuted);
+    ui::backButton(*panel, "Close", "Close", thenUncover(close, ar.ui), ui::layout::kHeaderRight);
     return root.get();
 }
 
-ScreenObject* buildMovieTemplate(ScreenObject& templates, const ArView& ar,
+ScreenObject* buildMovieTemplate(ScreenObject& templates, const ARSceneView& ar,
                                  ScreenObject& lessonBar) {
     auto movie = templates.addChild(ScreenObject::create("ARMovie"));
     movie->addComponent<Renderer>()->setEnabled(false);  // the found/lost handler switches it
@@ -431,37 +318,43 @@ ScreenObject* buildMovieTemplate(ScreenObject& templates, const ArView& ar,
 
 void buildARScene(Engine& e, const std::string& sceneName) {
     const std::string folder = sceneName.substr(scenes::kPackagePrefix.size());
-    const ARSceneContent content = readContent(e, folder);
+    const ARSceneContent content =
+        readARSceneContent(e.log(), e.require<Config>().roots.assetRoot, folder);
+    ARViewPieces pieces = buildARView(e, content, content.lessonId.value_or(folder));
+    ScreenObject* videoTargets = e.addRoot(ScreenObject::create("VideoTargetRoot"));
+    ScreenObject* audioTargets = e.addRoot(ScreenObject::create("AudioTargetRoot"));
+    e.addRoot(pieces.templates);
 
-    ArView ar{};
+    auto loaderObject = ScreenObject::create("DataSetLoader");
+    auto* loader = loaderObject->addComponent<DynamicDataSetLoader>();
+    loader->ARCamera = pieces.ar.arCamera;
+    loader->VideoTargetRoot = videoTargets;
+    loader->AudioTargetRoot = audioTargets;
+    loader->ARMovie = pieces.movie;
+    e.addRoot(loaderObject);
+    e.addRoot(pieces.view);
+}
+
+}  // namespace
+
+ARViewPieces buildARView(Engine& e, const ARSceneContent& content, const std::string& lessonId) {
+    ARViewPieces pieces;
+    ARSceneView& ar = pieces.ar;
     ar.arCamera = e.addRoot(ScreenObject::create("ARCamera"));
     auto playerObject = ScreenObject::create("ARVideoPlayer");
     ar.player = playerObject->addComponent<VideoPlayer>();
     e.addRoot(playerObject);
-    ScreenObject* videoTargets = e.addRoot(ScreenObject::create("VideoTargetRoot"));
-    ScreenObject* audioTargets = e.addRoot(ScreenObject::create("AudioTargetRoot"));
     ar.audioHint = iconPicture("audio", 128, ui::style::kAccent, Color::white());
 
-    auto view = buildView(e, ar, content);
-    auto templates = ScreenObject::create("Templates");
-    templates->hide();  // the templates never run; their copies do
-    ScreenObject* question = buildQuestion(*templates, ar, content.question);
-    buildLessonBar(*templates, ar, *question, content.lessonId.value_or(folder));
-    ScreenObject* lessonBar = templates->findChild("LessonUI");
-    ScreenObject* movie = buildMovieTemplate(*templates, ar, *lessonBar);
-    e.addRoot(templates);
-
-    auto loaderObject = ScreenObject::create("DataSetLoader");
-    auto* loader = loaderObject->addComponent<DynamicDataSetLoader>();
-    loader->ARCamera = ar.arCamera;
-    loader->VideoTargetRoot = videoTargets;
-    loader->AudioTargetRoot = audioTargets;
-    loader->ARMovie = movie;
-    e.addRoot(loaderObject);
-    e.addRoot(view);
+    pieces.view = buildView(e, ar, content);
+    pieces.templates = ScreenObject::create("Templates");
+    pieces.templates->hide();  // the templates never run; their copies do
+    ScreenObject* question = buildQuestion(*pieces.templates, ar, content.question);
+    buildLessonBar(*pieces.templates, ar, *question, lessonId);
+    pieces.lessonBar = pieces.templates->findChild("LessonUI");
+    pieces.movie = buildMovieTemplate(*pieces.templates, ar, *pieces.lessonBar);
+    return pieces;
 }
-
-}  // namespace
 
 void registerARScene(Engine& engine) {
     engine.registerScenePrefix(std::string(scenes::kPackagePrefix), buildARScene);

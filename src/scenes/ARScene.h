@@ -36,10 +36,45 @@
 //     BackAR                      uncovers the view (ARViewUI.closeQuestion) and puts the lesson
 //                                 panel back off screen
 
+#include <memory>
+#include <string>
+
+#include "content/ARSceneContent.h"
+#include "platform/engine/Texture.h"
+
 namespace brisklet {
 
 class Engine;
+class ScreenObject;
+class VideoPlayer;
+class VideoRoot;
+class AudioRoot;
+class ARViewCamera;
+class ARViewUI;
 
 void registerARScene(Engine& engine);
+
+// The AR view's components that the media surfaces refer to.
+struct ARSceneView {
+    ScreenObject* arCamera = nullptr;
+    VideoPlayer* player = nullptr;
+    VideoRoot* video = nullptr;
+    AudioRoot* audio = nullptr;
+    ARViewCamera* view = nullptr;
+    ARViewUI* ui = nullptr;
+    TexturePtr audioHint;
+};
+
+// The AR scene without its dataset loader and target roots: ARCamera and ARVideoPlayer are added
+// to `engine`; the templates and the screen layer are left for the caller to add, in its order.
+struct ARViewPieces {
+    ARSceneView ar;
+    std::shared_ptr<ScreenObject> templates;  // Templates (hidden): ARMovie, LessonUI, Question
+    std::shared_ptr<ScreenObject> view;       // the ARView canvas
+    ScreenObject* lessonBar = nullptr;        // Templates/LessonUI
+    ScreenObject* movie = nullptr;            // Templates/ARMovie, the media surface template
+};
+ARViewPieces buildARView(Engine& engine, const ARSceneContent& content,
+                         const std::string& lessonId);
 
 }  // namespace brisklet

@@ -4,8 +4,7 @@
 #include "app/StoragePaths.h"
 #include "ar/AR_Camera_temp.h"
 #include "ar/ImageTargetRoot.h"
-#include "platform/json/Json.h"
-#include "platform/storage/Files.h"
+#include "content/FixedTargetsContent.h"
 #include "platform/tracking/FoundLostHandler.h"
 #include "platform/tracking/TrackingService.h"
 #include "scenes/UiKit.h"
@@ -14,31 +13,6 @@
 namespace brisklet {
 
 namespace {
-
-struct FixedTargetsContent {
-    std::string folderNum;
-    std::vector<std::string> video;
-    std::vector<std::string> audio;
-};
-
-template <class Visit>
-void visitJsonFields(FixedTargetsContent& r, Visit&& field) {
-    field("folderNum", r.folderNum);
-    field("video", r.video);
-    field("audio", r.audio);
-}
-
-std::optional<FixedTargetsContent> readContent(Engine& engine) {
-    const std::string path = Config::of(engine).roots.assetRoot + "/fixed_targets.json";
-    std::string text, error;
-    if (auto status = files::readFile(path, text); !status.ok()) {
-        engine.log().error("Fixed targets: " + status.message() + "; the scene has no pages");
-        return std::nullopt;
-    }
-    auto content = readJsonRecord<FixedTargetsContent>(text, BindRules::AnyCaseStrict, error);
-    if (!content) engine.log().error("Fixed targets: " + path + ": " + error);
-    return content;
-}
 
 // What every media surface of the scene shares.
 struct SharedMedia {
@@ -75,11 +49,9 @@ void addGroup(Engine& engine, const std::string& name, const std::string& folder
 }
 
 void activateDataset(Engine& engine, const std::string& folderNum) {
-    auto* tracking = engine.service<TrackingService>();
-    if (!tracking) return;
-    ImageTracker& tracker = tracking->imageTracker();
+    ImageTracker& tracker = engine.require<TrackingService>().imageTracker();
     DataSetPtr set = tracker.createDataSet();
-    if (!set->load(paths::datasetDescription(Config::of(engine).roots.dataRoot, folderNum)))
+    if (!set->load(paths::datasetDescription(engine.require<Config>().roots.dataRoot, folderNum)))
         return;  // the service has said why
     tracker.activateDataSet(set);
     tracker.start();
@@ -101,13 +73,12 @@ void buildFixedTargetsScene(Engine& engine, const std::string&) {
 
     auto view = ui::canvas("ARView");
     auto* menu = view->addComponent<alpha_menu>();
-    ScreenObject* back = ui::button(*view, "Return", "Back", {12, -12}, {110, 56},
-                                    bindOp(menu, "alpha_menu.btn_return", &alpha_menu::btn_return));
-    back->setAnchors({0, 1}, {0, 1});
-    back->setPivot({0, 1});
+    ui::backButton(*view, "Return", "Back",
+                   bindOp(menu, "alpha_menu.btn_return", &alpha_menu::btn_return));
     engine.addRoot(view);
 
-    const auto content = readContent(engine);
+    const auto content =
+        readFixedTargetsContent(engine.log(), engine.require<Config>().roots.assetRoot);
     if (!content) return;
     addGroup(engine, "VideoTargets", content->folderNum, true, content->video, media);
     addGroup(engine, "AudioTargets", content->folderNum, false, content->audio, media);

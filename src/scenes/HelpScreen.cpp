@@ -31,8 +31,8 @@ void addVideoScreen(ScreenObject& helpRoot, HelpCtrl& help) {
            bindOp(&help, "HelpCtrl.PlayVideo", &HelpCtrl::PlayVideo));
     button(*videoRoot, "Pause", "Pause", {0, -300}, {300, 110},
            bindOp(&help, "HelpCtrl.PauseVideo", &HelpCtrl::PauseVideo));
-    button(*videoRoot, "Close", "Close", {330, -300}, {300, 110},
-           bindOp(&help, "HelpCtrl.CloseVideo", &HelpCtrl::CloseVideo));
+    backButton(*videoRoot, "Close", "Close",
+               bindOp(&help, "HelpCtrl.CloseVideo", &HelpCtrl::CloseVideo), {330, -300});
     videoRoot->hide();
     help.VideoRoot = videoRoot;
     help.scrMedia = player;
@@ -41,7 +41,7 @@ void addVideoScreen(ScreenObject& helpRoot, HelpCtrl& help) {
 
 // The help pictures (help1.png to help3.png under the asset root), each fitted into its box.
 void addPictures(ScreenObject& helpRoot, Engine& engine) {
-    const std::string& assets = Config::of(engine).roots.assetRoot;
+    const std::string& assets = engine.require<Config>().roots.assetRoot;
     for (int i = 0; i < 3; ++i) {
         const std::string name = "Picture" + std::to_string(i + 1);
         ScreenObject* box = node(helpRoot, name, {-330.0f + 330.0f * i, 60}, {300, 220});
@@ -66,9 +66,8 @@ HelpCtrl& addHelpScreen(Engine& engine, ScreenObject& canvas) {
            bindOp(help, "HelpCtrl.OpenVideo", &HelpCtrl::OpenVideo));
     button(*helpRoot, "Web", "Visit our home page", {0, -470}, {800, 110},
            bindOp(help, "HelpCtrl.GoWeb", &HelpCtrl::GoWeb));
-    button(*helpRoot, "Close", "Close", {0, -700}, {420, 100},
-           bindOp(help, "HelpCtrl.CloseUI", &HelpCtrl::CloseUI), style::kBackground,
-           style::kAccent);
+    backButton(*helpRoot, "Close", "Close", bindOp(help, "HelpCtrl.CloseUI", &HelpCtrl::CloseUI),
+               {0, -700});
     addPictures(*helpRoot, engine);
     addVideoScreen(*helpRoot, *help);
     helpRoot->hide();

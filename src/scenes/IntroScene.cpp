@@ -27,9 +27,8 @@ void registerIntroScene(Engine& engine) {
                    bindOp(school, "SchoolVideo.video_a", &SchoolVideo::video_a));
         ui::button(*canvas, "VideoB", "Our teachers", {250, -250}, {420, 140},
                    bindOp(school, "SchoolVideo.video_b", &SchoolVideo::video_b));
-        ui::button(*canvas, "Back", "Back", {0, -780}, {300, 110},
-                   bindOp(menu, "alpha_menu.btn_return", &alpha_menu::btn_return),
-                   ui::style::kMuted);
+        ui::backButton(*canvas, "Back", "Back",
+                       bindOp(menu, "alpha_menu.btn_return", &alpha_menu::btn_return), {0, -780});
         e.addRoot(canvas);
     });
 }

@@ -2,10 +2,10 @@
 
 #include "app/Config.h"
 #include "app/SceneNames.h"
+#include "content/CameraHintContent.h"
 #include "lesson/videoInfo.h"
 #include "media/AR_VideoCtrl.h"
-#include "platform/json/Json.h"
-#include "platform/storage/Files.h"
+#include "media/CameraHintVideo.h"
 #include "platform/video/VideoPlayer.h"
 #include "scenes/LessonVideoScreen.h"
 #include "scenes/UiKit.h"
@@ -15,58 +15,11 @@ namespace brisklet {
 
 namespace {
 
-// What the camera hint shows, from AssetRoot/camerahint.json; a missing key keeps its default.
-struct CameraHintContent {
-    std::string lessonFile = "hint/lesson.json";  // relative to the asset root
-    std::string video = "hint.mp4";               // a packaged video's name
-};
-
-template <class Visit>
-void visitJsonFields(CameraHintContent& r, Visit&& field) {
-    field("lessonFile", r.lessonFile);
-    field("video", r.video);
-}
-
-CameraHintContent readCameraHintContent(Engine& engine) {
-    const std::string path = Config::of(engine).roots.assetRoot + "/camerahint.json";
-    if (!files::fileExists(path)) return {};
-    std::string text, error;
-    if (auto status = files::readFile(path, text); !status.ok()) {
-        engine.log().error("Camera hint: " + status.message() + "; the defaults are used");
-        return {};
-    }
-    auto content = readJsonRecord<CameraHintContent>(text, BindRules::AnyCaseStrict, error);
-    if (!content) {
-        engine.log().error("Camera hint: " + path + ": " + error + "; the defaults are used");
-        return {};
-    }
-    return *content;
-}
-
-// Starts the hint video once the screen has started, so that the screen's start (which pauses
-// a playing player) comes first.
-class CameraHintVideo : public ComponentOf<CameraHintVideo> {
-public:
-    static constexpr std::string_view kTypeName = "CameraHintVideo";
-
-    Ref<VideoPlayer> scrMedia;
-    std::string video;
-
-    void onStart() override {
-        if (!scrMedia) return;
-        scrMedia->load(video);
-        scrMedia->play();
-    }
-    void fields(Fields& f) override {
-        f.ref("scrMedia", scrMedia);
-        f.value("video", video);
-    }
-};
-
 constexpr float kHintVideoScale = 0.9f;  // inset in its area; the screen's start leaves it so
 
 void buildCameraHintScene(Engine& engine, const std::string&) {
-    const CameraHintContent content = readCameraHintContent(engine);
+    const CameraHintContent content =
+        readCameraHintContent(engine.log(), engine.require<Config>().roots.assetRoot);
     auto canvas = ui::canvas("Canvas");
     auto* menu = canvas->addComponent<alpha_menu>();
     LessonVideoScreen screen = buildLessonVideoScreen(*canvas, content.lessonFile);
@@ -75,11 +28,8 @@ void buildCameraHintScene(Engine& engine, const std::string&) {
     hint->scrMedia = screen.player;
     hint->video = content.video;
 
-    ScreenObject* back = ui::button(*screen.root, "Back", "Back", {12, -12}, {110, 56},
-                                    bindOp(menu, "alpha_menu.btn_return", &alpha_menu::btn_return));
-    back->find("Text")->getComponent<Text>()->fontSize = ui::style::kSmallSize;
-    back->setAnchors({0, 1}, {0, 1});
-    back->setPivot({0, 1});
+    ui::pinTopLeft(*ui::backButton(*screen.root, "Back", "Back",
+                                   bindOp(menu, "alpha_menu.btn_return", &alpha_menu::btn_return)));
     engine.addRoot(canvas);
 }
 

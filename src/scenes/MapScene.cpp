@@ -5,8 +5,7 @@
 #include <algorithm>
 
 #include "app/Config.h"
-#include "platform/json/Json.h"
-#include "platform/storage/Files.h"
+#include "content/MapPlaces.h"
 #include "scenes/ShellScreens.h"
 #include "scenes/UiKit.h"
 #include "shell/MapCenter.h"
@@ -20,47 +19,6 @@ namespace brisklet {
 namespace {
 
 using namespace ui;
-
-struct MapSpot {
-    std::int32_t x = 0;  // map pixels from the map's centre, y up
-    std::int32_t y = 0;
-};
-template <class Visit>
-void visitJsonFields(MapSpot& r, Visit&& field) {
-    field("x", r.x);
-    field("y", r.y);
-}
-
-struct MapPlaces {
-    std::int32_t width = 1600;
-    std::int32_t height = 2000;
-    std::vector<MapSpot> points;
-    std::vector<std::string> names;  // one per point, in order
-};
-template <class Visit>
-void visitJsonFields(MapPlaces& r, Visit&& field) {
-    field("width", r.width);
-    field("height", r.height);
-    field("points", r.points);
-    field("names", r.names);
-}
-
-// The places file, or an empty map (and a log line) when it cannot be read.
-MapPlaces readPlaces(Engine& engine) {
-    const std::string path = Config::of(engine).roots.assetRoot + "/" + std::string(kMapPlacesFile);
-    std::string text, error;
-    if (auto status = files::readFile(path, text); !status.ok()) {
-        engine.log().error("Map places: " + status.message());
-        return {};
-    }
-    auto places = readJsonRecord<MapPlaces>(text, BindRules::AnyCaseStrict, error);
-    if (!places || places->width <= 0 || places->height <= 0) {
-        engine.log().error("Map places in " + path + ": " +
-                           (places ? "width and height must be above 0" : error));
-        return {};
-    }
-    return *places;
-}
 
 Vec2 at(const MapSpot& spot) { return {static_cast<float>(spot.x), static_cast<float>(spot.y)}; }
 
@@ -94,8 +52,8 @@ void addFullMap(ScreenObject& canvas, const MapPlaces& places, MapCenter& center
                                    {40, 40}, style::kAccent);
         label(*spot, "Name", name, {0, -44}, {320, 50}, style::kSmallSize);
     }
-    button(*full, "ZoomOut", "Close", {0, -800}, {420, 100},
-           bindOp(&center, "MapCenter.mapZoomOut", &MapCenter::mapZoomOut));
+    backButton(*full, "ZoomOut", "Close",
+               bindOp(&center, "MapCenter.mapZoomOut", &MapCenter::mapZoomOut), {0, -800});
     full->hide();
     center.FullMapBG = full;
 }
@@ -114,7 +72,7 @@ void addScrollBars(ScreenObject& canvas, MapScroll& scroll) {
 }  // namespace
 
 void buildMapScene(Engine& engine) {
-    const MapPlaces places = readPlaces(engine);
+    const MapPlaces places = readMapPlaces(engine.log(), engine.require<Config>().roots.assetRoot);
     auto root = canvas("Canvas");
     auto* menu = root->addComponent<alpha_menu>();
     auto* scroll = root->addComponent<MapScroll>();
@@ -143,9 +101,8 @@ void buildMapScene(Engine& engine) {
     panel(*root, "Footer", {0, -780}, {1080, 360}, style::kBackground);
     addScrollBars(*root, *scroll);
     label(*root, "Title", "Map", {0, 820}, {700, 110}, style::kTitleSize, style::kAccent);
-    button(*root, "Return", "Back", {-390, 820}, {240, 100},
-           bindOp(menu, "alpha_menu.btn_return", &alpha_menu::btn_return), style::kBackground,
-           style::kAccent);
+    backButton(*root, "Return", "Back",
+               bindOp(menu, "alpha_menu.btn_return", &alpha_menu::btn_return));
     button(*root, "ZoomIn", "Whole map", {-220, -800}, {420, 100},
            bindOp(center, "MapCenter.mapZoomIn", &MapCenter::mapZoomIn));
     button(*root, "Web", "Learning site", {220, -800}, {420, 100},

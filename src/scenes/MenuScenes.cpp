@@ -86,9 +86,8 @@ void buildTopMenuScene(Engine& engine) {
 
 void buildCourseMenuScene(Engine& engine, const std::string& title, const std::string& catalogue) {
     auto [root, menu] = menuCanvas(title);
-    button(*root, "Return", "Back", {-390, 820}, {240, 100},
-           bindOp(menu, "alpha_menu.btn_return", &alpha_menu::btn_return), style::kBackground,
-           style::kAccent);
+    backButton(*root, "Return", "Back",
+               bindOp(menu, "alpha_menu.btn_return", &alpha_menu::btn_return));
     ScreenObject* canvas = engine.addRoot(root);
     addPackageScreen(engine, *canvas, *menu, catalogue);
     // After the package screen, so the indicator covers its dialog too.

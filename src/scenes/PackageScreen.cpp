@@ -1,12 +1,10 @@
 #include "scenes/PackageScreen.h"
 
 #include "app/Config.h"
+#include "content/PackageCatalogue.h"
 #include "packages/DownLoadCtrl.h"
-#include "packages/PackageFiles.h"
 #include "packages/ServerChoose.h"
 #include "platform/engine/Layout.h"
-#include "platform/json/Json.h"
-#include "platform/storage/Files.h"
 #include "scenes/UiKit.h"
 #include "shell/alpha_menu.h"
 
@@ -19,59 +17,14 @@ using namespace ui;
 constexpr Vec2 kPanelSize{900, 760};
 constexpr Vec2 kWideButton{360, 110};
 
-// The text member `key` of a catalogue entry, or why there is none.
-std::optional<std::string> textMember(const Json& entry, const char* key, std::string& error) {
-    const auto it = entry.find(key);
-    if (it == entry.end() || !it->is_string()) {
-        error = std::string("\"") + key + "\" must be a text";
-        return std::nullopt;
-    }
-    return it->get<std::string>();
-}
-
-// Adds one catalogue entry to the controller's five lists, or says what is wrong with it.
-std::optional<std::string> addPackage(DownLoadCtrl& ctrl, const Json& entry) {
-    if (!entry.is_object()) return "not an object";
-    std::string error;
-    std::optional<std::string> name, folder, zipFile;
-    if (!(name = textMember(entry, "name", error)) ||
-        !(folder = textMember(entry, "folder", error)) ||
-        !(zipFile = textMember(entry, "zipFile", error)))
-        return error;
-    if (!isPlainName(*folder)) return "\"folder\" must be a plain folder name";
-    if (zipFile->empty()) return "\"zipFile\" must not be empty";
-    const auto zipSize = entry.find("zipSize");
-    if (zipSize == entry.end() || !zipSize->is_number_integer() || zipSize->get<std::int64_t>() < 0)
-        return "\"zipSize\" must be a whole number of bytes";
-    const auto sizeMB = entry.find("sizeMB");
-    if (sizeMB == entry.end() || !sizeMB->is_number()) return "\"sizeMB\" must be a number";
-    ctrl.LessonName.push_back(*name);
-    ctrl.LessonFileSize.push_back(sizeMB->get<float>());
-    ctrl.LessonFolder.push_back(*folder);
-    ctrl.LessonFileName.push_back(*zipFile);
-    ctrl.ZipFileSize.push_back(zipSize->get<std::int64_t>());
-    return std::nullopt;
-}
-
-// Fills the catalogue from its content file; entries that are wrong are left out, each with a
-// line in the developer log.
-void readCatalogue(Engine& engine, DownLoadCtrl& ctrl, const std::string& catalogue) {
-    const std::string path = Config::of(engine).roots.assetRoot + "/" + catalogue;
-    const std::string what = "Package catalogue " + path + ": ";
-    std::string text;
-    if (auto status = files::readFile(path, text); !status.ok()) {
-        engine.log().error(what + status.message());
-        return;
-    }
-    JsonParse parsed = parseJsonObject(text);
-    const auto packages = parsed.value.find("packages");
-    if (!parsed.ok() || packages == parsed.value.end() || !packages->is_array()) {
-        engine.log().error(what + (parsed.ok() ? "\"packages\" must be a list" : parsed.error));
-        return;
-    }
-    for (std::size_t i = 0; i < packages->size(); ++i) {
-        if (auto wrong = addPackage(ctrl, (*packages)[i]))
-            engine.log().error(what + "package " + std::to_string(i) + " is left out: " + *wrong);
+// The controller's five lists, one entry per package of the catalogue.
+void fillCatalogue(DownLoadCtrl& ctrl, const PackageCatalogue& catalogue) {
+    for (const PackageEntry& p : catalogue.packages) {
+        ctrl.LessonName.push_back(p.name);
+        ctrl.LessonFileSize.push_back(p.sizeMB);
+        ctrl.LessonFolder.push_back(p.folder);
+        ctrl.LessonFileName.push_back(p.zipFile);
+        ctrl.ZipFileSize.push_back(p.zipSize);
     }
 }
 
@@ -185,9 +138,9 @@ void addDialog(ScreenObject& screen, DownLoadCtrl& ctrl) {
     addFinishPanel(*dialog, ctrl);
     addDeletePanel(*dialog, ctrl);
     addErrorPanel(*dialog, ctrl);
-    button(*dialog, "Close", "Close", {0, -520}, kWideButton,
-           bindOp(&ctrl, "DownLoadCtrl.CloseSetLesson", &DownLoadCtrl::CloseSetLesson),
-           style::kBackground, style::kAccent);
+    backButton(*dialog, "Close", "Close",
+               bindOp(&ctrl, "DownLoadCtrl.CloseSetLesson", &DownLoadCtrl::CloseSetLesson),
+               {0, -520});
 }
 
 void addSceneHint(ScreenObject& screen, DownLoadCtrl& ctrl) {
@@ -201,7 +154,7 @@ void addSceneHint(ScreenObject& screen, DownLoadCtrl& ctrl) {
 
 void addServerChooser(ScreenObject& screen, DownLoadCtrl& ctrl, ServerChoose& chooser) {
     chooser.MyDLCtrl = &ctrl;
-    button(screen, "ServerBtn", "Server", {390, 820}, {240, 100},
+    button(screen, "ServerBtn", "Server", layout::kHeaderRight, layout::kHeaderButtonSize,
            bindOp(&chooser, "ServerChoose.OpenUI", &ServerChoose::OpenUI), style::kBackground,
            style::kAccent);
     ScreenObject* shade = panel(screen, "ServerChoose", {0, 0}, {0, 0}, style::kShade);
@@ -219,9 +172,8 @@ void addServerChooser(ScreenObject& screen, DownLoadCtrl& ctrl, ServerChoose& ch
     };
     chooser.GlobelServer = serverButton("Globel", "Global server", kGlobelServerName, 70);
     chooser.ChinaServer = serverButton("China", "China server", kChinaServerName, -70);
-    button(*box, "Close", "Close", {0, -220}, kWideButton,
-           bindOp(&chooser, "ServerChoose.CloseUI", &ServerChoose::CloseUI), style::kBackground,
-           style::kAccent);
+    backButton(*box, "Close", "Close",
+               bindOp(&chooser, "ServerChoose.CloseUI", &ServerChoose::CloseUI), {0, -220});
 }
 
 }  // namespace
@@ -234,7 +186,8 @@ void addPackageScreen(Engine& engine, ScreenObject& canvas, alpha_menu& menu,
     auto* ctrl = screen->addComponent<DownLoadCtrl>();
     auto* chooser = screen->addComponent<ServerChoose>();
     ctrl->MyMenu = &menu;
-    readCatalogue(engine, *ctrl, catalogue);
+    fillCatalogue(*ctrl, readPackageCatalogue(engine.log(),
+                                              engine.require<Config>().roots.assetRoot, catalogue));
     addPackageList(*screen, *ctrl);
     addServerChooser(*screen, *ctrl, *chooser);
     addDialog(*screen, *ctrl);

@@ -13,7 +13,6 @@ class alpha_menu;
 class HelpCtrl;
 
 inline constexpr std::string_view kMapScene = "AR_schoool_preview_map";
-inline constexpr std::string_view kMapPlacesFile = "map/places.json";  // under the asset root
 
 void buildTitleScene(Engine& engine);
 void buildTopMenuScene(Engine& engine);

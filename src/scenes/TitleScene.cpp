@@ -46,9 +46,8 @@ ScreenObject* addForgotPanel(ScreenObject& canvas, LoginUI& login) {
           {0, 40}, {840, 160}, style::kSmallSize, style::kMuted);
     button(*forgot, "Send", "Send", {-200, -140}, {340, 100},
            bindOp(&login, "LoginUI.rePassword", &LoginUI::rePassword));
-    button(*forgot, "Close", "Close", {200, -140}, {340, 100},
-           bindOp(&login, "LoginUI.closeRePassword", &LoginUI::closeRePassword), style::kBackground,
-           style::kAccent);
+    backButton(*forgot, "Close", "Close",
+               bindOp(&login, "LoginUI.closeRePassword", &LoginUI::closeRePassword), {200, -140});
     forgot->hide();
     return forgot;
 }
@@ -75,7 +74,7 @@ void buildTitleScene(Engine& engine) {
         ->bold = true;
     label(*root, "Tagline", "English with your course book", {0, 540}, {900, 70}, style::kSmallSize,
           style::kMuted);
-    if (const std::string& demo = Config::of(engine).demoAccount; !demo.empty())
+    if (const std::string& demo = engine.require<Config>().demoAccount; !demo.empty())
         label(*root, "DemoAccount", "Demo account: " + demo, {0, 470}, {900, 60}, style::kSmallSize,
               style::kMuted);
     addLoginForm(*root, *login);

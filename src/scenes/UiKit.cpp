@@ -51,6 +51,18 @@ ScreenObject* button(ScreenObject& parent, const std::string& name, const std::s
     return o;
 }
 
+ScreenObject* backButton(ScreenObject& parent, const std::string& name, const std::string& caption,
+                         Binding binding, Vec2 position) {
+    return button(parent, name, caption, position, layout::kHeaderButtonSize, std::move(binding),
+                  style::kBackground, style::kAccent);
+}
+
+void pinTopLeft(ScreenObject& object) {
+    object.setAnchors({0, 1}, {0, 1});
+    object.setPivot({0, 1});
+    object.setAnchoredPosition({layout::kMargin, -layout::kMargin});
+}
+
 ScreenObject* inputField(ScreenObject& parent, const std::string& name,
                          const std::string& placeholder, Vec2 position, Vec2 size, Binding binding,
                          InputField::Content content) {

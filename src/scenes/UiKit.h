@@ -27,6 +27,14 @@ inline constexpr int kBodySize = 40;
 inline constexpr int kSmallSize = 30;
 }  // namespace style
 
+// Where screens put what they share, in the 1080 x 1920 screen's units from its centre.
+namespace layout {
+inline constexpr float kMargin = 12;                // from a panel's edge to a corner button
+inline constexpr Vec2 kHeaderLeft{-390, 820};       // a screen's Back, in its header
+inline constexpr Vec2 kHeaderRight{390, 820};       // the header's other button
+inline constexpr Vec2 kHeaderButtonSize{240, 100};  // Back, Close and the header's buttons
+}  // namespace layout
+
 // A top-level canvas the size of the screen (not yet in the scene: pass it to Engine::addRoot).
 std::shared_ptr<ScreenObject> canvas(const std::string& name, int sortOrder = 0);
 
@@ -47,6 +55,12 @@ ScreenObject* label(ScreenObject& parent, const std::string& name, const std::st
 ScreenObject* button(ScreenObject& parent, const std::string& name, const std::string& caption,
                      Vec2 position, Vec2 size, Binding binding, Color color = style::kAccent,
                      Color textColor = style::kAccentText);
+// The one Back or Close button of every screen and panel, the same size and look everywhere;
+// `caption` is "Back", "Close" or what the button goes back to.
+ScreenObject* backButton(ScreenObject& parent, const std::string& name, const std::string& caption,
+                         Binding binding, Vec2 position = layout::kHeaderLeft);
+// Puts `object` in its parent's top left corner, layout::kMargin in from both edges.
+void pinTopLeft(ScreenObject& object);
 // An input field with a placeholder; `password` hides what is typed.
 ScreenObject* inputField(ScreenObject& parent, const std::string& name,
                          const std::string& placeholder, Vec2 position, Vec2 size, Binding binding,

@@ -28,11 +28,11 @@ std::string firstCharacters(const std::string& text, std::size_t count) {
 void DebugMsgUI::onStart() {
     if (engine().productName() != kDebugProductName) object().hide();
     engine().markPersistent(&object());
-    AppState::of(engine()).DebugMsgUI.MyMsg = DebugMsg;
+    engine().require<AppState>().DebugMsgUI.MyMsg = DebugMsg;
 }
 
 void DebugMsgUI::onFrame() {
-    Text* shared = AppState::of(engine()).DebugMsgUI.MyMsg.get();
+    Text* shared = engine().require<AppState>().DebugMsgUI.MyMsg.get();
     if (shared && characterCount(shared->text) > kLongest)
         shared->text = firstCharacters(shared->text, kCutTo);
 }
@@ -40,12 +40,12 @@ void DebugMsgUI::onFrame() {
 void DebugMsgUI::fields(Fields& f) { f.ref("DebugMsg", DebugMsg); }
 
 void DebugMsgUI::prepend(Engine& engine, std::string_view line) {
-    if (Text* shared = AppState::of(engine).DebugMsgUI.MyMsg.get())
+    if (Text* shared = engine.require<AppState>().DebugMsgUI.MyMsg.get())
         shared->text = std::string(line) + shared->text;
 }
 
 void DebugMsgUI::clearText(Engine& engine) {
-    if (Text* shared = AppState::of(engine).DebugMsgUI.MyMsg.get()) shared->text.clear();
+    if (Text* shared = engine.require<AppState>().DebugMsgUI.MyMsg.get()) shared->text.clear();
 }
 
 }  // namespace brisklet

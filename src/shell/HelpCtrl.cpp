@@ -39,17 +39,12 @@ void HelpCtrl::PauseVideo() {
     if (scrMedia) scrMedia->pause();
 }
 
-void HelpCtrl::GoWeb() {
-    if (auto* browser = engine().service<Browser>())
-        browser->open(Config::of(engine()).homePage);
-    else
-        engine().log().error("No browser to open the home page in");
-}
+void HelpCtrl::GoWeb() { engine().require<Browser>().open(engine().require<Config>().homePage); }
 
 void HelpCtrl::onStart() { startRoutine(showOnFirstStart()); }
 
 Routine HelpCtrl::showOnFirstStart() {
-    const std::string path = paths::helpFlag(Config::of(engine()).roots.dataRoot);
+    const std::string path = paths::helpFlag(engine().require<Config>().roots.dataRoot);
     if (files::fileExists(path)) co_return;
     OpenUI();
     co_await waitSeconds(kFlagDelay);

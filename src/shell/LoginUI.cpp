@@ -18,7 +18,9 @@ void setShown(const Ref<ScreenObject>& object, bool shown) {
 
 }  // namespace
 
-void LoginUI::getAccount(InputField& field) { AppState::of(engine()).LoginUI.userId = field.text; }
+void LoginUI::getAccount(InputField& field) {
+    engine().require<AppState>().LoginUI.userId = field.text;
+}
 
 void LoginUI::getPassword(InputField& field) { userPw = field.text; }
 
@@ -31,7 +33,7 @@ void LoginUI::closeRePassword() { setShown(ForgotPwUI, false); }
 void LoginUI::rePassword() { startRoutine(doResetPw()); }
 
 void LoginUI::onStart() {
-    auto& login = AppState::of(engine()).LoginUI;
+    auto& login = engine().require<AppState>().LoginUI;
     login.userId = "";
     login.theToken = "";
     userPw = "";
@@ -47,19 +49,19 @@ void LoginUI::onFrame() {
 }
 
 std::string LoginUI::loginBody() const {
-    return "username=" + formEncode(join(AppState::of(engine()).LoginUI.userId)) +
+    return "username=" + formEncode(join(engine().require<AppState>().LoginUI.userId)) +
            "&password=" + formEncode(join(userPw));
 }
 
 Routine LoginUI::doLogin() {
     setShown(nowLoginBG, true);
-    auto fetch = fetchService(engine()).post(
-        Config::of(engine()).platformServer + "/Quillmere/Account/LogIn", loginBody(),
+    auto fetch = engine().require<FetchService>().post(
+        engine().require<Config>().platformServer + "/Quillmere/Account/LogIn", loginBody(),
         {{"X-HTTP-Method-Override", "POST"}});
     co_await waitFor(fetch);
     setShown(nowLoginBG, false);
     if (auto answer = responseObject(*fetch, engine().log(), "Login")) {
-        AppState::of(engine()).LoginUI.theToken = memberText(*answer, "access_token");
+        engine().require<AppState>().LoginUI.theToken = memberText(*answer, "access_token");
         setShown(LoginSuccessBG, true);
         co_await waitSeconds(kResultSeconds);
         engine().loadScene(std::string(scenes::kTopMenu), SceneLoad::Background);
@@ -74,11 +76,11 @@ Routine LoginUI::doResetPw() {
     setShown(ForgotPwUI, false);
     setShown(nowSending, true);
     const std::string body =
-        writeJson(Json{{"userName", join(AppState::of(engine()).LoginUI.userId)}});
+        writeJson(Json{{"userName", join(engine().require<AppState>().LoginUI.userId)}});
     engine().log().info(body);
-    auto fetch = fetchService(engine()).post(
-        Config::of(engine()).platformServer + "/Quillmere/learning/Account/ForgotPassword", body,
-        {{"X-HTTP-Method-Override", "POST"}, {"Content-type", "application/json"}});
+    auto fetch = engine().require<FetchService>().post(
+        engine().require<Config>().platformServer + "/Quillmere/learning/Account/ForgotPassword",
+        body, {{"X-HTTP-Method-Override", "POST"}, {"Content-type", "application/json"}});
     co_await waitFor(fetch);
     setShown(nowSending, false);
     if (!fetch->error().empty()) {

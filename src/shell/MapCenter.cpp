@@ -22,10 +22,7 @@ void MapCenter::mapZoomOut() {
 }
 
 void MapCenter::linkToWeb() {
-    if (auto* browser = engine().service<Browser>())
-        browser->open(Config::of(engine()).learningSite);
-    else
-        engine().log().error("No browser to open the learning site in");
+    engine().require<Browser>().open(engine().require<Config>().learningSite);
 }
 
 void MapCenter::onStart() {

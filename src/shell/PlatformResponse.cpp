@@ -1,17 +1,9 @@
 #include "shell/PlatformResponse.h"
 
-#include <memory>
-
-#include "platform/engine/Engine.h"
 #include "platform/fetch/Fetch.h"
 #include "platform/log/Log.h"
 
 namespace brisklet {
-
-FetchService& fetchService(Engine& engine) {
-    if (auto* service = engine.service<FetchService>()) return *service;
-    return *engine.addService(std::make_shared<FetchService>(engine.log()));
-}
 
 std::optional<Json> responseObject(const Fetch& fetch, Log& log, std::string_view request) {
     const std::string what(request);

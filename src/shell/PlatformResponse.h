@@ -10,13 +10,8 @@
 
 namespace brisklet {
 
-class Engine;
 class Fetch;
-class FetchService;
 class Log;
-
-// The engine's fetch service (added on first use, for engines built without the app).
-FetchService& fetchService(Engine& engine);
 
 // The body of a finished fetch as a JSON object; nothing (and a log line naming `request`)
 // when the fetch failed or the body is not a JSON object.

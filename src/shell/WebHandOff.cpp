@@ -18,20 +18,17 @@ std::string webAppAddress(std::string_view platformServer, const std::optional<s
 }
 
 Routine gotoCloud(Engine& engine, std::string destination) {
-    const std::string server = Config::of(engine).platformServer;
-    auto fetch = fetchService(engine).get(
+    const std::string server = engine.require<Config>().platformServer;
+    auto fetch = engine.require<FetchService>().get(
         server + "/Quillmere/Account/TemporaryToken",
         {{"X-HTTP-Method-Override", "GET"},
-         {"Authorization", "Bearer " + join(AppState::of(engine).LoginUI.theToken)}});
+         {"Authorization", "Bearer " + join(engine.require<AppState>().LoginUI.theToken)}});
     co_await waitFor(fetch);
     auto answer = responseObject(*fetch, engine.log(), "Temporary token request");
     if (!answer) co_return;
-    const std::string address = webAppAddress(server, AppState::of(engine).LoginUI.userId,
+    const std::string address = webAppAddress(server, engine.require<AppState>().LoginUI.userId,
                                               memberText(*answer, "data"), destination);
-    if (auto* browser = engine.service<Browser>())
-        browser->open(address);
-    else
-        engine.log().error("No browser to open the web app in");
+    engine.require<Browser>().open(address);
 }
 
 }  // namespace brisklet

@@ -11,7 +11,7 @@ namespace brisklet {
 
 void alpha_menu::btn_lesson(std::string nowlesson) {
     if (NowLoading) NowLoading->show();
-    AppState::of(engine()).alpha_menu.ARName = nowlesson;
+    engine().require<AppState>().alpha_menu.ARName = nowlesson;
     engine().loadScene(scenes::packageScene(nowlesson));
 }
 

@@ -13,7 +13,8 @@ namespace {
 TEST(AppState, StartsAbsentFalseAndZeroAndIsOnePerEngine) {
     Log log{Log::Echo::Silent};
     Engine a(log), b(log);
-    AppState& s = AppState::of(a);
+    AppState& s = *a.addService(std::make_shared<AppState>());
+    b.addService(std::make_shared<AppState>());
     EXPECT_FALSE(s.LoginUI.userId.has_value());
     EXPECT_FALSE(s.LoginUI.theToken.has_value());
     EXPECT_FALSE(s.alpha_menu.ARName.has_value());
@@ -22,15 +23,15 @@ TEST(AppState, StartsAbsentFalseAndZeroAndIsOnePerEngine) {
     EXPECT_EQ(s.AR_VideoCtrl.videoTime, 0.0f);
     EXPECT_FALSE(s.DebugMsgUI.MyMsg);
     s.alpha_menu.ARName = "B1";
-    EXPECT_EQ(&AppState::of(a), &s);
-    EXPECT_FALSE(AppState::of(b).alpha_menu.ARName.has_value());
+    EXPECT_EQ(&a.require<AppState>(), &s);
+    EXPECT_FALSE(b.require<AppState>().alpha_menu.ARName.has_value());
     EXPECT_EQ(join(std::nullopt) + "x", "x");
 }
 
 TEST(AppState, DumpHidesTheTokenButKeepsAbsentAndEmptyApart) {
     Log log{Log::Echo::Silent};
     Engine e(log);
-    AppState& s = AppState::of(e);
+    AppState& s = *e.addService(std::make_shared<AppState>());
     EXPECT_TRUE(s.dump()["LoginUI.theToken"].is_null());
     s.LoginUI.theToken = "";
     EXPECT_EQ(s.dump()["LoginUI.theToken"], "");

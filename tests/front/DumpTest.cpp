@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TestServices.h"
 #include "front/Dump.h"
 #include "platform/browser/Browser.h"
 #include "platform/engine/Engine.h"
@@ -12,7 +13,7 @@ namespace {
 TEST(Dump, HidesTheTemporaryTokenOfTheWebAppAddress) {
     Log log{Log::Echo::Silent};
     Engine e(log);
-    auto* browser = e.addService(std::make_shared<Browser>(log, "true", BrowserMode::RecordOnly));
+    Browser* browser = &test::addAppServices(e, log).browser;
     browser->open(
         "http://127.0.0.1:8765/Quillmere/index.html#/LoginByToken/a "
         "b/c/t0k%2bn/ref/%2fLessons%2flist");

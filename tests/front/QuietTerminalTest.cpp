@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "CommandRun.h"
-#include "integration/ar_package.h"
+#include "integration/ARPackage.h"
 
 namespace brisklet::test {
 namespace {

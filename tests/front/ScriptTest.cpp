@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "TestServices.h"
 #include "front/Script.h"
 #include "platform/engine/Engine.h"
 #include "scenes/SelfTestScene.h"
@@ -43,6 +44,7 @@ struct ScriptFixture : ::testing::Test {
     Engine engine{log};
     ScriptRunner runner{engine};
     ScriptFixture() {
+        test::addAppServices(engine, log);
         registerSelfTestScene(engine);
         engine.startWithScene("brisklet_selftest");
     }

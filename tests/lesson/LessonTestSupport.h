@@ -9,7 +9,7 @@
 
 #include "lesson/AR_SubCtrl.h"
 #include "lesson/videoInfo.h"
-#include "media/ar_video_fixture.h"
+#include "media/ARVideoFixture.h"
 #include "platform/engine/Layout.h"
 
 namespace brisklet::test {

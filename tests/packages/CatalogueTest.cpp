@@ -123,7 +123,7 @@ TEST_F(Catalogue, OpeningAPackageRecordsItsFolderAndLoadsItsScene) {
     ctrl->IntoLesson();
     EXPECT_TRUE(shown("Menu/NowLoading"));
     EXPECT_TRUE(shown("Hint"));
-    EXPECT_EQ(AppState::of(engine()).alpha_menu.ARName, "B2");
+    EXPECT_EQ(engine().require<AppState>().alpha_menu.ARName, "B2");
     run->frames(1);
     EXPECT_EQ(built, "AR_schoool_preview_B2");
     EXPECT_EQ(engine().sceneName(), "AR_schoool_preview_B2");

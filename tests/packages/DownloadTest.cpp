@@ -116,7 +116,7 @@ TEST_F(Download, StopHidesTheProgressPanelAtTheNextFrameAndADownloadAgainStartsA
     EXPECT_EQ(panels(), "");
     EXPECT_FALSE(downloading());
     run->frames(1);
-    EXPECT_EQ(engine().service<FetchService>()->activeCount(), 0u) << "the transfer is cancelled";
+    EXPECT_EQ(engine().require<FetchService>().activeCount(), 0u) << "the transfer is cancelled";
     EXPECT_FALSE(fs::exists(packageDir("B1")));
 
     server->setFaults("{}");
@@ -147,7 +147,7 @@ TEST_F(Download, LeavingTheSceneEndsTheDownload) {
     run->frames(2);
     restartScene();
     run->frames(2);
-    EXPECT_EQ(engine().service<FetchService>()->activeCount(), 0u);
+    EXPECT_EQ(engine().require<FetchService>().activeCount(), 0u);
     EXPECT_FALSE(fs::exists(packageDir("B1")));
 }
 

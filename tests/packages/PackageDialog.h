@@ -62,7 +62,7 @@ protected:
     std::string text(const std::string& path) { return object(path).getComponent<Text>()->text; }
     std::string status() { return text("Dialog/Downloading/Status"); }
     std::string preference() {
-        return engine().service<PreferenceStore>()->get(paths::kZipServerKey);
+        return engine().require<PreferenceStore>().get(paths::kZipServerKey);
     }
 
     // The visible panels of the dialog, in tree order: "Check", "Finish+Error", ...

@@ -32,12 +32,6 @@ TEST(PackageFiles, RefusesNamesThatLeaveThePackageFolder) {
     }
 }
 
-TEST(PackageFiles, PlainNamesStayDirectlyInsideAFolder) {
-    for (const char* name : {"B1", "unit-1.2", "..x"}) EXPECT_TRUE(isPlainName(name)) << name;
-    for (const char* name : {"", ".", "..", "a/b", "a\\b", "/abs"})
-        EXPECT_FALSE(isPlainName(name)) << name;
-}
-
 TEST(PackageFiles, WriterKeepsEveryByteInOrderAcrossBlocks) {
     TempRoot root;
     const std::string data = patterned(3 * PackageFileWriter::kBlockBytes + 1234);

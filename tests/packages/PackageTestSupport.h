@@ -232,7 +232,7 @@ struct AppRun {
         for (int i = 0; i < maxFrames; ++i) {
             if (done()) return true;
             engine().runFrame();
-            engine().service<FetchService>()->waitForActivity(std::chrono::milliseconds(2));
+            engine().require<FetchService>().waitForActivity(std::chrono::milliseconds(2));
         }
         return done();
     }

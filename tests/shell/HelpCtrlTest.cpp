@@ -7,6 +7,7 @@
 
 #include "ShellTestSupport.h"
 #include "platform/storage/Files.h"
+#include "platform/video/VideoPlayer.h"
 #include "shell/HelpCtrl.h"
 
 namespace brisklet::test {
@@ -16,6 +17,7 @@ struct HelpFixture : ShellFixture {
     HelpCtrl* help = nullptr;
 
     HelpFixture() {
+        engine.addService(std::make_shared<VideoService>(log, config->roots.assetRoot));
         engine.registerScene("help", [this](Engine& e, const std::string&) {
             auto root = ScreenObject::createUI("Help", {1080, 1920});
             help = root->addComponent<HelpCtrl>();

@@ -1,6 +1,6 @@
 #pragma once
-// Shared pieces of the shell's tests: an engine on the fixed clock with the services the shell
-// reaches (configuration with temporary storage roots, fetch, a browser that only records),
+// Shared pieces of the shell's tests: an engine on the fixed clock with the app's services
+// (configuration with temporary storage roots, fetch, a browser that only records),
 // and helpers to run frames until something holds.
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "TestServices.h"
 #include "app/AppState.h"
 #include "app/Config.h"
 #include "app/SceneNames.h"
@@ -52,10 +53,10 @@ struct ShellFixture : ::testing::Test {
         c.platformServer = "http://127.0.0.1:9";  // nothing listens; tests point it elsewhere
         c.learningSite = "https://learning.example/site";
         c.homePage = "https://maker.example/";
-        config = engine.addService(std::make_shared<Config>(std::move(c)));
-        fetch = engine.addService(std::make_shared<FetchService>(log));
-        browser =
-            engine.addService(std::make_shared<Browser>(log, "true", BrowserMode::RecordOnly));
+        AppServices services = addAppServices(engine, log, std::move(c));
+        config = &services.config;
+        fetch = &services.fetch;
+        browser = &services.browser;
         // Scenes the shell loads; each one just leaves a marker object.
         for (std::string_view name :
              {scenes::kTitle, scenes::kTopMenu, scenes::kMenuV1a, scenes::kMenuV1b,
@@ -63,7 +64,7 @@ struct ShellFixture : ::testing::Test {
             registerEmpty(std::string(name));
     }
 
-    AppState& state() { return AppState::of(engine); }
+    AppState& state() { return engine.require<AppState>(); }
 
     void registerEmpty(const std::string& name) {
         engine.registerScene(name, [](Engine& e, const std::string& scene) {

@@ -50,7 +50,7 @@ TEST_F(MenuFixture, EachOperationLoadsItsSceneAtOnce) {
 TEST_F(MenuFixture, LessonRecordsThePackageBeforeItsSceneBuilds) {
     std::optional<std::string> seenByScene;
     engine.registerScenePrefix("AR_schoool_preview_", [&](Engine& e, const std::string&) {
-        seenByScene = AppState::of(e).alpha_menu.ARName;
+        seenByScene = e.require<AppState>().alpha_menu.ARName;
     });
     startMenu();
     menu->btn_lesson("B1");

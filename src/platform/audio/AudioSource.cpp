@@ -24,10 +24,8 @@ void AudioSource::onCreate() { ensureRegistered(); }
 
 void AudioSource::ensureRegistered() {
     if (m_registered || !hasEngine()) return;
-    if (auto* service = engine().service<AudioService>()) {
-        service->add(*this);
-        m_registered = true;
-    }
+    engine().require<AudioService>().add(*this);
+    m_registered = true;
 }
 
 void AudioSource::setClip(AudioClipPtr clip) {

@@ -1,7 +1,11 @@
 #include "platform/engine/Engine.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <unordered_map>
 
@@ -21,6 +25,15 @@ double steadySeconds() {
 }
 
 }  // namespace
+
+void Engine::missingService(const std::type_info& type) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::fprintf(stderr, "Engine::require: no %s service was added to the engine\n",
+                 status == 0 ? name : type.name());
+    std::free(name);
+    std::abort();
+}
 
 std::string_view orientationName(Orientation o) {
     switch (o) {

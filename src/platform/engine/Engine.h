@@ -25,6 +25,7 @@
 #include <random>
 #include <string>
 #include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -125,10 +126,13 @@ public:
         if constexpr (std::is_base_of_v<FrameService, T>) m_pumped.push_back(raw);
         return raw;
     }
+    // The service added with addService<T>. Every service is added before the first scene is
+    // built, so a missing one is a wiring fault: the program stops with a message naming it.
     template <class T>
-    T* service() const {
+    T& require() const {
         auto it = m_services.find(std::type_index(typeid(T)));
-        return it == m_services.end() ? nullptr : static_cast<T*>(it->second.get());
+        if (it == m_services.end()) missingService(typeid(T));
+        return *static_cast<T*>(it->second.get());
     }
     Log& log() const { return m_log; }
 
@@ -165,6 +169,7 @@ public:
 
 private:
     friend class ScreenObject;
+    [[noreturn]] static void missingService(const std::type_info& type);
     void detachRoot(ScreenObject* object);
     bool isRoot(const ScreenObject* object) const;
     void pumpClockAndServices();

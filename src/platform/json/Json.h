@@ -20,9 +20,10 @@
 //     std::string error;
 //     auto list = readJsonRecord<FileList>(text, BindRules::ExactKeys, error);
 //
-// Field types: std::string, bool, std::int32_t, std::int64_t, std::vector<T>, nested records,
-// and std::optional of any of them (null gives absent). A plain std::string or std::vector takes
-// null as empty. A missing key leaves the field as the record's initialiser left it.
+// Field types: std::string, bool, std::int32_t, std::int64_t, float, double, Json (any value,
+// kept as it is), std::vector<T>, nested records, and std::optional of any of them (null gives
+// absent). A plain std::string or std::vector takes null as empty. A missing key leaves the field
+// as the record's initialiser left it.
 
 #include <cstdint>
 #include <limits>
@@ -60,8 +61,8 @@ enum class BindRules {
     ExactKeys,
     // Keys match exactly, else ignoring ASCII case. Values must have the field's type: a string
     // field takes a string or null, an int32 field an integer in range (never null), an optional
-    // integer an integer or null, a bool only true or false, a list an array or null. Any other
-    // value fails the whole bind.
+    // integer an integer or null, a float field any number, a bool only true or false, a list an
+    // array or null. Any other value fails the whole bind.
     AnyCaseStrict,
 };
 
@@ -193,9 +194,16 @@ bool JsonBinder::tryBind(const Json& value, T& out) {
             if (m_error.empty()) m_path.resize(pathLength);
         }
         return true;
+    } else if constexpr (std::is_same_v<T, Json>) {
+        out = value;
+        return true;
     } else if constexpr (std::is_same_v<T, bool>) {
         if (!value.is_boolean()) return false;
         out = value.get<bool>();
+        return true;
+    } else if constexpr (std::is_floating_point_v<T>) {
+        if (!value.is_number()) return false;
+        out = value.get<T>();
         return true;
     } else if constexpr (std::is_integral_v<T>) {
         static_assert(std::is_signed_v<T> && sizeof(T) >= 4, "integer fields are int32 or int64");
@@ -230,8 +238,12 @@ constexpr std::string_view JsonBinder::expected() {
         return expected<typename T::value_type>();
     } else if constexpr (detail::IsVector<T>::value) {
         return "an array";
+    } else if constexpr (std::is_same_v<T, Json>) {
+        return "any value";
     } else if constexpr (std::is_same_v<T, bool>) {
         return "true or false";
+    } else if constexpr (std::is_floating_point_v<T>) {
+        return "a number";
     } else if constexpr (std::is_integral_v<T>) {
         return sizeof(T) == 4 ? "a 32-bit integer" : "a 64-bit integer";
     } else if constexpr (std::is_same_v<T, std::string>) {

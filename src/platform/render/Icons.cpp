@@ -1,8 +1,11 @@
 #include "platform/render/Icons.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <opencv2/imgproc.hpp>
 #include <string>
 
 namespace brisklet {
@@ -131,6 +134,24 @@ const Triangles* builtInIcon(std::string_view name) {
     static const auto icons = makeIcons();
     auto it = icons.find(name);
     return it == icons.end() ? nullptr : &it->second;
+}
+
+TexturePtr iconPicture(std::string_view icon, int size, Color ink, Color paper) {
+    auto bytes = [](Color c) { return cv::Scalar(c.r * 255, c.g * 255, c.b * 255, c.a * 255); };
+    cv::Mat rgba(size, size, CV_8UC4, bytes(paper));
+    if (const Triangles* shape = builtInIcon(icon))
+        for (std::size_t i = 0; i + 2 < shape->size(); i += 3) {
+            std::array<cv::Point, 3> corners;
+            for (std::size_t k = 0; k < 3; ++k) {
+                Vec2 p = (*shape)[i + k];  // y up; rows run top to bottom
+                corners[k] = {cvRound(p.x * size), cvRound((1 - p.y) * size)};
+            }
+            cv::fillConvexPoly(rgba, corners.data(), 3, bytes(ink), cv::LINE_AA);
+        }
+    auto picture = std::make_shared<Texture>(size, size, std::string(icon));
+    std::copy(rgba.datastart, rgba.dataend, picture->rgba.begin());
+    picture->touch();
+    return picture;
 }
 
 }  // namespace brisklet

@@ -40,8 +40,9 @@ SDL_Color bytes(Color c) {
 }
 
 Vec2 shares(TextAlign a) {
-    int i = static_cast<int>(a);
-    return {(i % 3) * 0.5f, 1.0f - (i / 3) * 0.5f};
+    const int i = static_cast<int>(a);
+    const int column = i % 3, row = i / 3;  // the nine alignments, row by row from the top
+    return {column * 0.5f, 1.0f - row * 0.5f};
 }
 
 LineAlign lineAlign(TextAlign a) {

@@ -19,9 +19,7 @@ void TrackedTarget::setStatus(TargetStatus status, const CameraQuad& corners) {
             listener->onTargetStatus(status);
 }
 
-void TrackedTarget::onCreate() {
-    if (auto* service = engine().service<TrackingService>()) service->imageTracker().adopt(*this);
-}
+void TrackedTarget::onCreate() { engine().require<TrackingService>().imageTracker().adopt(*this); }
 
 void TrackedTarget::fields(Fields& f) {
     f.value("trackableName", trackableName);

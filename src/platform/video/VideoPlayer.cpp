@@ -71,12 +71,8 @@ int VideoPlayer::positionMs() const {
 
 void VideoPlayer::ensureRegistered() {
     if (m_registered || !hasEngine()) return;
-    if (auto* service = engine().service<VideoService>()) {
-        service->add(*this);
-        m_registered = true;
-    } else {
-        engine().log().error("VideoPlayer: no video service; the player stays not ready");
-    }
+    engine().require<VideoService>().add(*this);
+    m_registered = true;
 }
 
 void VideoPlayer::load(std::string locator) {

@@ -203,3 +203,66 @@ TEST(JsonBind, LessonRulesOnListsAndOptionalIntegers) {
 
 }  // namespace
 }  // namespace brisklet
+
+namespace example {
+
+// A map place with a float scale beside the strict integer coordinates, and a raw value.
+struct Place {
+    std::int32_t x = 0;
+    float scale = 1;
+    std::optional<double> weight;
+    brisklet::Json extra;
+};
+template <class Visit>
+void visitJsonFields(Place& r, Visit&& field) {
+    field("x", r.x);
+    field("scale", r.scale);
+    field("weight", r.weight);
+    field("extra", r.extra);
+}
+
+}  // namespace example
+
+namespace brisklet {
+namespace {
+
+TEST(JsonBind, FloatFieldsTakeAnyNumberWhileIntegersStayStrict) {
+    struct Case {
+        const char* text;
+        std::optional<float> scale;         // absent: the bind fails
+        std::optional<double> weight = {};  // as bound
+        const char* error = "";
+    };
+    const Case cases[] = {
+        {R"({"x":3,"scale":0.19})", 0.19f},
+        {R"({"x":3,"scale":120})", 120.0f},  // a whole number is a number too
+        {R"({"scale":-2.5,"weight":1e300})", -2.5f, 1e300},
+        {R"({"scale":1.5,"weight":null})", 1.5f},
+        {R"({"scale":"1.5"})", std::nullopt, {}, "scale: expected a number, got string"},
+        {R"({"scale":null})", std::nullopt, {}, "scale: expected a number, got null"},
+        {R"({"weight":true})", std::nullopt, {}, "weight: expected a number, got boolean"},
+        {R"({"x":1.5,"scale":2})", std::nullopt, {}, "x: expected a 32-bit integer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string error;
+        auto place = readJsonRecord<example::Place>(c.text, BindRules::AnyCaseStrict, error);
+        ASSERT_EQ(place.has_value(), c.scale.has_value()) << error;
+        if (place) {
+            EXPECT_FLOAT_EQ(place->scale, *c.scale);
+            EXPECT_EQ(place->weight, c.weight);
+        } else {
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        }
+    }
+    // Under exact keys a mistyped number empties its field; a raw value is kept as it is.
+    std::string error;
+    auto loose = readJsonRecord<example::Place>(R"({"scale":"big","extra":[7,{"a":null}]})",
+                                                BindRules::ExactKeys, error);
+    ASSERT_TRUE(loose) << error;
+    EXPECT_EQ(loose->scale, 0.0f);
+    EXPECT_EQ(loose->extra, Json::parse(R"([7,{"a":null}])"));
+}
+
+}  // namespace
+}  // namespace brisklet

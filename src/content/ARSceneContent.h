@@ -1,0 +1,62 @@
+#pragma once
+// What a package's AR scene shows of its lesson, from AssetRoot/ar/<folder>.json (the format is
+// in docs/content-ar.md): the lesson panel's file, the lesson cloud button's id and the practice
+// question.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/log/Log.h"
+
+namespace brisklet {
+
+struct ARQuestionGroup {
+    std::string prompt;
+    std::vector<std::string> options;
+    std::int32_t right = 0;  // index of the right option
+};
+
+template <class Visit>
+void visitJsonFields(ARQuestionGroup& r, Visit&& field) {
+    field("prompt", r.prompt);
+    field("options", r.options);
+    field("right", r.right);
+}
+
+struct ARQuestionContent {
+    std::string title = "Practice";
+    std::vector<ARQuestionGroup> groups{
+        {"Where do we borrow books?", {"At the library", "At the bakery", "At the pool"}, 0},
+        {"Choose the past of \"go\".", {"goed", "went", "gone"}, 1}};
+};
+
+template <class Visit>
+void visitJsonFields(ARQuestionContent& r, Visit&& field) {
+    field("title", r.title);
+    field("groups", r.groups);
+}
+
+struct ARSceneContent {
+    std::string lessonFile;               // relative to the asset root; empty: the app's own lesson
+    std::optional<std::string> lessonId;  // absent: the package folder
+    ARQuestionContent question;
+};
+
+template <class Visit>
+void visitJsonFields(ARSceneContent& r, Visit&& field) {
+    field("lessonFile", r.lessonFile);
+    field("lessonId", r.lessonId);
+    field("question", r.question);
+}
+
+// Two groups, each with its right option among its options.
+bool usable(const ARQuestionContent& question);
+
+// The content of package `folder`'s AR scene: the defaults when the file is missing (silently),
+// cannot be read or does not bind; the default question when the file's question is not usable.
+ARSceneContent readARSceneContent(Log& log, const std::string& assetRoot,
+                                  const std::string& folder);
+
+}  // namespace brisklet

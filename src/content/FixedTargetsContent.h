@@ -1,0 +1,30 @@
+#pragma once
+// The pages of the fixed targets scene, from AssetRoot/fixed_targets.json: the package whose
+// dataset is tracked and its video and audio pages.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/log/Log.h"
+
+namespace brisklet {
+
+struct FixedTargetsContent {
+    std::string folderNum;
+    std::vector<std::string> video;
+    std::vector<std::string> audio;
+};
+
+template <class Visit>
+void visitJsonFields(FixedTargetsContent& r, Visit&& field) {
+    field("folderNum", r.folderNum);
+    field("video", r.video);
+    field("audio", r.audio);
+}
+
+// Absent (and logged) when the file is missing, cannot be read or does not bind: the scene then
+// has no pages at all.
+std::optional<FixedTargetsContent> readFixedTargetsContent(Log& log, const std::string& assetRoot);
+
+}  // namespace brisklet

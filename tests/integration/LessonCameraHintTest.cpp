@@ -1,0 +1,135 @@
+// The camera hint scene end to end: its content read from the asset root, a hint video made
+// with ffmpeg, and the example script run headless with its dumps checked.
+
+#include <fstream>
+#include <sstream>
+
+#include "ShellApp.h"
+#include "app/SceneNames.h"
+#include "platform/video/TestMedia.h"
+
+namespace brisklet::test {
+namespace {
+
+const std::string kList = "Canvas/LessonVideoScreen/UILessonField/Viewport/Content/";
+
+void makeHintVideo(const fs::path& out) {
+    ASSERT_EQ(runProgram({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f",
+                          "lavfi", "-i", "color=c=0x336699:s=64x48:r=10:d=8", "-c:v", "libx264",
+                          "-pix_fmt", "yuv420p", out.string()}),
+              0);
+}
+
+void writeHintContent(const fs::path& assets) {
+    writeText(assets / "camerahint.json",
+              R"({"lessonFile": "hint/lesson.json", "video": "hint.mp4"})");
+    writeText(assets / "hint" / "lesson.json", R"({"Id": "hint", "Modules": [{"Sentences": [
+        {"Id": 1, "TextEn": "Hold the book flat.", "TextCht": "把书放平。", "MtcBegin": 500, "MtcEnd": 2000},
+        {"Id": 2, "TitleEn": "Tip", "TitleCht": "提示", "TextEn": "Keep the page in the light.",
+         "TextCht": "让书页有光。", "MtcBegin": 2000, "MtcEnd": 4000},
+        {"Id": 3, "TextEn": "Point the camera at the page.", "TextCht": "把相机对准书页。",
+         "MtcBegin": 4500, "MtcEnd": 7000}]}]})");
+    makeHintVideo(assets / "hint.mp4");
+}
+
+// The example script, writing its dumps into `folder`.
+std::string exampleScript(const fs::path& folder) {
+    std::ifstream in(BRISKLET_SOURCE_DIR "/examples/lesson_camerahint.txt");
+    std::string script, line;
+    while (std::getline(in, line))
+        script +=
+            (line.starts_with("dump ") ? "dump " + folder.string() + "/" + line.substr(5) : line) +
+            "\n";
+    return script;
+}
+
+nlohmann::json readDump(const fs::path& file) { return nlohmann::json::parse(std::ifstream(file)); }
+
+const nlohmann::json& objectAt(const nlohmann::json& dump, const std::string& path) {
+    for (auto& o : dump["objects"])
+        if (o["path"] == path) return o;
+    static const nlohmann::json none;
+    ADD_FAILURE() << "no object " << path;
+    return none;
+}
+
+const nlohmann::json& componentOf(const nlohmann::json& object, const std::string& type) {
+    for (auto& c : object["components"])
+        if (c["type"] == type) return c;
+    static const nlohmann::json none;
+    ADD_FAILURE() << "no " << type << " on " << object["path"];
+    return none;
+}
+
+// Which rows show red text, in list order.
+std::vector<bool> redRows(const nlohmann::json& dump) {
+    std::vector<bool> red;
+    for (const char* row : {"SubObj0/TextEn", "SubObjB1/TextEn", "SubObj2/TextEn"})
+        red.push_back(componentOf(objectAt(dump, kList + row), "Text")["color"] ==
+                      nlohmann::json({1, 0, 0, 1}));
+    return red;
+}
+
+TEST(LessonCameraHint, TheExampleScriptPlaysTheHintWithItsSentences) {
+    const fs::path folder = freshFolder("lesson-hint");
+    writeHintContent(folder / "assets");
+    ShellApp app(folder);
+    app.start(std::string(scenes::kCameraHint));
+    ASSERT_TRUE(app.run(exampleScript(folder)));
+
+    const auto playing = readDump(folder / "lesson-camerahint-playing.json");
+    EXPECT_EQ(playing["scene"], scenes::kCameraHint);
+    EXPECT_TRUE(playing["screen"]["neverSleep"]);
+    EXPECT_EQ(redRows(playing), (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(playing["appState"]["AR_VideoCtrl.fullScreenSub"], "Hold the book flat.");
+    const auto& headed = componentOf(objectAt(playing, kList + "SubObjB1"), "AR_SubCtrl")["fields"];
+    EXPECT_EQ(headed["TxtTextCht"], "提示 :\r\n\r\n让书页有光。");
+    EXPECT_EQ(componentOf(objectAt(playing, kList + "SubObj2"), "Image")["color"],
+              nlohmann::json({0.9f, 0.9f, 0.9f, 1}));
+    EXPECT_FLOAT_EQ(objectAt(playing, "Canvas/LessonVideoScreen/UIVideo")["scale"][0].get<float>(),
+                    0.9f);  // the hint's own placement, which the screen's start leaves
+
+    const auto sentence = readDump(folder / "lesson-camerahint-sentence.json");
+    const auto& player =
+        componentOf(objectAt(sentence, "Canvas/LessonVideoScreen/UIVideo"), "VideoPlayer");
+    EXPECT_EQ(player["fields"]["state"], "paused");
+    EXPECT_EQ(player["fields"]["positionMs"], 7000);  // the tapped sentence's end
+    EXPECT_EQ(sentence["appState"]["AR_VideoCtrl.stopTime"], 0);
+    EXPECT_EQ(sentence["appState"]["AR_VideoCtrl.substate"], 2);
+    EXPECT_EQ(redRows(sentence), (std::vector<bool>{false, false, false}));  // 7 s is its end
+    EXPECT_FALSE(objectAt(sentence, kList + "SubObj2/TextEn")["shown"]);
+    EXPECT_TRUE(objectAt(sentence, kList + "SubObj2/TextCht")["shown"]);
+
+    const auto full = readDump(folder / "lesson-camerahint-fullscreen.json");
+    EXPECT_EQ(full["screen"]["orientation"], "landscapeLeft");
+    EXPECT_EQ(full["screen"]["width"], 1920);
+    EXPECT_EQ(objectAt(full, "Canvas/LessonVideoScreen/UIVideo")["rect"]["anchoredPosition"],
+              nlohmann::json({0, 20}));
+    const auto& caption = objectAt(full, "Canvas/LessonVideoScreen/SubtitleBG/Subtitle");
+    EXPECT_EQ(caption["text"], "提示 :\r\r让书页有光。");
+    EXPECT_TRUE(
+        componentOf(objectAt(full, "Canvas/LessonVideoScreen/SubtitleBG"), "Image")["enabled"]);
+
+    const auto upright = readDump(folder / "lesson-camerahint-upright.json");
+    EXPECT_EQ(upright["screen"]["orientation"], "portrait");
+    EXPECT_EQ(objectAt(upright, "Canvas/LessonVideoScreen/UIVideo")["rect"]["anchoredPosition"],
+              nlohmann::json({0, 251.5}));
+    EXPECT_EQ(objectAt(upright, "Canvas/LessonVideoScreen/SubtitleBG/Subtitle")["text"], "");
+    fs::remove_all(folder);
+}
+
+TEST(LessonCameraHint, BrokenContentIsReportedAndTheDefaultsAreUsed) {
+    const fs::path folder = freshFolder("lesson-hint-bad");
+    writeText(folder / "assets" / "camerahint.json", R"({"video": 5})");
+    ShellApp app(folder);
+    app.start(std::string(scenes::kCameraHint));
+    app.engine().runFrames(4);
+    EXPECT_TRUE(app.log().contains("camerahint.json: video: expected a string"));
+    EXPECT_TRUE(app.log().contains("cannot read the lesson file " + (folder / "assets").string() +
+                                   "/hint/lesson.json"));
+    EXPECT_EQ(app.engine().sceneName(), scenes::kCameraHint);
+    fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace brisklet::test

@@ -1,0 +1,198 @@
+// A page found and lost end to end: a package made by the brisklet-pack tool from pages drawn
+// here, installed by unpacking its ZIP under DataRoot, an AR scene whose dataset loader loads
+// it, and a headless script whose camera steps show the page and take it away again.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <opencv2/imgcodecs.hpp>
+#include <sstream>
+
+#include "app/AppState.h"
+#include "app/SceneNames.h"
+#include "ar/AR_Camera_temp.h"
+#include "ar/DynamicDataSetLoader.h"
+#include "front/App.h"
+#include "front/CameraSteps.h"
+#include "front/Script.h"
+#include "platform/tracking/Synthetic.h"
+#include "platform/video/TestMedia.h"
+#include "platform/zip/ZipArchive.h"
+
+namespace brisklet::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kFolder = "book1";
+
+// Reads and writes files itself: two test headers give brisklet::test::readBytes different
+// return types, so calling either from this executable would be undefined.
+std::vector<std::uint8_t> fileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void unpack(const fs::path& zip, const fs::path& into) {
+    const std::vector<std::uint8_t> bytes = fileBytes(zip);
+    auto opened = ZipArchive::open(bytes);
+    ASSERT_TRUE(opened.archive) << opened.error;
+    fs::create_directories(into);
+    for (const ZipEntry& entry : opened.archive->entries()) {
+        auto reading = opened.archive->openEntry(entry);
+        ASSERT_TRUE(reading.reader) << reading.error;
+        std::vector<std::uint8_t> data(entry.size);
+        std::size_t got = 0;
+        while (got < data.size())
+            if (std::size_t n = reading.reader->read(std::span(data).subspan(got)); n > 0)
+                got += n;
+            else
+                break;
+        ASSERT_EQ(got, data.size()) << entry.name;
+        std::ofstream(into / entry.name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(data.data()),
+                   static_cast<std::streamsize>(data.size()));
+    }
+}
+
+class TrackingEndToEnd : public ::testing::Test {
+protected:
+    TempFolder root;
+    Log log{Log::Echo::Silent};
+    std::unique_ptr<App> app;
+
+    void SetUp() override {
+        const fs::path pages = root.path() / "pages";
+        fs::create_directories(pages);
+        cv::imwrite((pages / "P0001v1.png").string(), drawSamplePage(11));
+        cv::imwrite((pages / "P0001r1.png").string(), drawSamplePage(12));
+        fs::copy_file(testMediaDir() / "colours.mp4", pages / "P0001v1.mp4");
+        fs::copy_file(testMediaDir() / "tone.mp3", pages / "P0001r1.mp3");
+        const fs::path out = root.path() / "packed";
+        ASSERT_EQ(runProgram({BRISKLET_BINARY_DIR "/tools/brisklet-pack/brisklet-pack", "--pages",
+                              pages.string(), "--name", kFolder, "--out", out.string()}),
+                  0)
+            << "brisklet-pack is built with the tests";
+        Config config = Config::defaults();
+        config.roots = {(root.path() / "data").string(), (root.path() / "assets").string(),
+                        (root.path() / "app").string()};
+        config.camera = "none";
+        unpack(out / (std::string(kFolder) + ".zip"), fs::path(config.roots.dataRoot) / kFolder);
+        app = std::make_unique<App>(config, App::Front::Headless, log);
+        app->engine().registerScenePrefix(std::string(scenes::kPackagePrefix), buildArScene);
+        app->engine().require<AppState>().alpha_menu.ARName = kFolder;
+        app->engine().startWithScene(scenes::packageScene(kFolder));
+    }
+
+    // The parts of the AR scene that tracking reaches: the loader, the target roots, the
+    // surface template with its renderer and controller.
+    static void buildArScene(Engine& e, const std::string&) {
+        ScreenObject* arCamera = e.addRoot(ScreenObject::create("ARCamera"));
+        auto templates = ScreenObject::create("Templates");
+        templates->hide();
+        auto movie = templates->addChild(ScreenObject::create("ARMovie"));
+        movie->addComponent<Renderer>();
+        movie->addComponent<AudioSource>();
+        movie->addComponent<AR_Camera_temp>()->ARCamera = arCamera;
+        e.addRoot(templates);
+        auto loader = ScreenObject::create("DataSetLoader");
+        auto* l = loader->addComponent<DynamicDataSetLoader>();
+        l->ARCamera = arCamera;
+        l->VideoTargetRoot = e.addRoot(ScreenObject::create("VideoTargets"));
+        l->AudioTargetRoot = e.addRoot(ScreenObject::create("AudioTargets"));
+        l->ARMovie = movie.get();
+        e.addRoot(loader);
+    }
+
+    int run(const std::string& script, std::string& error) {
+        ScriptRunner runner(app->engine());
+        registerCameraSteps(runner, app->engine());
+        std::istringstream in(script);
+        const int status = runner.run(in, "tracking.txt");
+        error = runner.error();
+        return status;
+    }
+    nlohmann::json readDump(const fs::path& file) {
+        std::ifstream in(file);
+        return nlohmann::json::parse(in);
+    }
+    // The enabled flag of the Renderer of the object at `path` in a dump; null if none.
+    static nlohmann::json rendererEnabled(const nlohmann::json& dump, const std::string& path) {
+        for (const auto& o : dump["objects"])
+            if (o["path"] == path)
+                for (const auto& c : o["components"])
+                    if (c["type"] == "Renderer") return c["enabled"];
+        return nullptr;
+    }
+};
+
+TEST_F(TrackingEndToEnd, APageInViewIsFoundAndLostWhenTheCameraShowsNothing) {
+    const fs::path found = root.path() / "found.json", lost = root.path() / "lost.json";
+    std::string error;
+    ASSERT_EQ(run("frames 6\n"
+                  "camera page P0001v1 tilted\n"
+                  "frames 2\n"
+                  "dump " +
+                      found.string() +
+                      "\n"
+                      "camera none\n"
+                      "frames 2\n"
+                      "dump " +
+                      lost.string() + "\n",
+                  error),
+              0)
+        << error;
+    const std::string video = "VideoTargets/P0001v1/ARMovie";
+    const std::string audio = "AudioTargets/P0001r1/ARMovie";
+    const nlohmann::json inView = readDump(found);
+    EXPECT_EQ(rendererEnabled(inView, video), true);
+    EXPECT_EQ(rendererEnabled(inView, audio), false);
+    const nlohmann::json gone = readDump(lost);
+    EXPECT_EQ(rendererEnabled(gone, video), false);
+    EXPECT_EQ(rendererEnabled(gone, audio), false);
+    EXPECT_EQ(inView["appState"]["DynamicDataSetLoader.isLoad"], true);
+}
+
+// The window's camera keys hold the package's pages in front of the synthetic camera.
+TEST_F(TrackingEndToEnd, CameraKeysShowThePagesOfThePackage) {
+    std::string error;
+    ASSERT_EQ(run("frames 6\n", error), 0) << error;
+    EXPECT_EQ(activePageNames(app->engine()), (std::vector<std::string>{"P0001r1", "P0001v1"}));
+    auto enabled = [&](const std::string& path) {
+        return app->engine().find(path)->getComponent<Renderer>()->enabled();
+    };
+    CameraKeys keys(app->engine());
+    keys.key("F2");
+    app->engine().runFrames(2);
+    EXPECT_TRUE(enabled("VideoTargets/P0001v1/ARMovie"));
+    keys.key("F11");  // the next pose: still in view
+    app->engine().runFrames(2);
+    EXPECT_TRUE(enabled("VideoTargets/P0001v1/ARMovie"));
+    keys.key("F9");  // no ninth page: nothing changes
+    keys.key("F10");
+    app->engine().runFrames(2);
+    EXPECT_FALSE(enabled("VideoTargets/P0001v1/ARMovie"));
+    keys.key("F1");
+    app->engine().runFrames(2);
+    EXPECT_TRUE(enabled("AudioTargets/P0001r1/ARMovie"));
+}
+
+TEST_F(TrackingEndToEnd, CameraStepsSayWhatTheyCannotShow) {
+    struct Case {
+        std::string step, error;
+    } cases[] = {
+        {"camera page P0009v1", "no picture of page 'P0009v1'"},
+        {"camera page P0001v1 sideways", "unknown pose 'sideways' (centre, tilted,"},
+        {"camera page ../P0001v1", "page name '../P0001v1' is not a plain file name"},
+        {"camera image /no/such.png", "/no/such.png"},
+        {"camera", "usage: camera page NAME [POSE]"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(run("frames 6\n" + c.step + "\n", error), 1) << c.step;
+        EXPECT_NE(error.find("tracking.txt:2: " + c.error), std::string::npos) << error;
+    }
+}
+
+}  // namespace
+}  // namespace brisklet::test

@@ -1,0 +1,204 @@
+// The lesson video screen's controller on a real video: its start, the published position and
+// the sentence stop, the caption mode, play after the end, hiding the video area, and the
+// full-screen layout in and out, in an ordinary scene and in the camera hint scene.
+
+#include <gtest/gtest.h>
+
+#include "ARVideoFixture.h"
+#include "app/SceneNames.h"
+
+namespace brisklet {
+namespace {
+
+const std::string kCameraHint(scenes::kCameraHint);
+
+struct VideoCtrlFixture : ::testing::Test {
+    test::VideoScreenApp app;
+
+    Scrollbar& listBar() { return *app.ctrl->LessonScrollbar->getComponent<Scrollbar>(); }
+    Vec2 position(const Ref<ScreenObject>& o) { return o->anchoredPosition(); }
+    Vec3 scale(const Ref<ScreenObject>& o) { return o->localScale(); }
+};
+
+TEST_F(VideoCtrlFixture, StartResetsTheSharedValuesAndKeepsTheScreenOn) {
+    for (const std::string& scene : {std::string("lesson"), kCameraHint}) {
+        test::VideoScreenApp screen;
+        auto& shared = screen.shared();
+        shared.videoTime = 3;
+        shared.stopTime = 4;
+        shared.substate = 2;
+        shared.fullScreenSub = "kept";
+        screen.start(scene);
+        screen.ctrl->UIVideo->setLocalEulerAngles({0, 0, 90});  // as a scene may set it
+        screen.ctrl->UIVideo->setLocalScale({0.5f, 0.5f, 1});
+        screen.engine().runFrame();
+        EXPECT_EQ(screen.engine().sleepTimeout(), SleepTimeout::NeverSleep);
+        EXPECT_EQ(shared.videoTime, 0);
+        EXPECT_EQ(shared.stopTime, 0);
+        EXPECT_EQ(shared.substate, 1);
+        EXPECT_EQ(shared.fullScreenSub, "kept");
+        EXPECT_FALSE(screen.ctrl->isFullscreen);
+        const bool hint = scene == kCameraHint;  // the hint scene keeps its own placement
+        EXPECT_EQ(screen.ctrl->UIVideo->localEulerAngles(), (hint ? Vec3{0, 0, 90} : Vec3{}));
+        EXPECT_EQ(screen.ctrl->UIVideo->localScale(), (hint ? Vec3{0.5f, 0.5f, 1} : Vec3{1, 1, 1}));
+        ASSERT_EQ(screen.player->endListeners.size(), 1u);
+        EXPECT_EQ(screen.player->endListeners[0].operation, "AR_VideoCtrl.OnEnd");
+    }
+}
+
+TEST_F(VideoCtrlFixture, TheSentenceStopPausesOnceThePublishedPositionReachesIt) {
+    app.start();
+    app.loadVideo();
+    app.player->play();
+    app.player->seek(12367);  // a frame of 1/30 s later the position reads 12400 ms
+    app.shared().stopTime = 12.5f;
+    app.engine().runFrame();
+    EXPECT_FLOAT_EQ(app.shared().videoTime, 12.4f);
+    EXPECT_EQ(app.player->state(), VideoState::Playing);
+    EXPECT_FLOAT_EQ(app.shared().stopTime, 12.5f);
+    app.engine().runFrames(2);
+    EXPECT_EQ(app.player->state(), VideoState::Playing);
+    app.engine().runFrame();
+    EXPECT_FLOAT_EQ(app.shared().videoTime, 12.5f);
+    EXPECT_EQ(app.player->state(), VideoState::Paused);
+    EXPECT_EQ(app.shared().stopTime, 0);
+    EXPECT_NEAR(app.ctrl->videoDuration, test::kLessonVideoMs / 1000.0f, 0.05f);
+}
+
+TEST_F(VideoCtrlFixture, PlayPauseAndSeekDisarmTheStopAndPlayRestartsAnEndedVideo) {
+    app.start();
+    app.loadVideo();
+    app.shared().stopTime = 3;
+    app.ctrl->playVideo();
+    EXPECT_EQ(app.shared().stopTime, 0);
+    EXPECT_EQ(app.player->state(), VideoState::Playing);
+
+    app.shared().stopTime = 3;
+    app.ctrl->TimelineCtrl->getComponent<Scrollbar>()->setValue(0.5f);
+    app.ctrl->seekTime();
+    EXPECT_EQ(app.shared().stopTime, 0);
+    EXPECT_EQ(app.player->positionMs(), static_cast<int>(0.5f * app.player->durationMs()));
+    app.engine().runFrame();  // the progress bar follows in the late frame
+    EXPECT_NEAR(app.ctrl->Timeline->getComponent<Scrollbar>()->value(), 0.5f, 0.01f);
+
+    app.shared().stopTime = 3;
+    app.ctrl->pauseVideo();
+    EXPECT_EQ(app.shared().stopTime, 0);
+    EXPECT_EQ(app.player->state(), VideoState::Paused);
+
+    app.ctrl->playVideo();
+    app.player->seek(app.player->durationMs() - 10);
+    app.engine().runFrame();
+    ASSERT_EQ(app.player->state(), VideoState::End);
+    EXPECT_TRUE(app.ctrl->m_bFinish);
+    app.ctrl->playVideo();
+    app.engine().runFrame();
+    EXPECT_EQ(app.player->state(), VideoState::Playing);
+    EXPECT_EQ(app.player->positionMs(), 33);  // one frame from the beginning
+}
+
+TEST_F(VideoCtrlFixture, TheCaptionModeCyclesAndEveryPressResetsTheListBar) {
+    app.start();
+    app.engine().runFrame();
+    std::vector<std::int32_t> modes;
+    for (int i = 0; i < 3; ++i) {
+        app.ctrl->ccState();
+        modes.push_back(app.shared().substate);
+        EXPECT_EQ(listBar().value(), 0);
+        app.engine().runFrame();  // 0.03 s later the list is at its top again
+        EXPECT_EQ(listBar().value(), 1);
+    }
+    EXPECT_EQ(modes, (std::vector<std::int32_t>{2, 0, 1}));
+    app.shared().substate = 5;
+    app.ctrl->ccState();
+    EXPECT_EQ(app.shared().substate, 5);
+    EXPECT_EQ(listBar().value(), 0);
+    EXPECT_EQ(app.ctrl->routineCount(), 1u);
+}
+
+TEST_F(VideoCtrlFixture, HidingTheVideoTwiceReturnsToTheStartingLayout) {
+    app.start();
+    app.engine().runFrame();
+    AR_VideoCtrl& c = *app.ctrl;
+    c.hideVideo();
+    EXPECT_EQ(position(c.UIVideo), (Vec2{0, 840}));
+    EXPECT_EQ(position(c.UICtrlRoot), (Vec2{-350, 630}));
+    EXPECT_EQ(position(c.UILessonField), (Vec2{0, 540}));
+    EXPECT_EQ(c.UILessonField->size(), (Vec2{700, 1170}));
+    EXPECT_EQ(c.routineCount(), 1u);
+    c.hideVideo();
+    EXPECT_EQ(position(c.UIVideo), (Vec2{0, 430}));
+    EXPECT_EQ(position(c.UICtrlRoot), (Vec2{-350, 220}));
+    EXPECT_EQ(position(c.UILessonField), (Vec2{0, 130}));
+    EXPECT_EQ(c.UILessonField->size(), (Vec2{700, 760}));
+}
+
+TEST_F(VideoCtrlFixture, FullScreenInAndOut) {
+    for (const std::string& scene : {std::string("lesson"), kCameraHint}) {
+        test::VideoScreenApp screen;
+        screen.start(scene);
+        screen.engine().runFrame();
+        AR_VideoCtrl& c = *screen.ctrl;
+        c.fullScreen();
+        EXPECT_EQ(scale(c.UIHideButton), (Vec3{0.00001f, 0.00001f, 0.00001f}));
+        EXPECT_EQ(position(c.UIVideo), (scene == kCameraHint ? Vec2{0, 20} : Vec2{0, -80}));
+        EXPECT_NEAR(c.UIVideo->size().x, 1920.0f / 1080.0f * 1400 + 30, 0.01f);  // the upright size
+        EXPECT_EQ(c.UIVideo->size().y, 1410);
+        EXPECT_EQ(scale(c.UIVideo), (Vec3{1 / 1.1f, 1 / 1.1f, 1 / 1.1f}));
+        EXPECT_EQ(position(c.UICtrlRoot), (Vec2{-415, -460}));
+        EXPECT_EQ(scale(c.UICtrlRoot), (Vec3{1.2f, 1.2f, 1.2f}));
+        EXPECT_TRUE(c.isFullscreen);
+        screen.engine().runFrame();
+        EXPECT_EQ(screen.engine().orientation(), Orientation::LandscapeLeft);
+        EXPECT_EQ(screen.engine().screenWidth(), 1920);
+
+        c.fullScreen();
+        EXPECT_EQ(scale(c.UIHideButton), (Vec3{1, 1, 1}));
+        EXPECT_EQ(position(c.UIVideo), (Vec2{0, 251.5f}));
+        EXPECT_EQ(c.UIVideo->size(), (Vec2{720, 440}));
+        EXPECT_EQ(scale(c.UIVideo), (Vec3{1, 1, 1}));
+        EXPECT_EQ(position(c.UICtrlRoot), (Vec2{-350, 120}));
+        EXPECT_EQ(scale(c.UICtrlRoot), (Vec3{1, 1, 1}));
+        EXPECT_EQ(position(c.UILessonField), (Vec2{0, 130}));  // untouched
+        EXPECT_FALSE(c.isFullscreen);
+        screen.engine().runFrame();
+        EXPECT_EQ(screen.engine().orientation(), Orientation::Portrait);
+
+        c.hideVideo();  // the video is at neither of its two places now
+        EXPECT_EQ(position(c.UIVideo), (Vec2{0, 251.5f}));
+        EXPECT_EQ(c.routineCount(), 0u);
+    }
+}
+
+TEST_F(VideoCtrlFixture, TheFullScreenCaptionShowsOnlyWhatWasWrittenSinceTheLastFrame) {
+    app.start();
+    app.engine().runFrame();
+    Text& label = *app.ctrl->fullScreenSubObj->getComponent<Text>();
+    Image& background = *app.ctrl->fullScreenSubBGObj->getComponent<Image>();
+    EXPECT_EQ(label.text, "");  // the normal layout shows no caption
+    EXPECT_FALSE(background.enabled());
+
+    app.ctrl->fullScreen();
+    app.shared().fullScreenSub = "Hello\r\n你好";
+    app.engine().runFrame();
+    EXPECT_EQ(label.text, "Hello\r\n你好");
+    EXPECT_TRUE(background.enabled());
+    EXPECT_EQ(app.shared().fullScreenSub, "");
+    app.engine().runFrame();  // nobody wrote one
+    EXPECT_EQ(label.text, "");
+    EXPECT_FALSE(background.enabled());
+}
+
+TEST_F(VideoCtrlFixture, WithoutAPlayerItSaysSoAndPublishesNothing) {
+    app.start("lesson", [](ScreenObject&, AR_VideoCtrl& c) { c.scrMedia = nullptr; });
+    app.shared().videoTime = 7;
+    app.engine().runFrames(2);
+    EXPECT_TRUE(app.log.contains("no video player is wired"));
+    EXPECT_EQ(app.shared().videoTime, 0);
+    app.ctrl->playVideo();
+    app.ctrl->seekTime();
+    EXPECT_EQ(app.ctrl->Timeline->getComponent<Scrollbar>()->value(), 0);
+}
+
+}  // namespace
+}  // namespace brisklet
