@@ -160,13 +160,13 @@ std::optional<std::string> Log::openFile(const std::string& path) {
     std::string error;
     auto file = LogFile::open(path, {}, error);
     if (!file) return error;
-    return openFile(std::move(file));
+    setFile(std::move(file));
+    return std::nullopt;
 }
 
-std::optional<std::string> Log::openFile(std::unique_ptr<LogFile> file) {
+void Log::setFile(std::unique_ptr<LogFile> file) {
     std::lock_guard lock(m_mutex);
     m_file = std::move(file);
-    return std::nullopt;
 }
 
 void Log::write(LogLevel level, std::string_view text) {

@@ -64,7 +64,7 @@ public:
     void setTerminal(LogLevel level, std::FILE* stream = stderr, Colour colour = Colour::Auto);
     // Every line also goes to this file from now on; the error text when it cannot be opened.
     std::optional<std::string> openFile(const std::string& path);
-    std::optional<std::string> openFile(std::unique_ptr<LogFile> file);
+    void setFile(std::unique_ptr<LogFile> file);  // the same with a file opened by the caller
 
 private:
     void emit(LogLevel level, std::string_view text);  // terminal and file, under m_mutex

@@ -141,7 +141,7 @@ TEST(LogFile, GetsEveryLineWithoutMarkupAndKeepsAFewRuns) {
         std::string error;
         auto file = LogFile::open(path.string(), {1u << 20, 2}, error);
         ASSERT_TRUE(file) << error;
-        log.openFile(std::move(file));
+        log.setFile(std::move(file));
         log.info("run " + std::to_string(run));
         log.error("<color=yellow>Failed to load dataset: 'P01'</color>");
     }
