@@ -1,5 +1,6 @@
 # Where `cmake --install` puts the app (FHS places under the prefix) and how CPack packs it as
-# a Debian package. The packaged assets are those scripts/make-demo-content made, when made.
+# a Debian package. The packaged assets are the repository's own (assets/: the icons) and
+# those scripts/make-demo-content made, when made.
 include(GNUInstallDirs)
 
 set(BRISKLET_ASSET_DIR "${PROJECT_SOURCE_DIR}/demo/assets" CACHE PATH
@@ -8,6 +9,7 @@ set(BRISKLET_ASSET_DIR "${PROJECT_SOURCE_DIR}/demo/assets" CACHE PATH
 install(TARGETS brisklet brisklet-pack brisklet-demo-server brisklet-demo-pages
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The app finds them beside its executable, as src/CMakeLists.txt tells it.
+install(DIRECTORY assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/brisklet-ar/assets)
 install(DIRECTORY ${BRISKLET_ASSET_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/brisklet-ar/assets
   OPTIONAL)
 install(FILES packaging/brisklet-ar.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -29,7 +31,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION education)
 # The libraries come from what the executables link (dpkg-shlibdeps); what they open at run time
 # by name is listed by hand: the fonts, the browser opener.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-droid-fallback, xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-noto-cjk, xdg-utils")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE gzip)
 include(CPack)

@@ -35,8 +35,9 @@ TEST(Installable, TheDebianPackageInstallsAndRuns) {
 
     const CommandRun info = runCommand("dpkg-deb -I " + deb.string());
     ASSERT_EQ(info.status, 0) << info.output;
-    for (const char* declared : {"Package: brisklet-ar", "Depends: ", "libc6", "libsdl2-2.0-0",
-                                 "libcurl4", "libavcodec", "libzip", "fonts-dejavu-core"})
+    for (const char* declared :
+         {"Package: brisklet-ar", "Depends: ", "libc6", "libsdl2-2.0-0", "libcurl4", "libavcodec",
+          "libzip", "libpango", "librsvg2", "fonts-dejavu-core", "fonts-noto-cjk"})
         EXPECT_NE(info.output.find(declared), std::string::npos) << declared << "\n" << info.output;
 
     const fs::path root = dir.path / "root";
@@ -45,7 +46,8 @@ TEST(Installable, TheDebianPackageInstallsAndRuns) {
     for (const char* installed :
          {"usr/bin/brisklet", "usr/bin/brisklet-pack", "usr/bin/brisklet-demo-server",
           "usr/share/applications/brisklet-ar.desktop",
-          "usr/share/icons/hicolor/scalable/apps/brisklet-ar.svg"})
+          "usr/share/icons/hicolor/scalable/apps/brisklet-ar.svg",
+          "usr/share/brisklet-ar/assets/icons/play.svg"})
         EXPECT_TRUE(fs::exists(root / installed)) << installed;
 
     const std::string app = (root / "usr/bin/brisklet").string();
