@@ -1,6 +1,7 @@
 #include "platform/tracking/Features.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <opencv2/imgproc.hpp>
@@ -9,15 +10,35 @@ namespace brisklet {
 
 namespace {
 
-// Scale is covered on the page's side: a page picture (at most kPageLongSide, about as large
-// as a page ever appears in a 640x480 frame) gets ten levels, down to a fifth of its size.
-// Frames then need only a few levels (up to 1.44 times the picture's size), which leaves more
-// of their features at the finest level, where a page seen far away is. Pictures are never
-// scaled up: that only blurs the levels that matter.
-constexpr int kPageFeatures = 500;
-constexpr int kPageLevels = 10;
-constexpr int kFrameLevels = 3;
+// Scale is covered on the page's side: the page picture is indexed as a pyramid of its own,
+// from larger than itself (a page held close to the camera shows more pixels than its stored
+// picture) down to a sixth of its size (a page across the desk). Each level is detected on
+// its own with its own share of features, so the small levels, which ORB's own pyramid would
+// leave with a handful, keep enough to be found; keypoints are mapped back to the picture's
+// pixels. Frames then need only a few levels (up to 1.44 times), which leaves more of their
+// features at the finest level, where a page seen far away is.
 constexpr float kScaleFactor = 1.2f;
+constexpr int kFrameLevels = 3;
+struct PageLevel {
+    float scale;   // of the page picture
+    int features;  // detected at that scale
+};
+constexpr std::array<PageLevel, 14> kPageLevels = {{
+    {2.9f, 90},
+    {2.0f, 90},
+    {1.4f, 90},
+    {1.0f, 110},
+    {0.83f, 90},
+    {0.69f, 80},
+    {0.58f, 70},
+    {0.48f, 60},
+    {0.40f, 55},
+    {0.33f, 50},
+    {0.28f, 45},
+    {0.23f, 40},
+    {0.19f, 35},
+    {0.16f, 30},
+}};
 
 Features detect(cv::ORB& orb, const cv::Mat& grey) {
     Features features;
@@ -58,8 +79,26 @@ cv::Mat pagePicture(const cv::Mat& picture) {
 
 PageFeatures extractPageFeatures(const cv::Mat& page) {
     const cv::Mat grey = toGrey(page);
-    auto orb = cv::ORB::create(kPageFeatures, kScaleFactor, kPageLevels);
-    return {grey.size(), detect(*orb, grey)};
+    PageFeatures out{grey.size(), {}};
+    std::vector<cv::Mat> rows;
+    for (std::size_t level = 0; level < kPageLevels.size(); ++level) {
+        const auto [scale, count] = kPageLevels[level];
+        cv::Mat scaled;
+        cv::resize(grey, scaled, cv::Size(), scale, scale,
+                   scale < 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
+        auto orb = cv::ORB::create(count, kScaleFactor, 1);
+        Features found = detect(*orb, scaled);
+        for (cv::KeyPoint k : found.keypoints) {
+            k.pt = {std::min(k.pt.x / scale, static_cast<float>(grey.cols)),
+                    std::min(k.pt.y / scale, static_cast<float>(grey.rows))};
+            k.size /= scale;
+            k.octave = static_cast<int>(level);
+            out.features.keypoints.push_back(k);
+        }
+        rows.push_back(found.descriptors);
+    }
+    cv::vconcat(rows, out.features.descriptors);
+    return out;
 }
 
 FrameFeatureExtractor::FrameFeatureExtractor(int maxFeatures)

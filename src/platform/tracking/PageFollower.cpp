@@ -44,6 +44,24 @@ std::vector<cv::Point2f> cornersInOutline(const cv::Mat& grey, const Quad& outli
     return corners;
 }
 
+// The frame's part of the page brought to the drawing's brightness and contrast: optical flow
+// assumes both show the same grey levels, which a dim room or a bright lamp breaks.
+cv::Mat matchLighting(const cv::Mat& frame, const cv::Mat& drawing, const Quad& outline,
+                      cv::Point origin) {
+    std::vector<cv::Point> polygon;
+    for (const cv::Point2f& c : outline) polygon.emplace_back(cv::Point(c) - origin);
+    cv::Mat mask = cv::Mat::zeros(frame.size(), CV_8U);
+    cv::fillConvexPoly(mask, polygon, cv::Scalar(255));
+    cv::Scalar frameMean, frameSpread, drawingMean, drawingSpread;
+    cv::meanStdDev(frame, frameMean, frameSpread, mask);
+    cv::meanStdDev(drawing, drawingMean, drawingSpread, mask);
+    if (frameSpread[0] < 1) return frame;
+    const double gain = drawingSpread[0] / frameSpread[0];
+    cv::Mat out;
+    frame.convertTo(out, CV_8U, gain, drawingMean[0] - gain * frameMean[0]);
+    return out;
+}
+
 }  // namespace
 
 Pyramid buildFlowPyramid(const cv::Mat& grey) {
@@ -79,25 +97,38 @@ bool PageFollower::refineByPicture(const cv::Mat& grey, const cv::Mat& picture) 
     const cv::Matx33d toBox = cv::Matx33d(1, 0, -box.x, 0, 1, -box.y, 0, 0, 1) * m_homography;
     cv::Mat drawing;
     cv::warpPerspective(picture, drawing, toBox, box.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT);
-    std::vector<cv::Point2f> inBox, inDrawing;
+    std::vector<cv::Point2f> inBox;
     for (const cv::Point2f& p : m_frame) inBox.push_back(p - cv::Point2f(box.tl()));
-    std::vector<std::uint8_t> found;
-    std::vector<float> error;
-    cv::calcOpticalFlowPyrLK(grey(box), drawing, inBox, inDrawing, found, error, kWindow, kLevels,
-                             kRefineCriteria);
-    std::vector<cv::Point2f> frame = m_frame;
-    keepMarked(frame, found);
-    keepMarked(inDrawing, found);
-    if (frame.size() < static_cast<std::size_t>(kMinPoints)) return false;
-    std::vector<cv::Point2f> onPage;
-    cv::perspectiveTransform(inDrawing, onPage, toBox.inv());
-    const auto fit = fitPage(onPage, frame, m_page, m_frameSize, kRefineThreshold, kMinPoints);
-    if (!fit || 2 * fit->inlierCount < static_cast<int>(m_frame.size())) return false;
-    keepMarked(frame, fit->inliers);
-    keepMarked(onPage, fit->inliers);
-    m_frame = std::move(frame);
-    m_pagePoints = std::move(onPage);
-    m_homography = fit->homography;
+    // Flow from the frame as it is, and from the frame brought to the drawing's lighting; the
+    // second helps in dim light but is thrown off when a hand covers much of the page.
+    struct Refined {
+        std::vector<cv::Point2f> frame, onPage;
+        std::optional<PageFit> fit;
+    };
+    auto refine = [&](const cv::Mat& frameBox) {
+        Refined r{m_frame, {}, std::nullopt};
+        std::vector<cv::Point2f> inDrawing;
+        std::vector<std::uint8_t> found;
+        std::vector<float> error;
+        cv::calcOpticalFlowPyrLK(frameBox, drawing, inBox, inDrawing, found, error, kWindow,
+                                 kLevels, kRefineCriteria);
+        keepMarked(r.frame, found);
+        keepMarked(inDrawing, found);
+        if (r.frame.size() < static_cast<std::size_t>(kMinPoints)) return r;
+        cv::perspectiveTransform(inDrawing, r.onPage, toBox.inv());
+        r.fit = fitPage(r.onPage, r.frame, m_page, m_frameSize, kRefineThreshold, kMinPoints);
+        return r;
+    };
+    Refined best = refine(grey(box));
+    Refined lit = refine(matchLighting(grey(box), drawing, outline, box.tl()));
+    if (lit.fit && (!best.fit || lit.fit->inlierCount > best.fit->inlierCount))
+        best = std::move(lit);
+    if (!best.fit || 2 * best.fit->inlierCount < static_cast<int>(m_frame.size())) return false;
+    keepMarked(best.frame, best.fit->inliers);
+    keepMarked(best.onPage, best.fit->inliers);
+    m_frame = std::move(best.frame);
+    m_pagePoints = std::move(best.onPage);
+    m_homography = best.fit->homography;
     return true;
 }
 

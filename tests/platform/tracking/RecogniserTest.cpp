@@ -89,6 +89,56 @@ TEST(Recogniser, FindsPagesInDimBlurredNoisyFrames) {
     }
 }
 
+// The box photograph beside drawn pages: a dataset with a real picture in it.
+std::shared_ptr<const Dataset> boxDataset() {
+    static const std::shared_ptr<const Dataset> dataset = [] {
+        auto d = std::make_shared<Dataset>(Dataset{"box", {}});
+        d->targets.push_back(makeImageTarget(
+            "box", cv::imread(BRISKLET_FIXTURES_DIR "/opencv-samples/box.png"), 0.2f));
+        for (int i = 0; i < 3; ++i) {  // beside other pages, so the index has to tell them apart
+            d->targets.push_back(makeImageTarget("P" + std::to_string(i),
+                                                 drawSamplePage(static_cast<unsigned>(i)), 0.21f));
+        }
+        return d;
+    }();
+    return dataset;
+}
+
+// Pages the camera sees larger than their stored picture, out of focus, or in dim light. Each
+// case once failed: close-ups were refused as implausible outlines, soft frames gave too few
+// corners at full resolution, and dim frames left the pose a few pixels off.
+TEST(Recogniser, FindsPagesCloseUpSoftAndDimWithTheirOutline) {
+    Recogniser recogniser = recogniserOf(boxDataset());
+    const cv::Mat desk = drawBackground(21);
+    struct Case {
+        const char* what;
+        const char* page;
+        PagePose pose;
+        double blur;      // Gaussian sigma, 0 for none
+        double contrast;  // 1 for unchanged
+        double tolerance;
+    };
+    const Case cases[] = {
+        {"close-up 2x", "box", {{300, 260}, 2 * 223, 0, 0}, 0, 1, 1},
+        {"close-up 3x", "box", {{340, 220}, 3 * 223, 0, 0}, 0, 1, 1},
+        {"blur sigma 3", "P1", {{320, 240}, 300, 10, 0}, 3, 1, 3},
+        {"dim", "P1", {{320, 240}, 300, -10, 0}, 0, 0.6, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const cv::Mat picture = decodePicture(*boxDataset()->find(c.page));
+        cv::Mat frame = renderPage(desk, picture, poseHomography(picture.size(), c.pose));
+        if (c.blur > 0) cv::GaussianBlur(frame, frame, {}, c.blur);
+        frame.convertTo(frame, -1, c.contrast, (1 - c.contrast) * 128 - (c.contrast < 1) * 64);
+        recogniser.reset();
+        recogniser.processFrame(frame);
+        ASSERT_EQ(foundNames(recogniser), std::vector<std::string>{c.page});
+        EXPECT_LT(
+            cornerError(recogniser.result(c.page)->corners, poseCorners(picture.size(), c.pose)),
+            c.tolerance);
+    }
+}
+
 TEST(Recogniser, FindsNothingWithoutAPage) {
     Recogniser recogniser = recogniserOf(sampleDataset());
     SyntheticCamera camera(5);
