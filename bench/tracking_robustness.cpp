@@ -9,7 +9,7 @@
 //
 // Also: a real photographed pair (OpenCV's box sample) against a homography estimated
 // carefully from the pair itself, frames without a page, and a still page followed under
-// noise (the mean offset and the spread of its corners).
+// noise (the mean offset and the spread of its corners over the followed frames).
 //
 // Usage: bench_tracking_robustness [PHOTO_FOLDER]   (default: the mate-backgrounds photos)
 
@@ -445,7 +445,7 @@ int main(int argc, char** argv) {
                 followMs += ms;
                 ++followFrames;
             }
-            if (r.status != TargetStatus::NotFound) seen.push_back(r.corners);
+            if (r.status == TargetStatus::Tracked) seen.push_back(r.corners);
         }
         double offset = 0, spread = 0;
         for (std::size_t c = 0; c < 4; ++c) {

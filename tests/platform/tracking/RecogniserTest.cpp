@@ -208,6 +208,46 @@ TEST(Recogniser, FollowsAMovingPageUntilItLeaves) {
     EXPECT_TRUE(foundNames(recogniser).empty());
 }
 
+// A page held still under sensor noise and JPEG: its corners neither tremble nor sit off to one
+// side. The follower holds its points to the page picture and steadies corners that barely move;
+// neither may leave the page off its true place.
+TEST(Recogniser, AStillPageSitsStillUnderNoise) {
+    Recogniser recogniser = recogniserOf(boxDataset());
+    const cv::Mat picture = decodePicture(*boxDataset()->find("box"));
+    const PagePose pose{{310, 250}, 300, 8, 0};
+    const cv::Mat still =
+        renderPage(drawBackground(5), picture, poseHomography(picture.size(), pose));
+    const Quad truth = poseCorners(picture.size(), pose);
+    cv::RNG rng(5);
+    std::vector<Quad> followed;
+    for (int f = 0; f < 40; ++f) {
+        cv::Mat frame, noise(still.size(), CV_16SC3);
+        rng.fill(noise, cv::RNG::NORMAL, 0, 4);
+        still.convertTo(frame, CV_16SC3);
+        frame += noise;
+        frame.convertTo(frame, CV_8UC3);
+        std::vector<std::uint8_t> jpeg;  // as a phone's camera gives its frames
+        cv::imencode(".jpg", frame, jpeg, {cv::IMWRITE_JPEG_QUALITY, 75});
+        recogniser.processFrame(cv::imdecode(jpeg, cv::IMREAD_COLOR));
+        const TargetResult* r = recogniser.result("box");
+        if (r->status == TargetStatus::Tracked) followed.push_back(r->corners);
+    }
+    ASSERT_GT(followed.size(), 35u);
+    for (std::size_t c = 0; c < 4; ++c) {
+        cv::Point2d mean{};
+        for (const Quad& q : followed) mean += cv::Point2d(q[c]);
+        mean /= static_cast<double>(followed.size());
+        double variance = 0;
+        for (const Quad& q : followed) {
+            const cv::Point2d d = cv::Point2d(q[c]) - mean;
+            variance += d.dot(d);
+        }
+        EXPECT_LT(cv::norm(mean - cv::Point2d(truth[c])), 0.5) << "corner " << c;
+        EXPECT_LT(std::sqrt(variance / static_cast<double>(followed.size())), 0.1)
+            << "corner " << c;
+    }
+}
+
 TEST(Recogniser, PageFoundAgainAfterItReturns) {
     Recogniser recogniser = recogniserOf(sampleDataset());
     SyntheticCamera camera(9);
