@@ -4,6 +4,7 @@
 // pages and time per frame are those of a full book. Prints one table with the goals beside it.
 //
 //   recall   share of trials whose page was found (any placement)
+//   trackable the same over the photographs whose trackability brisklet-pack accepts
 //   placed   share of trials whose page was found with every corner within 10 px of the truth
 //   cornerPx median worst-corner distance of the found pages, frame pixels
 //
@@ -292,10 +293,11 @@ std::optional<cv::Matx33d> groundTruth(const cv::Mat& page, const cv::Mat& scene
     return cv::Matx33d(cv::Mat(refined.inv()));
 }
 
-void printRow(const char* label, const std::string& recall, const std::string& placed,
-              const std::string& corner, const char* today, const char* goal) {
-    std::printf("| %-24s | %8s | %8s | %9s | %-10s | %-16s |\n", label, recall.c_str(),
-                placed.c_str(), corner.c_str(), today, goal);
+void printRow(const char* label, const std::string& recall, const std::string& trackable,
+              const std::string& placed, const std::string& corner, const char* today,
+              const char* goal) {
+    std::printf("| %-24s | %9s | %9s | %8s | %9s | %-10s | %-16s |\n", label, recall.c_str(),
+                trackable.c_str(), placed.c_str(), corner.c_str(), today, goal);
 }
 
 std::string percent(int part, int whole) {
@@ -339,9 +341,9 @@ int main(int argc, char** argv) {
         "%zu photographs from %s, %d pages in the index, %d trials a photograph and "
         "level, 640x480 frames with noise sigma %.0f and JPEG %d\n\n",
         photos.size(), folder.c_str(), kIndexPages, kTrials, kNoiseSigma, kJpegQuality);
-    std::printf("| %-24s | %8s | %8s | %9s | %-10s | %-16s |\n", "condition", "recall", "placed",
-                "cornerPx", "as filed", "goal");
-    std::printf("|%s|%s|%s|%s|%s|%s|\n", std::string(26, '-').c_str(), std::string(10, '-').c_str(),
+    printRow("condition", "recall", "trackable", "placed", "cornerPx", "as filed", "goal");
+    std::printf("|%s|%s|%s|%s|%s|%s|%s|\n", std::string(26, '-').c_str(),
+                std::string(11, '-').c_str(), std::string(11, '-').c_str(),
                 std::string(10, '-').c_str(), std::string(11, '-').c_str(),
                 std::string(12, '-').c_str(), std::string(18, '-').c_str());
 
@@ -351,31 +353,35 @@ int main(int argc, char** argv) {
     unsigned seed = 0;
     std::vector<int> foundPerPhoto(photos.size());
     for (const Level& level : levels()) {
-        int found = 0, placed = 0, trials = 0;
+        int found = 0, placed = 0, trials = 0, trackableTrials = 0, trackableFound = 0;
         std::vector<double> corners;
         for (std::size_t p = 0; p < photos.size(); ++p) {
             for (int t = 0; t < kTrials; ++t) {
                 const cv::Mat desk = drawBackground(100 + seed++ % 50);
                 const Shot shot = makeShot(level, photos[p].picture, desk, seed, random);
                 const Recognised r = recognise(recogniser, shot.frame, milliseconds, frames);
+                const bool trackable = book->targets[p].trackability >= kLowTrackability;
                 ++trials;
+                trackableTrials += trackable;
                 ++pageFrames;
                 falsePages += r.others + (r.target >= 0 && r.target != static_cast<int>(p));
                 if (r.target != static_cast<int>(p)) continue;
                 ++found;
+                trackableFound += trackable;
                 ++foundPerPhoto[p];
                 const double error = cornerError(r.corners, shot.corners);
                 corners.push_back(error);
                 placed += error < kPlacedPx;
             }
         }
-        printRow(level.label, percent(found, trials), percent(placed, trials),
-                 pixels(median(corners)), level.today, level.goal);
+        printRow(level.label, percent(found, trials), percent(trackableFound, trackableTrials),
+                 percent(placed, trials), pixels(median(corners)), level.today, level.goal);
     }
 
-    std::printf("\nfound per photograph over all levels:");
+    std::printf("\nfound per photograph over all levels (trackability):");
     for (std::size_t p = 0; p < photos.size(); ++p)
-        std::printf(" %s %d", photos[p].name.c_str(), foundPerPhoto[p]);
+        std::printf(" %s %d (%d)", photos[p].name.c_str(), foundPerPhoto[p],
+                    trackabilityOf(book->targets[p].page));
     std::printf(" (of %d)\n\n", kTrials * static_cast<int>(levels().size()));
 
     // The real photographed pair.
@@ -384,7 +390,7 @@ int main(int argc, char** argv) {
         const Recognised r = recognise(recogniser, boxScene, milliseconds, frames);
         const int box = static_cast<int>(book->targets.size()) - 1;
         const bool hit = truth && r.target == box;
-        printRow("real pair (box)", hit ? "found" : "missed",
+        printRow("real pair (box)", hit ? "found" : "missed", "",
                  hit && cornerError(r.corners, projectCorners(boxPage.size(), *truth)) < kPlacedPx
                      ? "placed"
                      : "-",
@@ -414,11 +420,11 @@ int main(int argc, char** argv) {
     }
     char line[160];
     std::snprintf(line, sizeof line, "%d in %d", emptyFalse, emptyFrames);
-    printRow("frames without a page", line, "", "", "0", "0");
+    printRow("frames without a page", line, "", "", "", "0", "0");
     std::snprintf(line, sizeof line, "%d in %d", falsePages, pageFrames);
-    printRow("false pages, page shown", line, "", "", "0", "0");
+    printRow("false pages, page shown", line, "", "", "", "0", "0");
     std::snprintf(line, sizeof line, "%.1f ms", milliseconds / frames);
-    printRow("recognition per frame", line, "", "", "", "<= 20 ms");
+    printRow("recognition per frame", line, "", "", "", "", "<= 20 ms");
 
     // A still page followed under noise: corners should neither sit off the truth on average
     // nor wander from frame to frame.
@@ -462,10 +468,11 @@ int main(int argc, char** argv) {
             spread = std::max(spread, std::sqrt(variance / static_cast<double>(seen.size())));
         }
         std::snprintf(line, sizeof line, "%d/%d", static_cast<int>(seen.size()), kFollowed);
-        printRow("still page: mean offset", line, "", pixels(offset), "up to 2 px", "<= 0.5 px");
-        printRow("still page: spread", "", "", pixels(spread), "0.016 px", "<= 0.1 px");
+        printRow("still page: mean offset", line, "", "", pixels(offset), "up to 2 px",
+                 "<= 0.5 px");
+        printRow("still page: spread", "", "", "", pixels(spread), "0.016 px", "<= 0.1 px");
         std::snprintf(line, sizeof line, "%.2f ms", followFrames ? followMs / followFrames : 0);
-        printRow("following per frame", line, "", "", "", "<= 2 ms");
+        printRow("following per frame", line, "", "", "", "", "<= 2 ms");
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <opencv2/imgproc.hpp>
 
@@ -113,6 +114,44 @@ int hammingDistance(const std::uint8_t* a, const std::uint8_t* b) {
         bits += std::popcount(x ^ y);
     }
     return bits;
+}
+
+int trackabilityOf(const PageFeatures& page) {
+    const auto& points = page.features.keypoints;
+    if (points.empty() || page.imageSize.empty()) return 0;
+    // Coverage: cells of a grid over the page that hold a few features.
+    constexpr int kCells = 8, kPerCell = 3;
+    std::array<int, kCells * kCells> cells{};
+    for (const cv::KeyPoint& k : points) {
+        const int x =
+            std::min(static_cast<int>(k.pt.x * kCells / page.imageSize.width), kCells - 1);
+        const int y =
+            std::min(static_cast<int>(k.pt.y * kCells / page.imageSize.height), kCells - 1);
+        ++cells[static_cast<std::size_t>(y * kCells + x)];
+    }
+    const double covered = static_cast<double>(std::count_if(cells.begin(), cells.end(),
+                                                             [](int n) { return n >= kPerCell; })) /
+                           cells.size();
+    // Distinct features: those with no look-alike farther away than a tenth of the page.
+    constexpr int kLookAlike = 50;  // bits: closer descriptors would be taken for each other
+    const float apart =
+        0.1f * static_cast<float>(std::max(page.imageSize.width, page.imageSize.height));
+    int distinct = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        bool alike = false;
+        for (std::size_t j = 0; j < points.size() && !alike; ++j) {
+            alike =
+                cv::norm(points[i].pt - points[j].pt) > apart &&
+                hammingDistance(page.features.descriptors.ptr(static_cast<int>(i)),
+                                page.features.descriptors.ptr(static_cast<int>(j))) < kLookAlike;
+        }
+        distinct += !alike;
+    }
+    // A third of the page covered is enough: a picture with one sharp subject on a soft
+    // background is found by its subject, as long as the subject is not a speck.
+    constexpr double kPlenty = 400, kWellCovered = 0.3;
+    const double score = std::min(1.0, distinct / kPlenty) * std::min(1.0, covered / kWellCovered);
+    return static_cast<int>(std::lround(100 * score));
 }
 
 Features FrameFeatureExtractor::extract(const cv::Mat& grey) const { return detect(*m_orb, grey); }
