@@ -381,7 +381,7 @@ int main(int argc, char** argv) {
     std::printf("\nfound per photograph over all levels (trackability):");
     for (std::size_t p = 0; p < photos.size(); ++p)
         std::printf(" %s %d (%d)", photos[p].name.c_str(), foundPerPhoto[p],
-                    trackabilityOf(book->targets[p].page));
+                    book->targets[p].trackability);
     std::printf(" (of %d)\n\n", kTrials * static_cast<int>(levels().size()));
 
     // The real photographed pair.

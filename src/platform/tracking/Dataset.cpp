@@ -313,7 +313,7 @@ ImageTarget makeImageTarget(std::string name, const cv::Mat& picture, float phys
                        extractPageFeatures(page),
                        {}};
     cv::imencode(".jpg", page, target.picture, {cv::IMWRITE_JPEG_QUALITY, kPictureQuality});
-    target.trackability = trackabilityOf(target.page);
+    target.trackability = trackabilityOf(page);
     return target;
 }
 
