@@ -17,9 +17,7 @@ trap cleanup EXIT
 
 # CPU seconds (user + system) of a process so far.
 cpu_of() {
-  local ticks
-  ticks=$(awk '{print $14 + $15}' "/proc/$1/stat")
-  echo "scale=4; $ticks / $(getconf CLK_TCK)" | bc
+  awk -v hz="$(getconf CLK_TCK)" '{print ($14 + $15) / hz}' "/proc/$1/stat"
 }
 
 # Share of a core that process $1 uses over $seconds, after it has settled.
@@ -29,7 +27,7 @@ idle_share() {
   before=$(cpu_of "$1")
   sleep "$seconds"
   after=$(cpu_of "$1")
-  printf '%.2f' "$(echo "scale=4; 100 * ($after - $before) / $seconds" | bc)"
+  awk -v a="$after" -v b="$before" -v s="$seconds" 'BEGIN {printf "%.2f", 100 * (a - b) / s}'
 }
 
 mkfifo "$work/display"
@@ -46,5 +44,5 @@ sleep $((seconds + 6)) &
 pids+=($!)
 peer=$(idle_share "${pids[-1]}")
 echo "idle in a menu under Xvfb: ${ours}% of a core over ${seconds} s; sleep ${peer}%"
-met=$(echo "$ours <= 3" | bc)
-echo "BENCH idle window (menu, Xvfb) | ${ours} % of a core | <= 3.00 % of a core | $([ "$met" = 1 ] && echo met || echo not met)"
+met=$(awk -v x="$ours" 'BEGIN {print (x <= 3) ? "met" : "not met"}')
+echo "BENCH idle window (menu, Xvfb) | ${ours} % of a core | <= 3.00 % of a core | $met"
