@@ -93,16 +93,18 @@ std::pair<std::size_t, std::size_t> childrenIn(const ScreenObject& o, const Affi
     const auto& rows = o.children();
     auto* list = o.getComponent<VerticalList>();
     if (!list || !list->enabled()) return {0, rows.size()};
-    const auto [low, high] =  // the clip's extent along the list's own y
+    const std::pair<float, float> extent =  // the clip's along the list's own y: low, high
         ySpan(toWorld.inverse(), cornersOf({clip.minX, clip.minY}, {clip.maxX, clip.maxY}));
     auto span = [](const std::shared_ptr<ScreenObject>& row) {
         const LocalRect r = LocalRect::of(*row);
         return ySpan(row->localMatrix(), cornersOf(r.min, r.max));
     };
-    auto begin = std::partition_point(rows.begin(), rows.end(),
-                                      [&](const auto& row) { return span(row).first >= high; });
-    auto end = std::partition_point(begin, rows.end(),
-                                    [&](const auto& row) { return span(row).second > low; });
+    auto begin = std::partition_point(rows.begin(), rows.end(), [&](const auto& row) {
+        return span(row).first >= extent.second;  // wholly above the clip
+    });
+    auto end = std::partition_point(begin, rows.end(), [&](const auto& row) {
+        return span(row).second > extent.first;  // reaches down into the clip or above it
+    });
     return {static_cast<std::size_t>(begin - rows.begin()),
             static_cast<std::size_t>(end - rows.begin())};
 }
