@@ -28,6 +28,7 @@
 #include "app/StoragePaths.h"
 #include "packages/DownLoadCtrl.h"
 #include "platform/engine/Engine.h"
+#include "platform/fetch/Fetch.h"
 #include "platform/storage/PreferenceStore.h"
 
 extern char** environ;
@@ -43,6 +44,7 @@ const fs::path kWork =
     ("brisklet-install-" + std::to_string(::getpid()));
 std::vector<std::uint8_t> archiveBytes;
 std::size_t entryCount = 0;
+std::string fileList;  // the package's packaged file list: every entry with its size
 std::map<std::string, double> secondsByCase;  // mean wall time of each case
 
 std::string entryData(std::mt19937_64& random, std::size_t size, bool text) {
@@ -84,6 +86,10 @@ void buildArchive() {
     }
     zip_close(archive);
     entryCount = entries.size();
+    nlohmann::json data = nlohmann::json::array();
+    for (const auto& [name, bytes] : entries)
+        data.push_back({{"name", name}, {"size", bytes.size()}});
+    fileList = nlohmann::json{{"data", data}}.dump();
     std::ifstream in(kArchive, std::ios::binary);
     archiveBytes.assign(std::istreambuf_iterator<char>(in), {});
 }
@@ -104,7 +110,11 @@ struct Installer {
     Installer() {
         Config config = Config::defaults();
         config.roots.dataRoot = (kWork / "data").string();
+        config.roots.assetRoot = (kWork / "assets").string();
+        fs::create_directories(kWork / "assets");
+        std::ofstream(kWork / "assets" / "bench.txt") << fileList;
         engine.addService(std::make_shared<Config>(config));
+        engine.addService(std::make_shared<FetchService>(log));
         engine.addService(
             std::make_shared<PreferenceStore>(paths::preferences(config.roots.dataRoot), log));
         engine.registerScene("bench", [this](Engine& e, const std::string&) {
@@ -118,6 +128,8 @@ struct Installer {
             e.addRoot(screen);
         });
         engine.startWithScene("bench");
+        ctrl->SetLesson(0);  // reads the packaged file list the install is checked against
+        engine.runFrames(2);
     }
 
     // True when every entry was written and the check after writing passed.
