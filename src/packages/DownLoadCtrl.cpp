@@ -19,7 +19,9 @@ namespace brisklet {
 
 namespace {
 
-constexpr std::size_t kCopyBufferBytes = 4096;
+// As large as the file writer's block, so that each step reads from the archive straight into
+// the buffer and writes it with one system call, copying nothing in between.
+constexpr std::size_t kCopyBufferBytes = PackageFileWriter::kBlockBytes;
 
 void setShown(const Ref<ScreenObject>& object, bool shown) {
     if (object) object->setShown(shown);
@@ -41,8 +43,8 @@ std::string tooLarge(const std::string& entryName, std::int64_t limit) {
 // copy failed half-way is removed: its length could match a file list while its content is
 // wrong.
 std::optional<std::string> copyEntry(ZipEntryReader& reader, const std::string& target,
-                                     const std::string& entryName, std::int64_t limit) {
-    std::vector<std::uint8_t> buffer(kCopyBufferBytes);
+                                     const std::string& entryName, std::int64_t limit,
+                                     std::span<std::uint8_t> buffer) {
     PackageFileWriter file(target);
     if (!file.status().ok()) return file.status().message();
     std::int64_t copied = 0;
@@ -50,7 +52,7 @@ std::optional<std::string> copyEntry(ZipEntryReader& reader, const std::string& 
         const std::size_t count = reader.read(buffer);
         if (count == 0) break;
         copied += static_cast<std::int64_t>(count);
-        if (copied <= limit) file.write({buffer.data(), count});
+        if (copied <= limit) file.write(buffer.first(count));
     }
     const files::Status written = file.close();
     if (written.ok() && reader.error().empty() && copied <= limit) return std::nullopt;
@@ -267,6 +269,7 @@ std::optional<std::string> DownLoadCtrl::extractEntries(ZipArchive& archive,
     if (const std::int64_t free = freeBytes(folder); free >= 0 && free < needed)
         return "not enough free space: the package needs " + std::to_string(needed) + " bytes, " +
                std::to_string(free) + " are free";
+    std::vector<std::uint8_t> buffer(kCopyBufferBytes);
     for (const ZipEntry& entry : archive.entries()) {
         if (entry.kind != ZipEntryKind::File) continue;
         if (auto refused = refusedEntryName(entry.name)) return refused;
@@ -279,7 +282,8 @@ std::optional<std::string> DownLoadCtrl::extractEntries(ZipArchive& archive,
                 return created.message();
         }
         const std::string target = outFolder + entry.name;
-        if (auto failed = copyEntry(*reading.reader, target, entry.name, limit)) return failed;
+        if (auto failed = copyEntry(*reading.reader, target, entry.name, limit, buffer))
+            return failed;
         const std::int64_t length = files::fileLength(target);
         budget.spend(length);
         MyFileList->data->push_back({entry.name, length});

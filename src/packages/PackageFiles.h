@@ -48,9 +48,9 @@ private:
 // parent folder); -1 when that cannot be told.
 std::int64_t freeBytes(const std::string& path);
 
-// A package file written from the start. Small writes are gathered into large blocks, so the
-// copy loop's 4096-byte steps cost a copy each instead of a system call. The first failure
-// sticks, as with files::FileWriter.
+// A package file written from the start. Small writes are gathered into large blocks, so they
+// cost a copy each instead of a system call; a block-sized write goes straight to the file.
+// The first failure sticks, as with files::FileWriter.
 class PackageFileWriter {
 public:
     static constexpr std::size_t kBlockBytes = 1 << 20;

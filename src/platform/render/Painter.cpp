@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <numbers>
 #include <opencv2/core/matx.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Widgets.h"
 #include "platform/log/Log.h"
+#include "platform/render/TextureFile.h"
 
 namespace brisklet {
 
@@ -457,17 +457,9 @@ TexturePtr Painter::iconFile(const std::string& name) {
     std::string path = m_options.assetRoot + "/icons/" + name + ".png";
     std::error_code ec;
     if (!m_options.assetRoot.empty() && std::filesystem::is_regular_file(path, ec)) {
-        cv::Mat picture = cv::imread(path, cv::IMREAD_UNCHANGED);
-        static const std::map<int, int> toRgba = {
-            {1, cv::COLOR_GRAY2RGBA}, {3, cv::COLOR_BGR2RGBA}, {4, cv::COLOR_BGRA2RGBA}};
-        if (picture.empty() || picture.depth() != CV_8U || !toRgba.count(picture.channels())) {
-            reportOnce("Drawing: cannot read the icon " + path + " (an 8-bit PNG is needed)");
-        } else {
-            cv::Mat rgba;
-            cv::cvtColor(picture, rgba, toRgba.at(picture.channels()));
-            texture = std::make_shared<Texture>(rgba.cols, rgba.rows, path);
-            std::copy(rgba.datastart, rgba.dataend, texture->rgba.begin());
-        }
+        TextureRead read = readTexture(path);
+        if (!read.texture) reportOnce("Drawing: cannot read the icon " + path + ": " + read.error);
+        texture = std::move(read.texture);
     }
     m_iconFiles[name] = texture;
     return texture;

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <opencv2/imgcodecs.hpp>
 
+#include "HostilePictures.h"
 #include "platform/engine/Layout.h"
 #include "platform/render/Fonts.h"
 #include "platform/render/Icons.h"
@@ -231,6 +233,30 @@ TEST_F(RenderTest, AnIconFileUnderTheAssetRootWinsOverTheBuiltInShape) {
     // The file is red all over, where the built-in triangle would leave the upper right empty.
     auto pixel = withAssets.pixel(540 + 90, 1920 - (960 + 90));
     EXPECT_TRUE(close(pixel, {255, 0, 0, 255}));
+    fs::remove_all(root);
+}
+
+TEST_F(RenderTest, AnIconFileThatIsRefusedIsReportedOnceAndTheBuiltInShapeDraws) {
+    namespace fs = std::filesystem;
+    fs::path root =
+        fs::temp_directory_path() / ("brisklet-bad-icons-" + std::to_string(::getpid()));
+    fs::create_directories(root / "icons");
+    const testing::PictureBytes huge = testing::pngClaiming(100000, 100000);
+    std::ofstream(root / "icons" / "play.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(huge.data()), std::streamsize(huge.size()));
+    ScreenSurface withAssets(log, {root.string()});
+    ScreenObject* canvas = addCanvas();
+    panel(*canvas, {0, 0}, {200, 200}, Color::white())->icon = "play";
+    ASSERT_TRUE(withAssets.draw(engine));
+    ASSERT_TRUE(withAssets.draw(engine));
+    const std::string path = (root / "icons" / "play.png").string();
+    const std::string line = "Drawing: cannot read the icon " + path + ": " + path +
+                             ": PNG: 100000x100000 is more than 40000000 pixels";
+    int lines = 0;
+    for (auto& e : log.entries()) lines += e.text == line ? 1 : 0;
+    EXPECT_EQ(lines, 1);
+    // The built-in triangle leaves the upper right of its box empty.
+    EXPECT_FALSE(close(withAssets.pixel(540 + 90, 1920 - (960 + 90)), {255, 0, 0, 255}));
     fs::remove_all(root);
 }
 
