@@ -64,15 +64,14 @@ std::int64_t freeBytes(const std::string& path) {
     return error ? -1 : static_cast<std::int64_t>(space.available);
 }
 
-PackageFileWriter::PackageFileWriter(std::string path) : m_file(std::move(path)) {
-    m_block.reserve(kBlockBytes);
-}
+PackageFileWriter::PackageFileWriter(std::string path) : m_file(std::move(path)) {}
 
 const files::Status& PackageFileWriter::write(std::span<const std::uint8_t> bytes) {
     if (m_block.size() + bytes.size() > kBlockBytes) flush();
     if (bytes.size() >= kBlockBytes) {
         m_file.write({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
     } else {
+        if (m_block.capacity() == 0) m_block.reserve(kBlockBytes);  // only once small writes come
         m_block.insert(m_block.end(), bytes.begin(), bytes.end());
     }
     return m_file.status();
