@@ -15,7 +15,7 @@ public:
     enum class AtEnd { Stop, Rewind };
 
     CaptureCamera(cv::VideoCapture capture, std::string what, AtEnd atEnd)
-        : m_capture(std::move(capture)), m_what(std::move(what)), m_atEnd(atEnd) {}
+        : m_capture(capture), m_what(std::move(what)), m_atEnd(atEnd) {}
 
     std::optional<cv::Mat> newestFrame() override {
         cv::Mat frame;
@@ -73,7 +73,7 @@ CameraOpen openVideo(const std::string& file) {
             !(capture.read(first) && capture.set(cv::CAP_PROP_POS_FRAMES, 0))) {
             return {nullptr, "cannot open " + file + " as a video: no frame decodes"};
         }
-        return opened(std::move(capture), "video " + file, CaptureCamera::AtEnd::Rewind);
+        return opened(capture, "video " + file, CaptureCamera::AtEnd::Rewind);
     } catch (const cv::Exception& e) {
         return {nullptr, "cannot open " + file + " as a video: " + e.what()};
     }
