@@ -70,7 +70,7 @@ public:
     void CloseDeleteUI();
     void CloseError();
     void IntoLesson();
-    bool CheckLesson();  // true: the selected package is not installed
+    bool CheckLesson();  // true: the selected package is not installed as its packaged list says
     void UnZipFile();
     void StopDownloading();
     void ExtractZipFile(std::span<const std::uint8_t> data, const std::string& outFolder);
@@ -88,6 +88,10 @@ private:
     void showDownloadFailure(std::string_view state);       // "Download error", "Install error"
     std::optional<std::string> extractEntries(ZipArchive& archive, const std::string& outFolder);
     void removePackageFolder(const std::string& folder);
+
+    // The selected package's packaged file list: what the installed check and the install hold
+    // the folder to, whatever MyFileList holds after an install.
+    std::optional<FileList> m_packagedList;
 };
 
 }  // namespace brisklet

@@ -192,6 +192,7 @@ frames 2
 
 TEST_F(PackageScreen, TheChinaServerIsUsedOnceChosenAndAWrongSizeShowsTheError) {
     writeBytes(root.path / "china" / "book2.zip", "12345");
+    writeBytes(assets() / "B2.txt", R"({"data":[{"name":"B2.xml","size":10}]})");
     startMenu();
     script(R"(frames 2
 tap Canvas/PackageScreen/ServerBtn

@@ -8,10 +8,10 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <set>
 
 #include "content/TargetKind.h"
+#include "platform/picture/Picture.h"
 #include "platform/tracking/Dataset.h"
 
 namespace brisklet::pack {
@@ -69,10 +69,9 @@ Dataset makeDataset(const PackOptions& options, const std::map<std::string, fs::
                     std::vector<std::string>& warnings) {
     Dataset dataset{options.name, {}};
     for (const auto& [page, picturePath] : pages) {
-        const cv::Mat picture = cv::imread(picturePath.string(), cv::IMREAD_COLOR);
-        if (picture.empty())
-            throw PackError("cannot read the page picture " + picturePath.string());
-        dataset.targets.push_back(makeImageTarget(page, picture, options.pageWidth));
+        const picture::Decoded read = picture::readFile(picturePath.string(), picture::Layout::Bgr);
+        if (read.image.empty()) throw PackError("cannot read the page picture " + read.error);
+        dataset.targets.push_back(makeImageTarget(page, read.image, options.pageWidth));
         const std::size_t features = dataset.targets.back().page.features.keypoints.size();
         if (features < kMinPageFeatures) {
             throw PackError("page " + page + " has too little texture to be recognised (" +

@@ -12,6 +12,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Widgets.h"
 #include "platform/log/Log.h"
+#include "platform/render/TextureFile.h"
 
 namespace brisklet {
 
