@@ -13,7 +13,6 @@
 #include <ctime>
 #include <filesystem>
 #include <opencv2/core/utility.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <sstream>
 
 #include "../tests/platform/video/TestMedia.h"
@@ -24,6 +23,7 @@
 #include "front/CameraSteps.h"
 #include "front/Script.h"
 #include "front/TrackedArView.h"
+#include "platform/picture/Picture.h"
 #include "platform/render/ScreenSurface.h"
 #include "platform/tracking/Synthetic.h"
 #include "platform/video/VideoPlayer.h"
@@ -64,7 +64,8 @@ void useOneCore() {
 bool installPackage(const fs::path& work, const fs::path& data) {
     const fs::path pages = work / "pages", out = work / "out", installed = data / kFolder;
     fs::create_directories(pages);
-    cv::imwrite((pages / (std::string(kPage) + ".png")).string(), drawSamplePage(31));
+    if (picture::writePng((pages / (std::string(kPage) + ".png")).string(), drawSamplePage(31)))
+        return false;
     const std::string video = (pages / (std::string(kPage) + ".mp4")).string();
     if (test::runProgram({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f",
                           "lavfi", "-i", "testsrc2=size=1280x720:rate=30:duration=20", "-c:v",
