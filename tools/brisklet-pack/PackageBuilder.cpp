@@ -78,11 +78,11 @@ Dataset makeDataset(const PackOptions& options, const std::map<std::string, fs::
                             std::to_string(features) + " features, at least " +
                             std::to_string(kMinPageFeatures) + " needed)");
         }
-        if (std::max(picture.cols, picture.rows) < kSmallPicture) {
-            warnings.push_back("page " + page + " has a small picture (" +
-                               std::to_string(picture.cols) + "x" + std::to_string(picture.rows) +
-                               "; at least " + std::to_string(kSmallPicture) +
-                               " pixels on its long side find it reliably)");
+        if (std::max(read.image.cols, read.image.rows) < kSmallPicture) {
+            warnings.push_back(
+                "page " + page + " has a small picture (" + std::to_string(read.image.cols) + "x" +
+                std::to_string(read.image.rows) + "; at least " + std::to_string(kSmallPicture) +
+                " pixels on its long side find it reliably)");
         }
         if (const int score = dataset.targets.back().trackability; score < kLowTrackability) {
             warnings.push_back("page " + page +
