@@ -24,7 +24,7 @@ App::App(Config config, Front front, Log& log)
     if (front == Front::Headless) e.setSettleBudget(std::chrono::milliseconds(250));
     e.addService(std::make_shared<AppState>());
     e.addService(std::make_shared<PreferenceStore>(paths::preferences(config.roots.dataRoot), log));
-    e.addService(std::make_shared<FetchService>(log));
+    e.addService(std::make_shared<FetchService>(log, config.fetch));
     e.addService(std::make_shared<VideoService>(log, config.roots.assetRoot));
     e.addService(std::make_shared<AudioService>(
         openAudioOutput(front == Front::Headless ? AudioMode::Silent : AudioMode::Device, log)));
