@@ -357,17 +357,19 @@ std::shared_ptr<Fetch> FetchService::post(std::string url, std::string body, Fet
 }
 
 void FetchService::pump(double) {
+    const std::size_t running = m_active.size();
     for (auto& fetch : std::exchange(m_queued, {})) {
         if (!fetch->isDone()) start(fetch);
     }
-    std::erase_if(m_active, [](const std::shared_ptr<Fetch>& fetch) {
+    const bool started = m_active.size() > running;
+    const auto cancelled = std::erase_if(m_active, [](const std::shared_ptr<Fetch>& fetch) {
         if (!fetch->isDone() && fetch.use_count() > 1) return false;
         fetch->cancel();  // cancelled by its owner, or abandoned by everyone
         return true;
     });
     for (auto& fetch : m_active) takeOver(*fetch);
     std::erase_if(m_active, [](const std::shared_ptr<Fetch>& fetch) { return fetch->isDone(); });
-    wakeWorker();  // new transfers, or cancelled ones to drop
+    if (started || cancelled > 0) wakeWorker();  // so an idle frame loop leaves it asleep
 }
 
 void FetchService::takeOver(Fetch& fetch) {
