@@ -1,5 +1,5 @@
 # Thin front door: the real work lives in CMake and scripts/.
-.PHONY: run test bench demo deps build release
+.PHONY: run test bench demo deps build release fuzz
 
 JOBS ?= $(shell nproc)
 
@@ -22,6 +22,11 @@ demo: release
 
 run: demo
 	scripts/run-demo build/release
+
+# Each fuzz target for FUZZ_SECONDS seconds (60 by default): make fuzz FUZZ_SECONDS=600
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/run-fuzz
 
 bench: release
 	scripts/run-bench build/release

@@ -13,18 +13,33 @@ bool usable(const ARQuestionContent& question) {
            });
 }
 
+ARPageLesson ARSceneContent::lessonOf(std::string_view page) const {
+    const auto own = std::find_if(pages.begin(), pages.end(),
+                                  [page](const ARPageContent& p) { return p.name == page; });
+    if (own == pages.end()) return {lessonFile, question};
+    return {own->lessonFile.value_or(lessonFile), own->question.value_or(question)};
+}
+
 ARSceneContent readARSceneContent(Log& log, const std::string& assetRoot,
                                   const std::string& folder) {
     const ContentFile file{"AR scene", assetRoot + "/ar/" + folder + ".json",
                            "the defaults are used", true};
     auto content = readContentFile<ARSceneContent>(log, file);
     if (!content) return {};
-    if (!usable(content->question)) {
-        reportContentProblem(log, {file.what, file.path, "the default question is used"},
-                             "the question needs two groups, each with its right option among "
-                             "its options");
-        content->question = {};
-    }
+    const auto checked = [&](std::optional<ARQuestionContent>& question, const std::string& whose,
+                             std::string_view fallback) {
+        if (!question || usable(*question)) return;
+        reportContentProblem(log, {file.what, file.path, fallback},
+                             whose +
+                                 " needs two groups, each with its right option among its "
+                                 "options");
+        question.reset();
+    };
+    std::optional<ARQuestionContent> book = content->question;
+    checked(book, "the question", "the default question is used");
+    content->question = book.value_or(ARQuestionContent{});
+    for (ARPageContent& page : content->pages)
+        checked(page.question, "the question of page " + page.name, "the book's question is used");
     return *content;
 }
 

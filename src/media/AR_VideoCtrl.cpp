@@ -1,6 +1,7 @@
 #include "media/AR_VideoCtrl.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/AppState.h"
 #include "app/SceneNames.h"
@@ -13,10 +14,6 @@ namespace brisklet {
 namespace {
 
 constexpr float kHiddenButtonScale = 0.00001f;  // also marks the full-screen layout
-constexpr Vec2 kFullScreenVideo{0, -80};
-constexpr Vec2 kCameraHintFullScreenVideo{0, 20};
-constexpr float kFullScreenVideoHeight = 1410;
-constexpr float kFullScreenVideoScale = 1 / 1.1f;
 constexpr Vec2 kFullScreenControls{-415, -460};
 constexpr float kFullScreenControlsScale = 1.2f;
 
@@ -96,10 +93,13 @@ void AR_VideoCtrl::showCaption() {
 }
 
 void AR_VideoCtrl::onLateFrame() {
-    // With no duration yet the bar stays at the start rather than taking 0 / 0.
+    // With no duration yet the bar stays at the start rather than taking 0 / 0. The seek bar's
+    // thumb follows too, without seeking.
     if (Scrollbar* bar = widget<Scrollbar>(Timeline)) {
         const float time = engine().require<AppState>().AR_VideoCtrl.videoTime;
         bar->setValue(videoDuration > 0 ? time / videoDuration : 0);
+        if (Scrollbar* seek = widget<Scrollbar>(TimelineCtrl))
+            seek->setValueWithoutNotify(bar->value());
     }
 }
 
@@ -156,15 +156,22 @@ void AR_VideoCtrl::fullScreen() {
         leaveFullScreen();
 }
 
+// The video fills the turned screen: as high as the screen's area and as wide as that area
+// becomes once the screen turns (it turns at the start of the next frame, so the upright
+// pixels are read here). The controls and the caption lie over its lower edge.
 void AR_VideoCtrl::enterFullScreen() {
-    // The screen turns at the start of the next frame, so this is still the upright size.
-    const float aspect =
-        static_cast<float>(engine().screenHeight()) / static_cast<float>(engine().screenWidth());
+    if (UIVideo && UIVideo->hasRect() && UICtrlRoot && UICtrlRoot->hasRect())
+        m_normalPlacement =
+            Placement{UIVideo->anchoredPosition(), UIVideo->size(), UICtrlRoot->anchoredPosition(),
+                      UIVideo->localScale(), UICtrlRoot->localScale()};
     scale(UIHideButton, kHiddenButtonScale);
-    placeRect(UIVideo, kFullScreenVideo);
-    if (engine().sceneName() == scenes::kCameraHint) placeRect(UIVideo, kCameraHintFullScreenVideo);
-    sizeRect(UIVideo, {aspect * 1400 + 30, kFullScreenVideoHeight});
-    scale(UIVideo, kFullScreenVideoScale);
+    if (ScreenObject* area = UIVideo ? UIVideo->parent() : nullptr; area && area->hasRect()) {
+        const float turnedAspect = static_cast<float>(engine().screenHeight()) /
+                                   static_cast<float>(engine().screenWidth());
+        placeRect(UIVideo, {0, 0});
+        sizeRect(UIVideo, {area->size().y * turnedAspect, area->size().y});
+        scale(UIVideo, 1);
+    }
     placeRect(UICtrlRoot, kFullScreenControls);
     scale(UICtrlRoot, kFullScreenControlsScale);
     engine().setOrientation(Orientation::LandscapeLeft);
@@ -174,11 +181,13 @@ void AR_VideoCtrl::enterFullScreen() {
 void AR_VideoCtrl::leaveFullScreen() {
     engine().setOrientation(Orientation::Portrait);
     scale(UIHideButton, 1);
-    placeRect(UIVideo, kVideoAfterFullScreen);
-    sizeRect(UIVideo, kVideoSizeAfterFullScreen);
-    scale(UIVideo, 1);
-    placeRect(UICtrlRoot, kControlsAfterFullScreen);
-    scale(UICtrlRoot, 1);
+    if (const auto normal = std::exchange(m_normalPlacement, std::nullopt)) {
+        placeRect(UIVideo, normal->videoPosition);
+        sizeRect(UIVideo, normal->videoSize);
+        if (UIVideo) UIVideo->setLocalScale(normal->videoScale);
+        placeRect(UICtrlRoot, normal->controlsPosition);
+        if (UICtrlRoot) UICtrlRoot->setLocalScale(normal->controlsScale);
+    }
     isFullscreen = false;
 }
 

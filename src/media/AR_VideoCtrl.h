@@ -2,9 +2,11 @@
 // The lesson video screen's controller: publishes the player's position for the sentence rows
 // (AppState AR_VideoCtrl.videoTime), pauses at the sentence end a row armed (stopTime), cycles
 // the caption mode (substate), shows the full-screen caption a row wrote (fullScreenSub), hides
-// and shows the video area, and switches to and from the landscape full-screen layout. It
+// and shows the video area, and switches to and from the landscape full-screen layout, which
+// fills the turned screen with the video and gives every object back its place on leaving. It
 // controls the player it is given; someone else loads the file.
 
+#include <optional>
 #include <string_view>
 
 #include "platform/engine/Component.h"
@@ -26,10 +28,7 @@ public:
     };
     static constexpr AreaLayout kVideoShown{{0, 430}, {-350, 220}, {0, 130}, {700, 760}};
     static constexpr AreaLayout kVideoHidden{{0, 840}, {-350, 630}, {0, 540}, {700, 1170}};
-    // Where leaving full screen puts the video area and the controls.
-    static constexpr Vec2 kVideoAfterFullScreen{0, 251.5f};
-    static constexpr Vec2 kVideoSizeAfterFullScreen{720, 440};
-    static constexpr Vec2 kControlsAfterFullScreen{-350, 120};
+    static constexpr Vec2 kVideoSize{720, 440};
 
     Ref<VideoPlayer> scrMedia;
     bool m_bFinish = false;
@@ -64,11 +63,19 @@ public:
     void fields(Fields& f) override;
 
 private:
+    // Where the video area and the controls were before full screen, given back on leaving.
+    struct Placement {
+        Vec2 videoPosition, videoSize, controlsPosition;
+        Vec3 videoScale, controlsScale;
+    };
+
     Routine Resetbar();
     void showCaption();
     void enterFullScreen();
     void leaveFullScreen();
     void play();  // asks the player to play when it can take the request
+
+    std::optional<Placement> m_normalPlacement;
 };
 
 }  // namespace brisklet

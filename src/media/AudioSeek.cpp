@@ -19,7 +19,8 @@ void AudioSeek::seekTime() {
 void AudioSeek::onLateFrame() {
     AudioRoot* ctrl = audioCtrl.get();
     if (!ctrl || !ctrl->source || !ctrl->source->clip()) return;
-    showProgress(Timeline.get(), Playbar.get(), ctrl->audioTime / ctrl->audioDuration);
+    showProgress(Timeline.get(), Playbar.get(), TimelineCtrl.get(),
+                 ctrl->audioTime / ctrl->audioDuration);
 }
 
 void AudioSeek::fields(Fields& f) {

@@ -13,7 +13,7 @@ void VideoPlay::onFrame() {
     VideoState s = ctrl->scrMedia->state();
     if (s == VideoState::Playing)
         showIcon(PlayVideoBtn.get(), PauseBtn);
-    else if (s == VideoState::Paused)
+    else if (s == VideoState::Paused || s == VideoState::End)  // a finished video can be replayed
         showIcon(PlayVideoBtn.get(), PlayBtn);
 }
 
@@ -24,9 +24,9 @@ void VideoPlay::playVideo() {
     if (player->state() == VideoState::Playing) {
         ctrl->stopTime = 0;
         player->pause();
-    } else if (player->state() == VideoState::Paused) {
+    } else if (player->state() == VideoState::Paused || player->state() == VideoState::End) {
         ctrl->stopTime = 0;
-        player->play();  // resuming a paused player cannot fail
+        player->play();  // resumes a paused video, starts a finished one from the beginning
     }
 }
 

@@ -7,13 +7,17 @@ float scrollbarValue(ScreenObject* object) {
     return bar ? bar->value() : 0.0f;
 }
 
-void showProgress(ScreenObject* timeline, ScreenObject* playbar, float fraction) {
+void showProgress(ScreenObject* timeline, ScreenObject* playbar, ScreenObject* thumb,
+                  float fraction) {
     auto* bar = timeline ? timeline->getComponent<Scrollbar>() : nullptr;
     if (!bar) return;
     bar->setValue(fraction);
     float v = bar->value();
     if (playbar && playbar->hasRect() && timeline->hasRect())
         playbar->setSize({v * timeline->size().x, playbar->size().y});
+    // Without notifying: only the learner's own moves of the thumb seek.
+    if (auto* seek = thumb ? thumb->getComponent<Scrollbar>() : nullptr)
+        seek->setValueWithoutNotify(v);
 }
 
 void VideoSeek::seekTime() {
@@ -29,7 +33,8 @@ void VideoSeek::seekTime() {
 void VideoSeek::onLateFrame() {
     VideoRoot* ctrl = videoCtrl.get();
     if (!ctrl || !ctrl->isVideoLoad) return;
-    showProgress(Timeline.get(), Playbar.get(), ctrl->videoTime / ctrl->videoDuration);
+    showProgress(Timeline.get(), Playbar.get(), TimelineCtrl.get(),
+                 ctrl->videoTime / ctrl->videoDuration);
 }
 
 void VideoSeek::fields(Fields& f) {

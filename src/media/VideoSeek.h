@@ -1,6 +1,6 @@
 #pragma once
 // The video overlay player's seek bar: the bar the learner drags, and the progress bar with
-// its fill.
+// its fill; every frame both follow the player.
 
 #include "media/VideoRoot.h"
 
@@ -20,8 +20,10 @@ public:
     void fields(Fields& f) override;
 };
 
-// Sets `timeline`'s scroll bar to fraction and sizes `playbar` to the part it fills.
-void showProgress(ScreenObject* timeline, ScreenObject* playbar, float fraction);
+// Sets `timeline`'s scroll bar to fraction, sizes `playbar` to the part it fills and puts the
+// seek bar `thumb` at the same place, so it follows the player between the learner's moves.
+void showProgress(ScreenObject* timeline, ScreenObject* playbar, ScreenObject* thumb,
+                  float fraction);
 // The value of an object's scroll bar, 0 when it has none.
 float scrollbarValue(ScreenObject* object);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,20 +33,79 @@
 
 namespace brisklet {
 
+// Which lesson panel and practice question the AR view offers: those of the page that last
+// opened its media (ARViewCamera's current media surface), or the book's for a page with none
+// of its own. They change only while the view is uncovered, and only the page's panel is shown,
+// so only its rows follow the shared player and write the full-screen caption.
+class PageLessons : public ComponentOf<PageLessons> {
+public:
+    static constexpr std::string_view kTypeName = "PageLessons";
+
+    struct Page {
+        std::string name;  // empty: the book's
+        Ref<ScreenObject> lesson;
+        Ref<ScreenObject> question;
+    };
+
+    Ref<ARViewCamera> view;
+    Ref<ARViewUI> ui;
+    std::vector<Page> pages;  // the book's first
+    std::string current;      // the page whose lesson is offered; empty: none opened yet
+
+    void onFrame() override {
+        if (!view || !ui || pages.empty() || engine().require<AppState>().ARViewUI.UIAniLock)
+            return;
+        const std::string name = pageOf(view->AllARMovie.empty() ? nullptr : view->AllARMovie[0]);
+        if (name == current) return;
+        current = name;
+        const Page& page = chosen();
+        for (const Page& p : pages)
+            if (p.lesson) p.lesson->setShown(p.lesson.get() == page.lesson.get());
+        ui->NowLesson = page.lesson;
+    }
+
+    ScreenObject* question() const { return pages.empty() ? nullptr : chosen().question.get(); }
+
+    void fields(Fields& f) override {
+        f.ref("view", view);
+        f.ref("ui", ui);
+        f.value("current", current);
+    }
+
+private:
+    static std::string pageOf(const Ref<ScreenObject>& surface) {
+        const auto* media = surface ? surface->getComponent<AR_Camera_temp>() : nullptr;
+        return media ? std::filesystem::path(media->LessonName).stem().string() : std::string();
+    }
+    const Page& chosen() const {
+        const auto own = std::find_if(pages.begin(), pages.end(),
+                                      [this](const Page& p) { return p.name == current; });
+        return own != pages.end() ? *own : pages.front();
+    }
+};
+
 namespace {
 
 constexpr int kLessonBarOrder = 5;  // over the camera picture, under the overlay
 constexpr int kViewOrder = 10;
 constexpr int kQuestionOrder = 20;
-// The lesson panel's slot: centred in it the panel is off screen, and at ARViewUI::kLessonPlace
-// it covers the screen.
+// The lesson panel's slot: the screen's size, shifted so that centred in it the panel is off
+// screen, and at ARViewUI::kLessonPlace it covers the screen, upright or turned.
 constexpr Vec2 kLessonSlot{-ARViewUI::kLessonPlace.x, -ARViewUI::kLessonPlace.y};
 constexpr Color kOptionColor = Color::fromBytes(216, 236, 234);
 
 // --- pieces ---
 
-// Uncovers the AR view and puts the lesson panel back off screen, in its slot.
+AR_VideoCtrl* lessonController(const ARViewUI& view) {
+    ScreenObject* screen =
+        view.NowLesson ? view.NowLesson->findChild("LessonVideoScreen") : nullptr;
+    return screen ? screen->getComponent<AR_VideoCtrl>() : nullptr;
+}
+
+// Uncovers the AR view and puts the lesson panel back off screen, in its slot, upright.
 void uncoverView(ARViewUI& view) {
+    if (AR_VideoCtrl* lesson = lessonController(view); lesson && lesson->isFullscreen)
+        lesson->fullScreen();
     view.closeQuestion();
     if (view.NowLesson && view.NowLesson->hasRect()) view.NowLesson->setAnchoredPosition({0, 0});
 }
@@ -65,10 +125,11 @@ Binding uncoverBinding(ARViewUI* view) {
     return b;
 }
 
-Binding callQuestionBinding(ARViewUI* view, ScreenObject* question) {
-    return {"ARViewUI.callQuestion", question->name(), Ref<Component>(view),
-            [q = Ref<ScreenObject>(question)](Component& t, Component&) {
-                static_cast<ARViewUI&>(t).callQuestion(q.get());
+// Calls the question of the page whose lesson is offered at the moment of the tap.
+Binding callQuestionBinding(ARViewUI* view, PageLessons* pages) {
+    return {"ARViewUI.callQuestion", "Question", Ref<Component>(view),
+            [p = Ref<PageLessons>(pages)](Component& t, Component&) {
+                if (p) static_cast<ARViewUI&>(t).callQuestion(p->question());
             }};
 }
 
@@ -185,13 +246,32 @@ void addLockButton(ScreenObject& canvas, ARPlayerLock& lock, bool locked) {
     lock.ARPlayerLockBtn = button->getComponent<Button>();
 }
 
-void addLessonPanel(ScreenObject& canvas, ARSceneView& ar, const std::string& lessonFile) {
-    ScreenObject* slot = ui::node(canvas, "LessonSlot", kLessonSlot, {1080, 1920});
-    ScreenObject* lesson = ui::node(*slot, "NowLesson", {0, 0}, {1080, 1920});
+ScreenObject* addLessonPanel(ScreenObject& slot, const ARSceneView& ar, const std::string& name,
+                             const std::string& lessonFile) {
+    ScreenObject* lesson = ui::fill(slot, name);
     LessonVideoScreen screen = buildLessonVideoScreen(*lesson, lessonFile, ar.player);
     if (ScreenObject* video = screen.controller->UIVideo.get())
         video->addComponent<PlayerPicture>()->scrMedia = ar.player;
-    ar.ui->NowLesson = lesson;
+    return lesson;
+}
+
+// The book's lesson panel, shown, and one hidden panel per page with a lesson file of its own.
+void addLessonPanels(ScreenObject& canvas, ARSceneView& ar, const ARSceneContent& content,
+                     PageLessons& pages) {
+    ScreenObject* slot = ui::fill(canvas, "LessonSlot");
+    slot->setAnchoredPosition(kLessonSlot);
+    ScreenObject* book = addLessonPanel(*slot, ar, "NowLesson", content.lessonFile);
+    pages.pages.push_back({"", book, nullptr});
+    for (const ARPageContent& page : content.pages) {
+        const std::string file = content.lessonOf(page.name).lessonFile;
+        ScreenObject* own = book;
+        if (file != content.lessonFile) {
+            own = addLessonPanel(*slot, ar, "NowLesson-" + page.name, file);
+            own->hide();
+        }
+        pages.pages.push_back({page.name, own, nullptr});
+    }
+    ar.ui->NowLesson = book;
 }
 
 // The screen layer: overlays, lock, view buttons, the lesson panel.
@@ -220,7 +300,11 @@ std::shared_ptr<ScreenObject> buildView(Engine& e, ARSceneView& ar, const ARScen
     addLockButton(*canvas, *lock, e.require<AppState>().ARViewUI.UIARPlayerLock);
     ui::backButton(*canvas, "Return", "Back",
                    bindOp(menu, "alpha_menu.btn_return", &alpha_menu::btn_return));
-    addLessonPanel(*canvas, ar, content.lessonFile);
+    auto* pages = canvas->addComponent<PageLessons>();
+    pages->view = ar.view;
+    pages->ui = ar.ui;
+    addLessonPanels(*canvas, ar, content, *pages);
+    ar.pages = pages;
     ScreenObject* back = ui::backButton(*canvas, "BackAR", "Camera", uncoverBinding(ar.ui),
                                         ui::layout::kHeaderRight);
     back->hide();
@@ -229,13 +313,12 @@ std::shared_ptr<ScreenObject> buildView(Engine& e, ARSceneView& ar, const ARScen
 }
 
 // The lesson bar shown while a page plays: lesson, question and the lesson's cloud button.
-void buildLessonBar(ScreenObject& templates, const ARSceneView& ar, ScreenObject& question,
-                    const std::string& lessonId) {
+void buildLessonBar(ScreenObject& templates, const ARSceneView& ar, const std::string& lessonId) {
     auto bar = templates.addChild(ui::canvas("LessonUI", kLessonBarOrder));
     ui::button(*bar, "Lesson", "Lesson", {410, 420}, {220, 100},
                bindOp(ar.ui, "ARViewUI.callLesson", &ARViewUI::callLesson));
     ui::button(*bar, "Question", "Practice", {410, 300}, {220, 100},
-               callQuestionBinding(ar.ui, &question));
+               callQuestionBinding(ar.ui, ar.pages));
     ScreenObject* button = ui::button(*bar, "LessonCloudBtn", "", {410, 180}, {220, 100}, {});
     button->getComponent<Image>()->icon = "cloud";
     auto* cloud = button->addComponent<CallTargetCloud>();
@@ -344,13 +427,27 @@ ARViewPieces buildARView(Engine& e, const ARSceneContent& content, const std::st
     auto playerObject = ScreenObject::create("ARVideoPlayer");
     ar.player = playerObject->addComponent<VideoPlayer>();
     e.addRoot(playerObject);
-    ar.audioHint = iconPicture("audio", 128, ui::style::kAccent, Color::white());
+    IconSet icons(e.log(), iconFolder(e.require<Config>().roots.assetRoot));
+    ar.audioHint = iconPicture(icons, "audio", 512, ui::style::kAccent, Color::white());
 
     pieces.view = buildView(e, ar, content);
     pieces.templates = ScreenObject::create("Templates");
     pieces.templates->hide();  // the templates never run; their copies do
-    ScreenObject* question = buildQuestion(*pieces.templates, ar, content.question);
-    buildLessonBar(*pieces.templates, ar, *question, lessonId);
+    // The book's question, then one per page with a question of its own, each in its own
+    // folder, so that every copy is called "Question".
+    ar.pages->pages.front().question = buildQuestion(*pieces.templates, ar, content.question);
+    for (PageLessons::Page& page : ar.pages->pages) {
+        if (page.name.empty()) continue;
+        const auto own =
+            std::find_if(content.pages.begin(), content.pages.end(),
+                         [&page](const ARPageContent& p) { return p.name == page.name; });
+        page.question =
+            own->question
+                ? buildQuestion(*pieces.templates->addChild(ScreenObject::create(page.name)), ar,
+                                *own->question)
+                : ar.pages->pages.front().question;
+    }
+    buildLessonBar(*pieces.templates, ar, lessonId);
     pieces.lessonBar = pieces.templates->findChild("LessonUI");
     pieces.movie = buildMovieTemplate(*pieces.templates, ar, *pieces.lessonBar);
     return pieces;

@@ -7,7 +7,10 @@
 //                                             asset root; empty: the application's own lesson)
 //    "lessonId": "12",                        the lesson cloud button's `nowID` (default: folder)
 //    "question": {"title": "...",             the practice question: exactly two groups, A, B
-//                 "groups": [{"prompt": "...", "options": ["...", ...], "right": 0}, {...}]}}
+//                 "groups": [{"prompt": "...", "options": ["...", ...], "right": 0}, {...}]},
+//    "pages": [{"name": "P0103", "lessonFile": "...", "question": {...}}, ...]}
+//                                             a page's own lesson and question (default: the
+//                                             book's, above)
 //
 // Object paths (top level first, in creation order):
 //   ARCamera                      the AR camera object: the camera picture is drawn behind it
@@ -19,9 +22,11 @@
 //                                 Question (the question panel: Panel/QuestionCtrl, groups
 //                                 Panel/QuestionOneAnsA and Panel/QuestionOneAnsB with options
 //                                 Option0.. each holding Text and Mark, AnswerShell, AnsHint,
-//                                 Send, Finish, Retry, Close)
+//                                 Send, Finish, Retry, Close); <page>/Question for each page
+//                                 with a question of its own
 //   DataSetLoader                 DynamicDataSetLoader
-//   ARView                        canvas: alpha_menu, ARViewUI, ARCameraFocus, ARPlayerLock
+//   ARView                        canvas: alpha_menu, ARViewUI, ARCameraFocus, ARPlayerLock,
+//                                 PageLessons (the current page's lesson panel and question)
 //     Players                     VideoRoot, VideoPlay, VideoSeek, AudioRoot, AudioSource,
 //                                 AudioPlay, AudioSeek
 //     ARViewCamera                ARViewCamera and its own image (a camera sign)
@@ -31,10 +36,13 @@
 //     AudioPlayerRoot             the audio overlay, the same children
 //     Lock                        the player lock button (ARPlayerLockBtn)
 //     Return                      alpha_menu.btn_return
-//     LessonSlot/NowLesson        the lesson panel (a lesson video screen on the shared player),
-//                                 off screen until ARViewUI.callLesson places it
+//     LessonSlot/NowLesson        the book's lesson panel (a lesson video screen on the shared
+//                                 player), the screen's size upright or turned, off screen
+//                                 until ARViewUI.callLesson places it
+//     LessonSlot/NowLesson-<page> the lesson panel of a page with a lesson file of its own,
+//                                 shown instead of the book's while that page is current
 //     BackAR                      uncovers the view (ARViewUI.closeQuestion) and puts the lesson
-//                                 panel back off screen
+//                                 panel back off screen, leaving full screen first
 
 #include <memory>
 #include <string>
@@ -51,6 +59,7 @@ class VideoRoot;
 class AudioRoot;
 class ARViewCamera;
 class ARViewUI;
+class PageLessons;
 
 void registerARScene(Engine& engine);
 
@@ -62,6 +71,7 @@ struct ARSceneView {
     AudioRoot* audio = nullptr;
     ARViewCamera* view = nullptr;
     ARViewUI* ui = nullptr;
+    PageLessons* pages = nullptr;  // the lesson panel and question of the current page
     TexturePtr audioHint;
 };
 

@@ -94,10 +94,9 @@ videoInfo* buildSentenceList(ScreenObject& screen, AR_VideoCtrl& ctrl, const std
     return list;
 }
 
-// The video area starts at the size that leaving full screen gives it back.
 VideoPlayer* buildVideoArea(ScreenObject& screen, AR_VideoCtrl& ctrl, VideoPlayer* given) {
-    ScreenObject* video = ui::node(screen, "UIVideo", AR_VideoCtrl::kVideoShown.video,
-                                   AR_VideoCtrl::kVideoSizeAfterFullScreen);
+    ScreenObject* video =
+        ui::node(screen, "UIVideo", AR_VideoCtrl::kVideoShown.video, AR_VideoCtrl::kVideoSize);
     video->addComponent<RawImage>();
     VideoPlayer* player = given;
     if (!player) {

@@ -1,13 +1,14 @@
 // "preview2_title": the logo, the login form, the forgot-password panel, the timed result
-// panels and the start-load line that the intro shows after a moment; and the debug panel.
+// panels, the "Continue without logging in" control and the start-load line it shows; and the
+// debug panel.
 
 #include "app/Config.h"
 #include "app/SceneNames.h"
 #include "scenes/ShellScreens.h"
 #include "scenes/UiKit.h"
+#include "shell/ContinueWithoutLogin.h"
 #include "shell/DebugMsgUI.h"
 #include "shell/LoginUI.h"
-#include "shell/TitleIntro.h"
 
 namespace brisklet {
 
@@ -66,7 +67,7 @@ void addDebugPanel(Engine& engine) {
 void buildTitleScene(Engine& engine) {
     auto root = canvas("Canvas");
     auto* login = root->addComponent<LoginUI>();
-    auto* intro = root->addComponent<TitleIntro>();
+    auto* guest = root->addComponent<ContinueWithoutLogin>();
     fill(*root, "Background")->addComponent<Image>()->color = style::kBackground;
 
     label(*root, "Logo", "Brisklet AR", {0, 640}, {900, 140}, style::kTitleSize, style::kAccent)
@@ -80,11 +81,15 @@ void buildTitleScene(Engine& engine) {
     addLoginForm(*root, *login);
     login->ForgotPwUI = addForgotPanel(*root, *login);
 
-    ScreenObject* startLoad = label(*root, "StartLoad", "Opening the menu…", {0, -820}, {900, 80},
+    // Below the forgot-password panel, so the panel never covers it.
+    button(*root, "ContinueBtn", "Continue without logging in", {0, -780}, {700, 80},
+           bindOp(guest, "ContinueWithoutLogin.choose", &ContinueWithoutLogin::choose),
+           style::kBackground, style::kAccent);
+    ScreenObject* startLoad = label(*root, "StartLoad", "Opening the menu…", {0, -880}, {900, 80},
                                     style::kSmallSize, style::kMuted);
     startLoad->hide();
     login->StartLoad = startLoad;
-    intro->StartLoad = startLoad;
+    guest->StartLoad = startLoad;
 
     login->nowLoginBG = messagePanel(*root, "NowLogin", "Logging in…");
     login->LoginSuccessBG =

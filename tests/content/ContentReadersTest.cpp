@@ -190,6 +190,31 @@ TEST_F(ContentReaders, GoodFilesGiveTheirValues) {
     EXPECT_TRUE(log.entries().empty());
 }
 
+// A page shows what it names of its own and the book's for the rest; an unusable page question
+// is logged and gives way to the book's.
+TEST_F(ContentReaders, EachPageHasItsOwnLessonAndQuestionOrTheBooks) {
+    write("ar/unit1.json", R"({"lessonFile": "book.json",
+        "question": {"title": "Book", "groups": [{"options": ["a"]}, {"options": ["b"]}]},
+        "pages": [{"name": "P1", "lessonFile": "p1.json",
+                   "question": {"title": "Page 1", "groups": [{"options": ["c"]}, {"options": ["d"]}]}},
+                  {"name": "P2", "question": {"title": "Page 2"}},
+                  {"name": "P3", "question": {"title": "Broken", "groups": [{"options": []}]}},
+                  {"name": "P4", "lessonFile": "p4.json"}]})");
+    const ARSceneContent content = readARSceneContent(log, assets(), "unit1");
+    const std::pair<const char*, std::string> expected[] = {{"P1", "p1.json Page 1"},
+                                                            {"P2", "book.json Page 2"},
+                                                            {"P3", "book.json Book"},
+                                                            {"P4", "p4.json Book"},
+                                                            {"P9", "book.json Book"}};
+    for (const auto& [page, shows] : expected) {
+        const ARPageLesson lesson = content.lessonOf(page);
+        EXPECT_EQ(lesson.lessonFile + " " + lesson.question.title, shows) << page;
+    }
+    EXPECT_TRUE(log.contains("the question of page P3 needs two groups"));
+    EXPECT_TRUE(log.contains("the book's question is used"));
+    EXPECT_EQ(log.entries().size(), 1u);
+}
+
 TEST_F(ContentReaders, CatalogueEntriesBindFloatsAndWrongEntriesAreLeftOut) {
     write("catalogues/v1a.json", R"({"packages": [
         {"name": "Good", "folder": "G", "zipFile": "g", "zipSize": 9000000000, "sizeMB": 0.19},

@@ -6,12 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "app/SceneNames.h"
 #include "ar/AR_Camera_temp.h"
 #include "front/CameraSteps.h"
 #include "integration/ARPackage.h"
 #include "integration/ShellApp.h"
 #include "lesson/QuestionCtrl.h"
+#include "media/AR_VideoCtrl.h"
 
 namespace brisklet::test {
 namespace {
@@ -31,7 +36,9 @@ struct ArScene : ::testing::Test {
     fs::path folder = freshFolder("ar-scene");
     ShellApp app{folder};
 
-    ArScene() {
+    // `prepare` writes content under the asset root before the scene starts.
+    explicit ArScene(const std::function<void(const fs::path& assets)>& prepare = {}) {
+        if (prepare) prepare(folder / "assets");
         fs::copy(packedPackage(), folder / "data" / kFolder, fs::copy_options::recursive);
         app.state().alpha_menu.ARName = kFolder;
         app.start(scenes::packageScene(kFolder));
@@ -122,6 +129,89 @@ TEST_F(ArScene, TheLessonPanelCoversTheViewAndKeepsTheSoundGoing) {
     EXPECT_EQ(find("ARView/LessonSlot/NowLesson")->anchoredPosition(), (Vec2{0, 0}));
     EXPECT_FALSE(sound().isPlaying());  // uncovered, the page out of view closes
     EXPECT_FALSE(find("LessonUI"));
+}
+
+// Full screen from a video page's lesson panel: the panel, its video and its controls fill the
+// turned screen; leaving it, every object is back; the camera button turns the screen upright.
+TEST_F(ArScene, FullScreenFromTheLessonPanelShowsTheWholeVideoAndLetsGo) {
+    const std::string screen = "ARView/LessonSlot/NowLesson/LessonVideoScreen";
+    run("camera page P0001v1\nframes 20\ntap LessonUI/Lesson\nframes 2\n");
+    const auto placements = [&] {
+        std::vector<std::pair<Vec3, Vec2>> out;
+        for (const char* o : {"", "/UIVideo", "/UICtrlRoot", "/UICtrlRoot/FullScreen",
+                              "/UILessonField", "/SubtitleBG"})
+            out.emplace_back(find(screen + o)->position(), find(screen + o)->size());
+        return out;
+    };
+    const auto upright = placements();
+
+    run("press AR_VideoCtrl.fullScreen\nframes 2\n");
+    ASSERT_EQ(app.engine().screenWidth(), 1920);
+    ScreenObject* root = find(screen);
+    const float scale = root->localScale().x;
+    EXPECT_NEAR(root->size().y * scale, 1080, 0.5f);
+    EXPECT_NEAR(root->size().x * scale, 1920, 0.5f);
+    EXPECT_NEAR(root->position().x, 960, 0.5f);
+    EXPECT_NEAR(root->position().y, 540, 0.5f);
+    EXPECT_EQ(find(screen + "/UIVideo")->size(), root->size());
+    EXPECT_EQ(find(screen + "/UIVideo")->position(), root->position());
+    for (const char* control : {"/UICtrlRoot/Play", "/UICtrlRoot/FullScreen", "/SubtitleBG"}) {
+        const Vec3 at = find(screen + control)->position();
+        EXPECT_TRUE(at.x > 0 && at.x < 1920 && at.y > 0 && at.y < 1080) << control;
+    }
+
+    run("press AR_VideoCtrl.fullScreen\nframes 2\n");
+    EXPECT_EQ(app.engine().screenWidth(), 1080);
+    EXPECT_EQ(placements(), upright);
+
+    run("press AR_VideoCtrl.fullScreen\nframes 2\ntap ARView/BackAR\nframes 2\n");
+    EXPECT_EQ(app.engine().orientation(), Orientation::Portrait);
+    EXPECT_TRUE(shown("ARCamera"));
+    EXPECT_FALSE(find(screen)->getComponent<AR_VideoCtrl>()->isFullscreen);
+}
+
+// A page with a lesson and question of its own shows them; a page without shows the book's.
+constexpr const char* kPagesContent = R"({
+    "lessonFile": "lessons/book.json",
+    "question": {"title": "Book question", "groups": [{"prompt": "A", "options": ["a"], "right": 0},
+                                                      {"prompt": "B", "options": ["b"], "right": 0}]},
+    "pages": [{"name": "P0001v1", "lessonFile": "lessons/P0001v1.json",
+               "question": {"title": "Page question",
+                            "groups": [{"prompt": "A", "options": ["x", "y"], "right": 1},
+                                       {"prompt": "B", "options": ["z"], "right": 0}]}}]})";
+
+std::string lessonWith(const std::string& sentence) {
+    return R"({"Id": "l", "Modules": [{"Sentences": [{"Id": 1, "TextEn": ")" + sentence +
+           R"(", "TextCht": "", "MtcBegin": 100, "MtcEnd": 9000}]}]})";
+}
+
+struct ArScenePages : ArScene {
+    ArScenePages()
+        : ArScene([](const fs::path& assets) {
+              writeText(assets / "ar" / (std::string(kFolder) + ".json"), kPagesContent);
+              writeText(assets / "lessons" / "book.json", lessonWith("The book."));
+              writeText(assets / "lessons" / "P0001v1.json", lessonWith("The video page."));
+          }) {}
+};
+
+TEST_F(ArScenePages, EachPageOffersItsOwnLessonAndQuestion) {
+    const std::string row = "/LessonVideoScreen/UILessonField/Viewport/Content/SubObj0/TextEn";
+    run("camera page P0001v1\nframes 20\n");
+    EXPECT_TRUE(shown("ARView/LessonSlot/NowLesson-P0001v1"));
+    EXPECT_FALSE(shown("ARView/LessonSlot/NowLesson"));
+    run("tap LessonUI/Lesson\nframes 2\n");
+    EXPECT_EQ(find("ARView/LessonSlot/NowLesson-P0001v1" + row)->getComponent<Text>()->text,
+              "The video page.");
+    run("tap ARView/BackAR\nframes 2\ntap LessonUI/Question\nframes 2\n");
+    EXPECT_EQ(find("Question/Panel/Title")->getComponent<Text>()->text, "Page question");
+    run("tap Question/Panel/Close\nframes 2\n");
+
+    run("camera page P0002r1\nframes 20\n");  // no lesson of its own: the book's
+    EXPECT_TRUE(shown("ARView/LessonSlot/NowLesson"));
+    EXPECT_FALSE(shown("ARView/LessonSlot/NowLesson-P0001v1"));
+    EXPECT_EQ(find("ARView/LessonSlot/NowLesson" + row)->getComponent<Text>()->text, "The book.");
+    run("tap LessonUI/Question\nframes 2\n");
+    EXPECT_EQ(find("Question/Panel/Title")->getComponent<Text>()->text, "Book question");
 }
 
 TEST_F(ArScene, AQuestionIsAnsweredRetriedAndFinished) {

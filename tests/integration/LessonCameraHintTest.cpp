@@ -2,6 +2,7 @@
 // with ffmpeg, and the example script run headless with its dumps checked.
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "ShellApp.h"
@@ -70,6 +71,17 @@ std::vector<bool> redRows(const nlohmann::json& dump) {
     return red;
 }
 
+// The rectangle and scale of every object of the lesson video screen but the list's content.
+std::map<std::string, nlohmann::json> placements(const nlohmann::json& dump) {
+    std::map<std::string, nlohmann::json> out;
+    for (const auto& o : dump["objects"]) {
+        const std::string path = o["path"];
+        if (path.starts_with("Canvas/LessonVideoScreen") && path + "/" != kList)
+            out[path] = {o["rect"], o["scale"]};
+    }
+    return out;
+}
+
 TEST(LessonCameraHint, TheExampleScriptPlaysTheHintWithItsSentences) {
     const fs::path folder = freshFolder("lesson-hint");
     writeHintContent(folder / "assets");
@@ -103,17 +115,21 @@ TEST(LessonCameraHint, TheExampleScriptPlaysTheHintWithItsSentences) {
     const auto full = readDump(folder / "lesson-camerahint-fullscreen.json");
     EXPECT_EQ(full["screen"]["orientation"], "landscapeLeft");
     EXPECT_EQ(full["screen"]["width"], 1920);
-    EXPECT_EQ(objectAt(full, "Canvas/LessonVideoScreen/UIVideo")["rect"]["anchoredPosition"],
-              nlohmann::json({0, 20}));
+    const auto& video = objectAt(full, "Canvas/LessonVideoScreen/UIVideo");
+    EXPECT_EQ(video["rect"]["anchoredPosition"], nlohmann::json({0, 0}));
+    EXPECT_EQ(video["rect"]["size"], objectAt(full, "Canvas/LessonVideoScreen")["rect"]["size"]);
     const auto& caption = objectAt(full, "Canvas/LessonVideoScreen/SubtitleBG/Subtitle");
     EXPECT_EQ(caption["text"], "提示 :\r\r让书页有光。");
     EXPECT_TRUE(
         componentOf(objectAt(full, "Canvas/LessonVideoScreen/SubtitleBG"), "Image")["enabled"]);
 
+    // Upright again, every object of the screen is where it was before full screen (the list's
+    // content aside, which follows the playing sentence).
     const auto upright = readDump(folder / "lesson-camerahint-upright.json");
     EXPECT_EQ(upright["screen"]["orientation"], "portrait");
+    EXPECT_EQ(placements(upright), placements(sentence));
     EXPECT_EQ(objectAt(upright, "Canvas/LessonVideoScreen/UIVideo")["rect"]["anchoredPosition"],
-              nlohmann::json({0, 251.5}));
+              nlohmann::json({0, 430}));
     EXPECT_EQ(objectAt(upright, "Canvas/LessonVideoScreen/SubtitleBG/Subtitle")["text"], "");
     fs::remove_all(folder);
 }

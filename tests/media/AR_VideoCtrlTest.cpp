@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "ARVideoFixture.h"
 #include "app/SceneNames.h"
 
@@ -133,18 +136,39 @@ TEST_F(VideoCtrlFixture, HidingTheVideoTwiceReturnsToTheStartingLayout) {
     EXPECT_EQ(c.UILessonField->size(), (Vec2{700, 760}));
 }
 
-TEST_F(VideoCtrlFixture, FullScreenInAndOut) {
-    for (const std::string& scene : {std::string("lesson"), kCameraHint}) {
+// Full screen fills the turned screen with the video; leaving it gives every object back its
+// place, from the normal layout, from the hidden video area and with a scene's own scale.
+TEST_F(VideoCtrlFixture, FullScreenFillsTheTurnedScreenAndLeavingItRestoresTheLayout) {
+    struct Case {
+        std::string scene;
+        bool videoHidden;
+        float videoScale;
+    };
+    for (const Case& k :
+         {Case{"lesson", false, 1}, Case{"lesson", true, 1}, Case{kCameraHint, false, 0.9f}}) {
+        SCOPED_TRACE(k.scene + (k.videoHidden ? ", video area hidden" : ""));
         test::VideoScreenApp screen;
-        screen.start(scene);
+        screen.start(k.scene);
         screen.engine().runFrame();
         AR_VideoCtrl& c = *screen.ctrl;
+        c.UIVideo->setLocalScale({k.videoScale, k.videoScale, 1});
+        if (k.videoHidden) c.hideVideo();
+        const auto before = [&c] {
+            std::vector<std::pair<Vec2, Vec2>> rects;
+            for (const auto* o : {&c.UIVideo, &c.UICtrlRoot, &c.UILessonField, &c.UIHideButton})
+                rects.emplace_back((*o)->anchoredPosition(), (*o)->size());
+            return rects;
+        };
+        const auto normal = before();
+        const Vec3 videoScale = scale(c.UIVideo);
+
         c.fullScreen();
         EXPECT_EQ(scale(c.UIHideButton), (Vec3{0.00001f, 0.00001f, 0.00001f}));
-        EXPECT_EQ(position(c.UIVideo), (scene == kCameraHint ? Vec2{0, 20} : Vec2{0, -80}));
-        EXPECT_NEAR(c.UIVideo->size().x, 1920.0f / 1080.0f * 1400 + 30, 0.01f);  // the upright size
-        EXPECT_EQ(c.UIVideo->size().y, 1410);
-        EXPECT_EQ(scale(c.UIVideo), (Vec3{1 / 1.1f, 1 / 1.1f, 1 / 1.1f}));
+        EXPECT_EQ(position(c.UIVideo), (Vec2{0, 0}));
+        // The screen's 1280 units high, and as wide as they become on the turned screen.
+        EXPECT_NEAR(c.UIVideo->size().x, 1280 * 1920.0f / 1080.0f, 0.01f);
+        EXPECT_EQ(c.UIVideo->size().y, 1280);
+        EXPECT_EQ(scale(c.UIVideo), (Vec3{1, 1, 1}));
         EXPECT_EQ(position(c.UICtrlRoot), (Vec2{-415, -460}));
         EXPECT_EQ(scale(c.UICtrlRoot), (Vec3{1.2f, 1.2f, 1.2f}));
         EXPECT_TRUE(c.isFullscreen);
@@ -153,20 +177,18 @@ TEST_F(VideoCtrlFixture, FullScreenInAndOut) {
         EXPECT_EQ(screen.engine().screenWidth(), 1920);
 
         c.fullScreen();
+        EXPECT_EQ(before(), normal);
         EXPECT_EQ(scale(c.UIHideButton), (Vec3{1, 1, 1}));
-        EXPECT_EQ(position(c.UIVideo), (Vec2{0, 251.5f}));
-        EXPECT_EQ(c.UIVideo->size(), (Vec2{720, 440}));
-        EXPECT_EQ(scale(c.UIVideo), (Vec3{1, 1, 1}));
-        EXPECT_EQ(position(c.UICtrlRoot), (Vec2{-350, 120}));
+        EXPECT_EQ(scale(c.UIVideo), videoScale);
         EXPECT_EQ(scale(c.UICtrlRoot), (Vec3{1, 1, 1}));
-        EXPECT_EQ(position(c.UILessonField), (Vec2{0, 130}));  // untouched
         EXPECT_FALSE(c.isFullscreen);
         screen.engine().runFrame();
         EXPECT_EQ(screen.engine().orientation(), Orientation::Portrait);
 
-        c.hideVideo();  // the video is at neither of its two places now
-        EXPECT_EQ(position(c.UIVideo), (Vec2{0, 251.5f}));
-        EXPECT_EQ(c.routineCount(), 0u);
+        c.hideVideo();  // the video area is at one of its two places again
+        EXPECT_EQ(position(c.UIVideo),
+                  (k.videoHidden ? AR_VideoCtrl::kVideoShown : AR_VideoCtrl::kVideoHidden).video);
+        EXPECT_EQ(c.routineCount(), 1u);
     }
 }
 

@@ -119,9 +119,52 @@ TEST_F(Overlay, SeekBarSeeksTheWholeRangeOnlyWhenThePlayerTakesIt) {
     engine.runFrames(2);
     ASSERT_EQ(player->state(), VideoState::End);
     seek->TimelineCtrl->getComponent<Scrollbar>()->setValue(0.5f);
-    seek->seekTime();   // not taken at the end
-    play->playVideo();  // does nothing at the end
+    seek->seekTime();  // not taken at the end
     EXPECT_EQ(player->state(), VideoState::End);
+}
+
+// At the end the button shows play, and play starts the video again from the beginning.
+TEST_F(Overlay, AFinishedVideoIsReplayedFromTheBeginning) {
+    player->load(colours);
+    engine.runFrame();
+    root->isVideoLoad = true;
+    player->play();
+    engine.runFrame();
+    player->seek(player->durationMs() - 100);
+    engine.runFrames(10);
+    ASSERT_EQ(player->state(), VideoState::End);
+    EXPECT_EQ(icon(), "play");
+    play->playVideo();
+    engine.runFrames(15);
+    EXPECT_EQ(player->state(), VideoState::Playing);
+    EXPECT_NEAR(player->positionMs(), 500, 100);
+    EXPECT_EQ(icon(), "pause");
+}
+
+// The thumb the learner moves follows the player every frame, before and after a tap, and
+// following it never seeks.
+TEST_F(Overlay, TheSeekThumbFollowsThePlayerBetweenTaps) {
+    Scrollbar& thumb = *seek->TimelineCtrl->getComponent<Scrollbar>();
+    int seeks = 0;
+    thumb.binding = {"VideoSeek.seekTime", nullptr, Ref<Component>(seek),
+                     [&seeks](Component& t, Component&) {
+                         ++seeks;
+                         static_cast<VideoSeek&>(t).seekTime();
+                     }};
+    player->load(colours);
+    engine.runFrame();
+    root->isVideoLoad = true;
+    player->play();
+    engine.runFrames(30);
+    EXPECT_NEAR(thumb.value(), 0.2f, 0.02f);
+    thumb.setValue(0.8f);  // the learner's tap
+    EXPECT_EQ(seeks, 1);
+    engine.runFrame();
+    EXPECT_NEAR(thumb.value(), 0.8f, 0.02f);
+    engine.runFrames(15);
+    EXPECT_NEAR(thumb.value(), 0.9f, 0.02f);
+    EXPECT_EQ(thumb.value(), seek->Timeline->getComponent<Scrollbar>()->value());
+    EXPECT_EQ(seeks, 1);
 }
 
 TEST_F(Overlay, ADroppedVideoIsReloadedOnceAndPausedWhenItPlays) {

@@ -1,6 +1,6 @@
-// The shell's scenes run as the learner meets them, headless on the fixed clock: the title's
-// own advance on first start and after logout, the help on first and later starts, the debug
-// panel across scenes, the map walked with its scroll bars, and every control bound.
+// The shell's scenes run as the learner meets them, headless on the fixed clock: the title
+// waiting for the learner on first start and after logout, the help on first and later starts, the
+// debug panel across scenes, the map walked with its scroll bars, and every control bound.
 
 #include <gtest/gtest.h>
 
@@ -20,17 +20,18 @@ struct ShellScenes : ::testing::Test {
     ~ShellScenes() override { fs::remove_all(folder); }
 };
 
-TEST_F(ShellScenes, TitleMovesOnByItselfAfterFiveSecondsAndAgainRightAfterLogout) {
+// The title waits for the learner: only "Continue without logging in" shows the start-load
+// object, and the title then moves on once the app has run for more than 5 s.
+TEST_F(ShellScenes, TitleWaitsUntilTheLearnerContinuesWithoutLoggingIn) {
     ShellApp app(folder);
     app.start();
-    ASSERT_TRUE(app.run("frames 30"));
-    EXPECT_FALSE(app.shown("Canvas/StartLoad"));
-    ASSERT_TRUE(app.run("frames 1"));  // the intro shows it a second after the title started
+    LoginUI* login = app.engine().find("Canvas")->getComponent<LoginUI>();
+    ASSERT_TRUE(app.run("frames 30\ntap Canvas/ContinueBtn"));  // at t = 1 s
     EXPECT_TRUE(app.shown("Canvas/StartLoad"));
     ASSERT_TRUE(app.run("frames 119"));  // t = 5.0: not yet past it
-    EXPECT_TRUE(app.engine().find("Canvas")->getComponent<LoginUI>()->isFileCopy);
+    EXPECT_TRUE(login->isFileCopy);
     ASSERT_TRUE(app.run("frames 1"));  // the first frame past 5 s asks for the background load
-    EXPECT_FALSE(app.engine().find("Canvas")->getComponent<LoginUI>()->isFileCopy);
+    EXPECT_FALSE(login->isFileCopy);
     EXPECT_EQ(app.engine().sceneName(), "preview2_title");
     ASSERT_TRUE(app.run("frames 1"));
     EXPECT_EQ(app.engine().sceneName(), kTopMenu);
@@ -42,13 +43,12 @@ TEST_F(ShellScenes, TitleMovesOnByItselfAfterFiveSecondsAndAgainRightAfterLogout
     EXPECT_EQ(app.state().LoginUI.theToken, "");
     EXPECT_TRUE(app.state().ARViewUI.UIARPlayerLock);
     EXPECT_EQ(app.engine().targetFrameRate(), 30);
-    // The running time is long past 5 s: the title moves on as soon as its intro shows StartLoad.
-    const double titleAt = app.engine().time();
-    ASSERT_TRUE(app.run("wait 1"));
+    // Long past 5 s, the title stays while the learner types, and leaves right after Continue.
+    ASSERT_TRUE(app.run("type Canvas/Login/Account anna\nwait 8\ntype Canvas/Login/Password pw"));
     EXPECT_EQ(app.engine().sceneName(), "preview2_title");
-    ASSERT_TRUE(app.run("frames 2"));
+    EXPECT_FALSE(app.shown("Canvas/StartLoad"));
+    ASSERT_TRUE(app.run("tap Canvas/ContinueBtn\nframes 1"));
     EXPECT_EQ(app.engine().sceneName(), kTopMenu);
-    EXPECT_NEAR(app.engine().time() - titleAt, 1.0 + 2.0 / 30, 1.5 / 30);
 }
 
 TEST_F(ShellScenes, HelpShowsByItselfOnlyOnTheFirstStart) {
@@ -107,7 +107,7 @@ TEST_F(ShellScenes, DebugPanelLivesAcrossScenesCutsInTheDebugBuildAndEmptiesOnRe
         const bool debug = std::string(product) == "Brisklet AR Debug";
         ShellApp app(folder, [&](Config& c) { c.productName = product; });
         app.start();
-        ASSERT_TRUE(app.run("wait 6\ntap Canvas/Books/Book1B\nframes 1"));
+        ASSERT_TRUE(app.run("tap Canvas/ContinueBtn\nwait 6\ntap Canvas/Books/Book1B\nframes 1"));
         EXPECT_EQ(app.engine().sceneName(), "AR_schoool_preview_v1b");
         EXPECT_EQ(app.shown("DebugCanvas"), debug);
         EXPECT_EQ(app.dump()["appState"]["DebugMsgUI.MyMsg"], "DebugCanvas/DebugMsg");

@@ -109,6 +109,13 @@ std::string lessonJson(const json& course, json module) {
     return root.dump(2) + "\n";
 }
 
+json arQuestionJson(const Question& q) {
+    json groups = json::array();
+    for (const AnswerGroup* g : {&q.a, &q.b})
+        groups.push_back({{"prompt", g->en}, {"options", g->options}, {"right", g->right}});
+    return {{"title", q.en}, {"groups", groups}};
+}
+
 }  // namespace
 
 bool Page::isAudio() const { return name.size() == 7 && name[5] == 'r'; }
@@ -192,20 +199,16 @@ std::string lessonFileText(const Course& course, const Clip& clip, const Windows
 
 std::string arSceneText(const Package& package, const std::string& lessonFolder) {
     json scene = {{"lessonId", package.folder}};
-    for (const Page& page : package.pages)
-        if (!page.isAudio()) {
-            scene["lessonFile"] = lessonFolder + "/" + page.name + ".json";
-            break;
-        }
+    json pages = json::array();
     for (const Page& page : package.pages) {
-        if (!page.question) continue;
-        const Question& q = *page.question;
-        json groups = json::array();
-        for (const AnswerGroup* g : {&q.a, &q.b})
-            groups.push_back({{"prompt", g->en}, {"options", g->options}, {"right", g->right}});
-        scene["question"] = {{"title", q.en}, {"groups", groups}};
-        break;
+        const std::string lessonFile = lessonFolder + "/" + page.name + ".json";
+        json own = {{"name", page.name}, {"lessonFile", lessonFile}};
+        if (page.question) own["question"] = arQuestionJson(*page.question);
+        pages.push_back(own);
+        if (!page.isAudio() && !scene.contains("lessonFile")) scene["lessonFile"] = lessonFile;
+        if (page.question && !scene.contains("question")) scene["question"] = own["question"];
     }
+    scene["pages"] = pages;
     return scene.dump(2) + "\n";
 }
 

@@ -86,9 +86,10 @@ std::string lessonFileText(const Course& course, const Package& package, const P
                            const Windows& windows);
 std::string lessonFileText(const Course& course, const Clip& clip, const Windows& windows);
 
-// What a package's AR scene shows beside the pages: the lesson file of its first video page
-// (`lessonFolder` + "/" + page + ".json", relative to the asset root) in the lesson panel, and
-// the first question of its pages in the practice panel.
+// What a package's AR scene shows beside the pages: each page's own lesson file (`lessonFolder`
+// + "/" + page + ".json", relative to the asset root) in the lesson panel and its question, if
+// it has one, in the practice panel; the book's, for pages it does not list, are those of its
+// first video page and its first question.
 std::string arSceneText(const Package& package, const std::string& lessonFolder);
 
 }  // namespace brisklet::demo

@@ -112,7 +112,9 @@ int serve(ServerConfig config) {
     });
     const bool ok = server.serve();
     if (!signalled) {
-        pthread_kill(watcher.native_handle(), SIGTERM);  // the listener ended by itself
+        // The listener ended by itself: wake the watcher, whose sigwait takes the blocked signal.
+        // NOLINTNEXTLINE(bugprone-bad-signal-to-kill-thread)
+        pthread_kill(watcher.native_handle(), SIGTERM);
     }
     watcher.join();
     return ok ? 0 : 1;

@@ -131,7 +131,7 @@ void writeZip(const fs::path& zip, const std::vector<std::pair<std::string, fs::
         fs::remove(part);
         throw PackError("cannot write " + part.string() + ": " + text);
     }
-    archive.release();  // zip_close freed it
+    static_cast<void>(archive.release());  // zip_close freed it
     fs::rename(part, zip);
 }
 

@@ -13,8 +13,8 @@ namespace brisklet {
 class EngineObject : public std::enable_shared_from_this<EngineObject> {
 public:
     EngineObject() = default;
-    EngineObject(const EngineObject&)
-        : std::enable_shared_from_this<EngineObject>() {}  // a copy is alive and unowned
+    EngineObject(const EngineObject& other)
+        : std::enable_shared_from_this<EngineObject>(other) {}  // a copy is alive and unowned
     EngineObject& operator=(const EngineObject&) = delete;
     virtual ~EngineObject() = default;
 

@@ -28,7 +28,7 @@ public:
     enum class AtEnd { Stop, Rewind };
 
     CaptureCamera(cv::VideoCapture capture, std::string what, AtEnd atEnd)
-        : m_capture(std::move(capture)), m_what(std::move(what)), m_atEnd(atEnd) {}
+        : m_capture(capture), m_what(std::move(what)), m_atEnd(atEnd) {}
 
     std::optional<cv::Mat> newestFrame() override {
         cv::Mat frame;
@@ -107,7 +107,7 @@ CameraOpen openVideoCamera(const std::filesystem::path& file) {
     if (capture.isOpened() && !(capture.read(first) && capture.set(cv::CAP_PROP_POS_FRAMES, 0))) {
         return {nullptr, "cannot open " + file.string() + " as a video: no frame decodes"};
     }
-    return opened(std::move(capture), "video " + file.string(), CaptureCamera::AtEnd::Rewind);
+    return opened(capture, "video " + file.string(), CaptureCamera::AtEnd::Rewind);
 }
 
 CameraOpen openImageCamera(const std::filesystem::path& file) {

@@ -162,8 +162,9 @@ std::optional<PageFit> refineFit(const PageFeatures& page, const Features& frame
     };
     for (std::size_t i = 0; i < page.features.keypoints.size(); ++i) {
         const auto [cx, cy] = cellOf(page.features.keypoints[i].pt);
-        grid[static_cast<std::size_t>(std::clamp(cy, 0, rows - 1) * columns +
-                                      std::clamp(cx, 0, columns - 1))]
+        grid[static_cast<std::size_t>(std::clamp(cy, 0, rows - 1)) *
+                 static_cast<std::size_t>(columns) +
+             static_cast<std::size_t>(std::clamp(cx, 0, columns - 1))]
             .push_back(static_cast<int>(i));
     }
     std::vector<cv::Point2f> framePoints, onPage;
@@ -175,7 +176,8 @@ std::optional<PageFit> refineFit(const PageFeatures& page, const Features& frame
         int best = -1, bestDistance = kGuideMaxDistance + 1;
         for (int y = std::max(cy - 1, 0); y <= std::min(cy + 1, rows - 1); ++y) {
             for (int x = std::max(cx - 1, 0); x <= std::min(cx + 1, columns - 1); ++x) {
-                for (int i : grid[static_cast<std::size_t>(y * columns + x)]) {
+                for (int i : grid[static_cast<std::size_t>(y) * static_cast<std::size_t>(columns) +
+                                  static_cast<std::size_t>(x)]) {
                     if (cv::norm(page.features.keypoints[static_cast<std::size_t>(i)].pt -
                                  onPage[q]) > radius)
                         continue;

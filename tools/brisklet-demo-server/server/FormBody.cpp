@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <charconv>
-#include <ranges>
 
 namespace brisklet {
 
@@ -40,8 +39,10 @@ std::optional<std::string> decodeFormValue(std::string_view text) {
 
 std::optional<std::map<std::string, std::string>> decodeForm(std::string_view body) {
     std::map<std::string, std::string> fields;
-    for (const auto part : body | std::views::split('&')) {
-        const std::string_view pair(part.begin(), part.end());
+    while (!body.empty()) {
+        const auto amp = body.find('&');
+        const std::string_view pair = body.substr(0, amp);
+        body = amp == body.npos ? std::string_view{} : body.substr(amp + 1);
         if (pair.empty()) {
             continue;
         }
