@@ -116,8 +116,9 @@ void detail::freeBody(std::uint8_t* bytes, std::size_t count) noexcept {
 using Body = std::vector<std::uint8_t, detail::BodyAllocator<std::uint8_t>>;
 using Clock = std::chrono::steady_clock;
 
-// Everything below `finished` belongs to the worker until it sets `finished`; after that to the
-// caller's thread, which then reads the result. The atomics are read by both meanwhile.
+// Set up on the caller's thread, then handed to the worker: from then on everything but the
+// atomics is the worker's until it sets `finished`, after which the caller's thread reads the
+// result. The atomics are read by both meanwhile.
 struct Fetch::Transfer {
     CURL* easy = curl_easy_init();
     curl_slist* headers = nullptr;
