@@ -3,7 +3,9 @@
 #include <charconv>
 #include <sstream>
 
+#include "TestServices.h"
 #include "entries/FuzzEntries.h"
+#include "entries/Scratch.h"
 #include "front/Dump.h"
 #include "front/Script.h"
 #include "platform/engine/Engine.h"
@@ -40,6 +42,9 @@ void script(Input input) {
     if (runsLong(text)) return;
     Log log(Log::Echo::Silent);
     Engine engine(log);
+    Config config = Config::defaults();
+    config.roots.dataRoot = (scratchFolder() / "script").string();
+    test::addAppServices(engine, log, std::move(config));
     registerSelfTestScene(engine);
     engine.startWithScene("brisklet_selftest");
     ScriptRunner runner(engine);
