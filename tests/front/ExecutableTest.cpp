@@ -59,9 +59,23 @@ TEST(Executable, AFailingStepExitsNonZeroNamingTheLine) {
 }
 
 TEST(Executable, UsageErrorsExitWithTwo) {
-    CommandRun r = runBrisklet("--headless");
-    EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.output.find("--script"), std::string::npos);
+    for (const std::string args : {"--headless", "--bogus", "--window-scale big", "extra",
+                                   "--log-level loud", "--script /no/such/file"}) {
+        CommandRun r = runBrisklet(args);
+        EXPECT_EQ(r.status, 2) << args << ": " << r.output;
+        EXPECT_FALSE(r.output.empty()) << args;
+    }
+}
+
+TEST(Executable, VersionAndHelp) {
+    CommandRun version = runBrisklet("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(version.output.starts_with("Brisklet AR 0.")) << version.output;
+    CommandRun help = runBrisklet("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.output.find("--log-level TEXT:{info,warning,error}=warning"), std::string::npos)
+        << help.output;
+    EXPECT_NE(help.output.find("--start-scene TEXT=preview2_title"), std::string::npos);
 }
 
 }  // namespace
