@@ -1,6 +1,9 @@
 #include "packages/DownLoadCtrl.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <numeric>
+#include <utility>
 
 #include "app/AppState.h"
 #include "app/Config.h"
@@ -60,6 +63,21 @@ std::optional<std::string> copyEntry(ZipEntryReader& reader, const std::string& 
     if (copied > limit) return tooLarge(entryName, limit);
     return written.ok() ? entryName + ": " + reader.error() : written.message();
 }
+
+// Why a download failed, in a line the learner understands; the log has the details.
+std::string downloadFailureReason(const Fetch& fetch) {
+    switch (fetch.failure()) {
+        case FetchFailure::None:
+        case FetchFailure::TooLarge:
+            return "The file received is not the size it should be.";
+        case FetchFailure::Status:
+            return "The content server could not send the book.";
+        default:
+            return "No connection to the content server.";
+    }
+}
+
+constexpr std::string_view kDiskFull = "Not enough free space for this book.";
 
 }  // namespace
 
@@ -196,11 +214,40 @@ void DownLoadCtrl::UnZipFile() {
 
 void DownLoadCtrl::StopDownloading() { StopDownload = true; }
 
+void DownLoadCtrl::RetryDownload() {
+    CloseError();
+    UnZipFile();
+}
+
+bool DownLoadCtrl::roomFor(std::int32_t package) const {
+    std::int64_t needed = ZipFileSize[package];
+    if (MyFileList && MyFileList->data) {
+        needed = std::max(
+            needed, std::accumulate(MyFileList->data->begin(), MyFileList->data->end(),
+                                    std::int64_t{0}, [](std::int64_t sum, const FileListData& f) {
+                                        return sum + std::max<std::int64_t>(f.size, 0);
+                                    }));
+    }
+    std::error_code error;
+    const auto space = std::filesystem::space(engine().require<Config>().roots.dataRoot, error);
+    if (error) return true;  // unknown: the install finds out
+    if (std::cmp_greater_equal(space.available, needed)) return true;
+    log().warning("Download of " + LessonFileName[package] + ": " + std::to_string(needed) +
+                  " bytes needed, " + std::to_string(space.available) + " free");
+    return false;
+}
+
 // The package is fixed when the download starts, so that it can never complete into another.
 Routine DownLoadCtrl::GetZipFile(std::int32_t package) {
     setText(statusLabel, "Preparing ...");
+    if (!roomFor(package)) {
+        showDownloadFailure("Download error", kDiskFull);
+        co_return;
+    }
     const std::string url = ServerLink.value_or("") + LessonFileName[package] + ".zip";
-    std::shared_ptr<Fetch> fetch = engine().require<FetchService>().get(url);
+    FetchRequest request{"GET", url, {}, std::nullopt};
+    request.maxBytes = ZipFileSize[package];  // a longer body is stopped as soon as it passes
+    std::shared_ptr<Fetch> fetch = engine().require<FetchService>().request(std::move(request));
     while (!fetch->isDone()) {
         setText(statusLabel, percentText(fetch->progress()));
         if (DownLoadBar) DownLoadBar->fillAmount = fetch->progress();
@@ -220,19 +267,21 @@ Routine DownLoadCtrl::GetZipFile(std::int32_t package) {
         log().warning("Download " + url + ": received " + std::to_string(fetch->receivedBytes()) +
                       " bytes of " + std::to_string(ZipFileSize[package]) +
                       (fetch->error().empty() ? "" : " (" + fetch->error() + ")"));
-        showDownloadFailure("Download error");
+        showDownloadFailure("Download error", downloadFailureReason(*fetch));
         co_return;
     }
     setText(statusLabel, "Download Finish");
     ExtractZipFile(fetch->bytes(), packageFolder(package));
 }
 
-void DownLoadCtrl::showDownloadFailure(std::string_view state) {
+void DownLoadCtrl::showDownloadFailure(std::string_view state, std::string_view reason) {
     setShown(DownLoadCheckBG, true);
     setShown(DownLoadingBG, false);
     setShown(DownLoadErrorBG, true);
     const float size = inCatalogue(NowNum) ? LessonFileSize[NowNum] : 0.0f;
-    setText(DownLoadErrorInfo, sizeInfo(size, state));
+    std::string info = sizeInfo(size, state);
+    if (!reason.empty()) info += "\r\n" + std::string(reason);
+    setText(DownLoadErrorInfo, std::move(info));
 }
 
 void DownLoadCtrl::ExtractZipFile(std::span<const std::uint8_t> data,

@@ -73,6 +73,7 @@ public:
     bool CheckLesson();  // true: the selected package is not installed as its packaged list says
     void UnZipFile();
     void StopDownloading();
+    void RetryDownload();  // the error panel's Retry: closes it and downloads again
     void ExtractZipFile(std::span<const std::uint8_t> data, const std::string& outFolder);
     void DeleteFiles();
 
@@ -85,7 +86,9 @@ private:
     bool validPackage(std::int32_t package, std::string_view operation) const;
     Log& log() const;
     std::string packageFolder(std::int32_t package) const;  // DataRoot/<folder>/
-    void showDownloadFailure(std::string_view state);       // "Download error", "Install error"
+    bool roomFor(std::int32_t package) const;  // free space for the download and its install
+    // "Download error" or "Install error", and a line saying why.
+    void showDownloadFailure(std::string_view state, std::string_view reason = {});
     std::optional<std::string> extractEntries(ZipArchive& archive, const std::string& outFolder);
     void removePackageFolder(const std::string& folder);
 

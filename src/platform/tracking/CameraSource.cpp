@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
 #include <opencv2/imgproc.hpp>
 
 #include "platform/picture/Picture.h"
@@ -37,7 +38,15 @@ struct LoadedCapture {
 
 const LoadedCapture& captureModule() {
     static const LoadedCapture loaded = [] {
-        void* handle = ::dlopen(BRISKLET_CAPTURE_MODULE, RTLD_NOW | RTLD_LOCAL);
+        // An installed app has the module in its own library folder; a build, where it was built.
+        std::error_code ec;
+        const std::filesystem::path installed =
+            std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() /
+            BRISKLET_CAPTURE_FROM_BIN;
+        void* handle = nullptr;
+        if (!ec && std::filesystem::exists(installed, ec))
+            handle = ::dlopen(installed.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) handle = ::dlopen(BRISKLET_CAPTURE_MODULE, RTLD_NOW | RTLD_LOCAL);
         if (!handle)
             return LoadedCapture{nullptr,
                                  "cannot load the capture module: " + std::string(::dlerror())};
