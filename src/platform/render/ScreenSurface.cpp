@@ -35,7 +35,7 @@ bool ScreenSurface::resize(int width, int height) {
         m_surface.reset();
         return false;
     }
-    m_painter = std::make_unique<Painter>(m_renderer.get(), m_log, m_options);
+    m_painter = std::make_unique<Painter>(m_renderer.get(), m_surface.get(), m_log, m_options);
     return true;
 }
 
