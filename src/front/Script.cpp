@@ -209,7 +209,12 @@ std::optional<std::string> ScriptRunner::touch(const Words& a) {
     if (auto e = needArgs(a, 2, 2, "touch X Y")) return e;
     auto x = number(a[0]), y = number(a[1]);
     if (!x || !y) return "touch needs two numbers";
-    m_engine.touchBegin({static_cast<float>(*x), static_cast<float>(*y)});
+    const Vec2 at{static_cast<float>(*x), static_cast<float>(*y)};
+    const auto& touches = m_engine.touches();
+    if (!touches.empty() && touches.front().phase != TouchPhase::Ended)
+        m_engine.touchMove(at);  // a finger already down drags
+    else
+        m_engine.touchBegin(at);
     m_engine.runFrame();
     return std::nullopt;
 }

@@ -57,7 +57,8 @@ int DesktopWindow::run() {
     if (!m_renderer) return 1;
     using Clock = std::chrono::steady_clock;
     m_engine.setDrawCallback([this] {
-        m_screen.draw(m_engine, {m_pointer.focused(), m_arView ? m_arView() : ArView{}});
+        m_screen.draw(m_engine, {m_pointer.focused(), m_pointer.pressedButton(),
+                                 m_arView ? m_arView() : ArView{}});
         present();
     });
     Clock::time_point due = Clock::now();
@@ -99,6 +100,15 @@ void DesktopWindow::pollEvents() {
                 if (e.button.button == SDL_BUTTON_LEFT)
                     m_pointer.release(toScreen(e.button.x, e.button.y).value_or(Vec2{-1, -1}));
                 break;
+            case SDL_MOUSEWHEEL: {
+                int x = 0, y = 0;
+                SDL_GetMouseState(&x, &y);
+                const int notches =
+                    e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+                if (auto p = toScreen(x, y); p && notches != 0)
+                    m_pointer.wheel(*p, static_cast<float>(notches));
+                break;
+            }
             case SDL_TEXTINPUT:
                 m_pointer.typeText(e.text.text);
                 break;
@@ -107,6 +117,10 @@ void DesktopWindow::pollEvents() {
                     m_pointer.backspace();
                 else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
                     m_pointer.submit();
+                else if (e.key.keysym.sym == SDLK_TAB)
+                    m_pointer.focusNext((e.key.keysym.mod & KMOD_SHIFT) != 0);
+                else if (e.key.keysym.sym == SDLK_ESCAPE)
+                    m_pointer.back();
                 else if (m_keyHook)
                     m_keyHook(SDL_GetKeyName(e.key.keysym.sym));
                 break;

@@ -104,6 +104,26 @@ bool hasBackground(const ScreenObject& o) {
     return (image && image->enabled()) || (raw && raw->enabled());
 }
 
+constexpr Color kUnavailableGrey = Color::fromBytes(190, 190, 190);
+
+// A button that cannot be used fades towards grey, with its caption; one held down darkens.
+Color buttonLook(Color color, const ScreenObject& object, const PaintState& state) {
+    const ScreenObject* owner = &object;
+    const Button* button = owner->getComponent<Button>();
+    if (!button && object.getComponent<Text>() && object.parent()) {
+        owner = object.parent();
+        button = owner->getComponent<Button>();
+    }
+    if (!button || !button->enabled()) return color;
+    auto mix = [&](Color toward, float share) {
+        return Color{color.r + (toward.r - color.r) * share, color.g + (toward.g - color.g) * share,
+                     color.b + (toward.b - color.b) * share, color.a};
+    };
+    if (!button->interactable) return mix(kUnavailableGrey, 0.65f);
+    if (button == state.pressed) return mix(Color::black(), 0.25f);
+    return color;
+}
+
 }  // namespace
 
 Painter::Painter(SDL_Renderer* renderer, Log& log, RenderOptions options)
@@ -194,13 +214,13 @@ void Painter::drawObject(const DrawItem& item, const PaintState& state) {
     for (auto& c : item.object->components()) {
         if (!c->alive() || !c->enabled()) continue;
         if (auto* image = dynamic_cast<const Image*>(c.get()))
-            drawImage(item, *image);
+            drawImage(item, *image, buttonLook(image->color, *item.object, state));
         else if (auto* raw = dynamic_cast<const RawImage*>(c.get()))
             drawTextured(item, raw->texture, raw->color);
         else if (auto* surface = dynamic_cast<const Renderer*>(c.get()))
             drawTextured(item, surface->mainTexture, surface->color);
         else if (auto* text = dynamic_cast<const Text*>(c.get()))
-            drawText(item, *text);
+            drawText(item, *text, buttonLook(text->color, *item.object, state));
         else if (auto* field = dynamic_cast<const InputField*>(c.get()))
             drawInputField(item, *field, field == state.focused);
         else if (auto* bar = dynamic_cast<const Scrollbar*>(c.get()))
@@ -208,7 +228,7 @@ void Painter::drawObject(const DrawItem& item, const PaintState& state) {
     }
 }
 
-void Painter::drawImage(const DrawItem& item, const Image& image) {
+void Painter::drawImage(const DrawItem& item, const Image& image, Color color) {
     LocalRect area = item.rect;
     float amount = std::clamp(image.fillAmount, 0.0f, 1.0f);
     if (image.fillMethod == FillMethod::Horizontal)
@@ -216,19 +236,19 @@ void Painter::drawImage(const DrawItem& item, const Image& image) {
     if (image.fillMethod == FillMethod::Vertical)
         area.max.y = area.min.y + item.rect.size().y * amount;
     if (image.sprite) {
-        fill(item, area, image.color, upload(image.sprite));
+        fill(item, area, color, upload(image.sprite));
         return;
     }
     if (image.icon.empty()) {
-        fill(item, area, image.color);
+        fill(item, area, color);
     } else if (TexturePtr file = iconFile(image.icon)) {
-        fill(item, area, image.color, upload(file));
+        fill(item, area, color, upload(file));
     } else if (const Triangles* shape = builtInIcon(image.icon)) {
         // Icons keep their proportions: the largest centred square of the rectangle.
         Vec2 size = item.rect.size();
         float side = std::min(size.x, size.y);
         Vec2 min = item.rect.min + (size - Vec2{side, side}) * 0.5f;
-        fillShape(item, *shape, {min, min + Vec2{side, side}}, image.color);
+        fillShape(item, *shape, {min, min + Vec2{side, side}}, color);
     } else {
         reportOnce("Drawing: no icon named '" + image.icon + "' (on " + item.object->path() + ")");
     }
@@ -239,7 +259,7 @@ void Painter::drawTextured(const DrawItem& item, const TexturePtr& texture, Colo
     fill(item, item.rect, color, texture ? upload(texture) : Picture{});
 }
 
-void Painter::drawText(const DrawItem& item, const Text& text) {
+void Painter::drawText(const DrawItem& item, const Text& text, Color color) {
     if (text.text.empty()) return;
     TextStyle style{text.fontSize, text.bold ? FontWeight::Bold : FontWeight::Regular,
                     static_cast<int>(std::ceil(item.rect.size().x)), lineAlign(text.alignment)};
@@ -248,7 +268,7 @@ void Painter::drawText(const DrawItem& item, const Text& text) {
                    item.object->path());
         return;
     }
-    placeText(item, text.text, style, item.rect, shares(text.alignment), text.color);
+    placeText(item, text.text, style, item.rect, shares(text.alignment), color);
 }
 
 void Painter::drawInputField(const DrawItem& item, const InputField& field, bool focused) {
