@@ -109,6 +109,7 @@ std::map<std::string, Triangles, std::less<>> makeIcons() {
                          .line({0.2f, 0.2f}, {0.8f, 0.8f}, 0.12f)
                          .line({0.2f, 0.8f}, {0.8f, 0.2f}, 0.12f)
                          .done();
+    icons["tick"] = Shape().polyline({{0.15f, 0.5f}, {0.4f, 0.25f}, {0.85f, 0.75f}}, 0.12f).done();
     icons["download"] = Shape()
                             .line({0.5f, 0.88f}, {0.5f, 0.4f}, 0.12f)
                             .triangle({0.24f, 0.46f}, {0.76f, 0.46f}, {0.5f, 0.2f})

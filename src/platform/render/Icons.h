@@ -1,7 +1,7 @@
 #pragma once
 // The app's built-in icons ("play", "pause", "lock", "unlock", "cloud", "map", "help", "camera",
-// "back", "close", "download", "delete", "audio") as flat shapes of one colour: triangles in a
-// unit square, x to the right and y up, three points per triangle.
+// "back", "close", "tick", "download", "delete", "audio") as flat shapes of one colour: triangles
+// in a unit square, x to the right and y up, three points per triangle.
 
 #include <string_view>
 #include <vector>

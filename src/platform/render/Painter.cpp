@@ -26,7 +26,7 @@ constexpr SDL_Color kEmptyScreen{90, 100, 115, 255};
 constexpr Color kFieldBackground = Color::white();
 constexpr Color kFieldBorder = Color::fromBytes(160, 160, 160);
 constexpr Color kFieldText = Color::fromBytes(34, 34, 34);
-constexpr Color kPlaceholder = Color::fromBytes(150, 150, 150);
+constexpr Color kPlaceholder = Color::fromBytes(112, 112, 112);  // 4.5:1 on white
 constexpr Color kTrack = Color::fromBytes(220, 220, 220);
 constexpr Color kHandle = Color::fromBytes(110, 110, 110);
 constexpr float kFieldTextShare = 0.5f;  // of the field's height
