@@ -1,10 +1,17 @@
 # Thin front door: the real work lives in CMake and scripts/.
-.PHONY: run test bench demo deps build release
+.PHONY: run test bench demo deps deps-test deps-bench build release package install fuzz
 
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
 deps:
 	scripts/install-deps
+
+deps-test: deps
+	scripts/install-deps --test
+
+deps-bench: deps
+	scripts/install-deps --bench
 
 build: deps
 	cmake --preset debug
@@ -14,7 +21,7 @@ release: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 
-test: build
+test: deps-test build
 	ctest --preset debug -j $(JOBS)
 
 demo: release
@@ -23,5 +30,17 @@ demo: release
 run: demo
 	scripts/run-demo build/release
 
-bench: release
+# Each fuzz target for FUZZ_SECONDS seconds (60 by default): make fuzz FUZZ_SECONDS=600
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/run-fuzz
+
+bench: deps-bench release
 	scripts/run-bench build/release
+
+# The Debian package of the release build, with the demo content as its packaged assets.
+package: demo
+	cd build/release && cpack -G DEB
+
+install: demo
+	cmake --install build/release --prefix $(PREFIX)

@@ -20,7 +20,7 @@ using namespace brisklet;
 struct Scene {
     Log log{Log::Echo::Silent};
     Engine engine{log};
-    ScreenSurface screen{log, {}};
+    ScreenSurface screen{log, {.assetRoot = BRISKLET_SOURCE_DIR "/assets"}};  // packaged icons
     TexturePtr video = std::make_shared<Texture>(640, 360, "video");
     Text* clock = nullptr;
     std::vector<Text*> texts;
@@ -52,7 +52,7 @@ struct Scene {
         ScreenObject& c = *engine.addRoot(canvas);
         panel(c, {0, 0}, {1080, 1920}, Color::fromBytes(246, 243, 236));
         label(c, {0, 850}, {1000, 100}, "Unit 3: At the Market", 64);
-        const char* icons[] = {"back", "cloud", "map", "help", "download", "delete"};
+        const char* icons[] = {"back", "cloud", "map", "help", "camera", "close"};
         for (int i = 0; i < 6; ++i) {
             Image* button =
                 panel(c, {-300, 700.0f - i * 110}, {400, 90}, Color::fromBytes(32, 118, 196));

@@ -32,5 +32,7 @@ function(brisklet_tests name dir)
     BRISKLET_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     BRISKLET_BINARY_DIR="${PROJECT_BINARY_DIR}"
     BRISKLET_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  # Runs of the app keep their log files in the build tree, not in the home folder.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
+    ENVIRONMENT "XDG_STATE_HOME=${PROJECT_BINARY_DIR}/test-state")
 endfunction()

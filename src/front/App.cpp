@@ -5,6 +5,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/browser/Browser.h"
 #include "platform/fetch/Fetch.h"
+#include "platform/render/Fonts.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/tracking/TrackingService.h"
 #include "platform/video/VideoPlayer.h"
@@ -24,8 +25,9 @@ App::App(Config config, Front front, Log& log)
     if (front == Front::Headless) e.setSettleBudget(std::chrono::milliseconds(250));
     e.addService(std::make_shared<AppState>());
     e.addService(std::make_shared<PreferenceStore>(paths::preferences(config.roots.dataRoot), log));
-    e.addService(std::make_shared<FetchService>(log));
+    e.addService(std::make_shared<FetchService>(log, config.fetch));
     e.addService(std::make_shared<VideoService>(log, config.roots.assetRoot));
+    e.addService(std::make_shared<FontLibrary>(log));  // measures text, so rows fit theirs
     e.addService(std::make_shared<AudioService>(
         openAudioOutput(front == Front::Headless ? AudioMode::Silent : AudioMode::Device, log)));
     // Headless runs only record the addresses, for the dump.

@@ -19,6 +19,17 @@ std::optional<double> number(const std::string& s) {
     return v;
 }
 
+// Bounds of the numbers steps take: a count or a float cast beyond them is undefined.
+constexpr double kMostFrames = 1'000'000;     // over 9 hours at 30 frames a second
+constexpr double kMostSeconds = 86'400;       // a day of running time
+constexpr double kMostMagnitude = 1'000'000;  // scroll values and screen pixels
+
+std::optional<double> numberWithin(const std::string& s, double low, double high) {
+    auto v = number(s);
+    if (!v || *v < low || *v > high) return std::nullopt;
+    return v;
+}
+
 std::optional<std::string> needArgs(const ScriptRunner::Words& a, std::size_t min, std::size_t max,
                                     const char* usage) {
     if (a.size() < min || a.size() > max) return std::string("usage: ") + usage;
@@ -115,17 +126,17 @@ void ScriptRunner::deliver(std::function<void()> input) {
 
 std::optional<std::string> ScriptRunner::frames(const Words& a) {
     if (auto e = needArgs(a, 1, 1, "frames N")) return e;
-    auto n = number(a[0]);
-    if (!n || *n < 0 || *n != std::floor(*n))
-        return "frames needs a whole number, not '" + a[0] + "'";
+    auto n = numberWithin(a[0], 0, kMostFrames);
+    if (!n || *n != std::floor(*n))
+        return "frames needs a whole number from 0 to 1000000, not '" + a[0] + "'";
     m_engine.runFrames(static_cast<int>(*n));
     return std::nullopt;
 }
 
 std::optional<std::string> ScriptRunner::wait(const Words& a) {
     if (auto e = needArgs(a, 1, 1, "wait SECONDS")) return e;
-    auto s = number(a[0]);
-    if (!s || *s < 0) return "wait needs seconds, not '" + a[0] + "'";
+    auto s = numberWithin(a[0], 0, kMostSeconds);
+    if (!s) return "wait needs seconds from 0 to 86400, not '" + a[0] + "'";
     double until = m_engine.time() + *s - 1e-6;
     do m_engine.runFrame();
     while (m_engine.time() < until);
@@ -195,7 +206,7 @@ std::optional<std::string> ScriptRunner::drag(const Words& a) {
     if (!bar) return "'" + a[0] + "' has no scroll bar";
     if (!o->shownInHierarchy() || !bar->interactable)
         return "the scroll bar '" + a[0] + "' is hidden or not interactable";
-    auto v = number(a[1]);
+    auto v = numberWithin(a[1], -kMostMagnitude, kMostMagnitude);
     if (!v) return "drag needs a value from 0 to 1, not '" + a[1] + "'";
     Ref<Scrollbar> ref(bar);
     float value = static_cast<float>(*v);
@@ -207,8 +218,9 @@ std::optional<std::string> ScriptRunner::drag(const Words& a) {
 
 std::optional<std::string> ScriptRunner::touch(const Words& a) {
     if (auto e = needArgs(a, 2, 2, "touch X Y")) return e;
-    auto x = number(a[0]), y = number(a[1]);
-    if (!x || !y) return "touch needs two numbers";
+    auto x = numberWithin(a[0], -kMostMagnitude, kMostMagnitude);
+    auto y = numberWithin(a[1], -kMostMagnitude, kMostMagnitude);
+    if (!x || !y) return "touch needs two numbers of pixels within 1000000 of 0";
     const Vec2 at{static_cast<float>(*x), static_cast<float>(*y)};
     const auto& touches = m_engine.touches();
     if (!touches.empty() && touches.front().phase != TouchPhase::Ended)

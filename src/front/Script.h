@@ -14,7 +14,8 @@
 //
 // "#" starts a comment; words may be quoted with "..." (\" and \\ inside). A control step
 // (tap, press, type, drag, touch, release) is delivered in the input phase of one frame, which
-// the step runs. A step that cannot be carried out stops the script with "FILE:LINE: message".
+// the step runs. A step that cannot be carried out stops the script with "FILE:LINE: message";
+// so does a number out of its step's range (docs/scripting.md), such as "frames 1e10".
 
 #include <functional>
 #include <istream>

@@ -11,6 +11,7 @@
 #include "front/TrackedArView.h"
 #include "platform/render/DesktopWindow.h"
 #include "platform/render/ScreenSurface.h"
+#include "platform/video/FfmpegLog.h"
 #include "scenes/Scenes.h"
 
 namespace {
@@ -62,6 +63,11 @@ int main(int argc, char** argv) {
         return exitCode;
     }
     brisklet::Log log;
+    log.setTerminal(options->terminalLogLevel);
+    if (!options->logFile.empty()) {
+        if (auto error = log.openFile(options->logFile)) log.warning(*error);
+    }
+    brisklet::ffmpeg::LibraryLogRoute ffmpegLog(log);  // ends before the log, after the app
     brisklet::App app(
         options->config,
         options->headless ? brisklet::App::Front::Headless : brisklet::App::Front::Window, log);

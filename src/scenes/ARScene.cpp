@@ -274,7 +274,6 @@ void addLessonPanels(ScreenObject& canvas, ARSceneView& ar, const ARSceneContent
     ar.ui->NowLesson = book;
 }
 
-// The screen layer: overlays, lock, view buttons, the lesson panel.
 // Until a page is found: a frame on the camera picture where the page should go, and a line
 // naming the book. The view shows and hides the whole as one (its MyButtom).
 ScreenObject* addScanGuidance(ScreenObject& canvas, const std::string& book) {
@@ -297,6 +296,7 @@ ScreenObject* addScanGuidance(ScreenObject& canvas, const std::string& book) {
     return guidance;
 }
 
+// The screen layer: overlays, lock, view buttons, the lesson panel.
 std::shared_ptr<ScreenObject> buildView(Engine& e, ARSceneView& ar, const ARSceneContent& content) {
     auto canvas = ui::canvas("ARView", kViewOrder);
     auto* menu = canvas->addComponent<alpha_menu>();
@@ -364,7 +364,7 @@ ScreenObject* answerGroup(ScreenObject& panel, std::string_view name, const ARQu
         bool right = static_cast<std::int32_t>(i) == g.right;
         ScreenObject* mark =
             ui::panel(*option, "Mark", {420, 0}, {70, 70},
-                      right ? ui::style::kRight : ui::style::kWarning, right ? "tick" : "close");
+                      right ? ui::style::kRight : ui::style::kWarning, right ? "tick" : "cross");
         mark->getComponent<Image>()->setEnabled(false);
     }
     return group;
@@ -447,7 +447,8 @@ ARViewPieces buildARView(Engine& e, const ARSceneContent& content, const std::st
     auto playerObject = ScreenObject::create("ARVideoPlayer");
     ar.player = playerObject->addComponent<VideoPlayer>();
     e.addRoot(playerObject);
-    ar.audioHint = iconPicture("audio", 128, ui::style::kAccent, Color::white());
+    IconSet icons(e.log(), iconFolder(e.require<Config>().roots.assetRoot));
+    ar.audioHint = iconPicture(icons, "audio", 512, ui::style::kAccent, Color::white());
 
     pieces.view = buildView(e, ar, content);
     pieces.templates = ScreenObject::create("Templates");

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "front/CommandLine.h"
+#include "platform/log/LogFile.h"
 
 namespace brisklet {
 namespace {
@@ -19,12 +20,17 @@ struct ConfigFile {
     ~ConfigFile() { std::filesystem::remove(path); }
 };
 
-std::optional<LaunchOptions> parse(std::vector<std::string> args, std::string& message) {
+std::optional<LaunchOptions> parse(std::vector<std::string> args, std::string& message, int& code) {
     args.insert(args.begin(), "brisklet");
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
-    int code = 0;
+    code = -1;
     return parseCommandLine(static_cast<int>(argv.size()), argv.data(), message, code);
+}
+
+std::optional<LaunchOptions> parse(std::vector<std::string> args, std::string& message) {
+    int code = 0;
+    return parse(std::move(args), message, code);
 }
 
 TEST(Config, FileThenFlagsWithDemoDefaults) {
@@ -59,6 +65,73 @@ TEST(Config, BadInputIsAClearError) {
     std::string message;
     EXPECT_FALSE(parse({"--headless"}, message));
     EXPECT_NE(message.find("--script"), std::string::npos);
+}
+
+TEST(Config, AFlagWinsOverTheFileEvenWhenItGivesTheDefault) {
+    ConfigFile file(R"({"productName": "Brisklet AR Debug"})");
+    std::string message;
+    auto o = parse({"--config", file.path.string(), "--product-name", "Brisklet AR"}, message);
+    ASSERT_TRUE(o) << message;
+    EXPECT_EQ(o->config.productName, "Brisklet AR");
+}
+
+TEST(CommandLine, UsageErrorsAreStatusTwoWithAMessage) {
+    ConfigFile bad("[1]");
+    struct Case {
+        std::vector<std::string> args;
+        std::string expect;
+    };
+    for (const auto& c : std::vector<Case>{
+             {{"--bogus"}, "--bogus"},
+             {{"stray"}, "stray"},
+             {{"--platform-server"}, "--platform-server"},
+             {{"--window-scale", "big"}, "--window-scale"},
+             {{"--log-level", "loud"}, "loud"},
+             {{"--script", "/no/such/script.txt"}, "/no/such/script.txt"},
+             {{"--config", "/no/such/config.json"}, "/no/such/config.json"},
+             {{"--config", bad.path.string()}, "is not a JSON object"},
+             {{"--headless"}, "--script"},
+         }) {
+        std::string message;
+        int code = 0;
+        EXPECT_FALSE(parse(c.args, message, code)) << c.args[0];
+        EXPECT_EQ(code, 2) << c.args[0];
+        EXPECT_NE(message.find(c.expect), std::string::npos) << message;
+    }
+}
+
+TEST(CommandLine, HelpShowsEachFlagsDefaultAndVersionTheVersion) {
+    std::string help;
+    int code = -1;
+    EXPECT_FALSE(parse({"--help"}, help, code));
+    EXPECT_EQ(code, 0);
+    const Config defaults = Config::defaults();
+    for (const std::string& shown : std::vector<std::string>{
+             "--platform-server TEXT=" + defaults.platformServer, "--browser-command TEXT=xdg-open",
+             "--start-scene TEXT=preview2_title", "--window-scale INT=0",
+             "--log-level TEXT:{info,warning,error}=warning",
+             "--log-file TEXT=" + defaultLogFilePath(),
+             // From the build tree, the source tree's demo assets.
+             "--asset-root TEXT=" + defaults.roots.assetRoot,
+             "--data-root TEXT=" + defaults.roots.dataRoot, "--version"})
+        EXPECT_NE(help.find(shown), std::string::npos) << shown << "\n" << help;
+
+    std::string version;
+    EXPECT_FALSE(parse({"--version"}, version, code));
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(version.starts_with("Brisklet AR 0.")) << version;
+}
+
+TEST(CommandLine, LogLevelAndFile) {
+    std::string message;
+    auto o = parse({}, message);
+    ASSERT_TRUE(o) << message;
+    EXPECT_EQ(o->terminalLogLevel, LogLevel::Warning);
+    EXPECT_EQ(o->logFile, defaultLogFilePath());
+    o = parse({"--log-level", "info", "--log-file", ""}, message);
+    ASSERT_TRUE(o) << message;
+    EXPECT_EQ(o->terminalLogLevel, LogLevel::Info);
+    EXPECT_EQ(o->logFile, "");
 }
 
 }  // namespace

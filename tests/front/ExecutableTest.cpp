@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <opencv2/videoio.hpp>
 
 #include "CommandRun.h"
 
@@ -47,6 +48,35 @@ TEST(Executable, RunsAScriptToItsEndAndDumps) {
     EXPECT_TRUE(d["log"].is_array());
 }
 
+// The loader's own trace (LD_DEBUG=files) names every library the process opens.
+TEST(Executable, OpensTheCaptureModuleOnlyForAVideoCameraAndNeverOpenCVsCodecs) {
+    TempDir dir;
+    const fs::path video = dir.path / "desk.avi";
+    {
+        cv::VideoWriter writer(video.string(), cv::CAP_FFMPEG,
+                               cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 10, {64, 48});
+        ASSERT_TRUE(writer.isOpened());
+        for (int shade : {0, 120}) writer.write(cv::Mat(48, 64, CV_8UC3, cv::Scalar::all(shade)));
+    }
+    std::ofstream(dir.path / "s.txt") << "frames 2\n";
+    const auto opened = [&](const std::string& camera) {
+        CommandRun r = brisklet::test::runCommand(
+            "LD_DEBUG=files " + std::string(BRISKLET_BINARY_DIR) + "/src/brisklet --headless" +
+            " --script " + (dir.path / "s.txt").string() + " --start-scene brisklet_selftest" +
+            " --data-root " + (dir.path / "data").string() + " --camera " + camera);
+        EXPECT_EQ(r.status, 0) << r.output.substr(r.output.size() - 2000);
+        return r.output;
+    };
+    const std::string synthetic = opened("synthetic");
+    ASSERT_NE(synthetic.find("libopencv_core"), std::string::npos) << "the trace names libraries";
+    EXPECT_EQ(synthetic.find("libbrisklet_capture"), std::string::npos);
+    EXPECT_EQ(synthetic.find("libopencv_videoio"), std::string::npos);
+    EXPECT_EQ(synthetic.find("libopencv_imgcodecs"), std::string::npos);
+    const std::string filmed = opened(video.string());
+    EXPECT_NE(filmed.find("libbrisklet_capture"), std::string::npos);
+    EXPECT_NE(filmed.find("libopencv_videoio"), std::string::npos);
+}
+
 TEST(Executable, AFailingStepExitsNonZeroNamingTheLine) {
     TempDir dir;
     auto script = dir.path / "bad.txt";
@@ -59,9 +89,23 @@ TEST(Executable, AFailingStepExitsNonZeroNamingTheLine) {
 }
 
 TEST(Executable, UsageErrorsExitWithTwo) {
-    CommandRun r = runBrisklet("--headless");
-    EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.output.find("--script"), std::string::npos);
+    for (const std::string args : {"--headless", "--bogus", "--window-scale big", "extra",
+                                   "--log-level loud", "--script /no/such/file"}) {
+        CommandRun r = runBrisklet(args);
+        EXPECT_EQ(r.status, 2) << args << ": " << r.output;
+        EXPECT_FALSE(r.output.empty()) << args;
+    }
+}
+
+TEST(Executable, VersionAndHelp) {
+    CommandRun version = runBrisklet("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(version.output.starts_with("Brisklet AR 0.")) << version.output;
+    CommandRun help = runBrisklet("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.output.find("--log-level TEXT:{info,warning,error}=warning"), std::string::npos)
+        << help.output;
+    EXPECT_NE(help.output.find("--start-scene TEXT=preview2_title"), std::string::npos);
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ TEST_F(ScriptFixture, AFailingStepStopsTheScriptNamingItsLine) {
              {"tap Canvas/Off\n", "t.txt:1: the button of 'Canvas/Off' is not interactable"},
              {"tap Canvas/Name\n", "t.txt:1: 'Canvas/Name' has no button"},
              {"\n\nfly away\n", "t.txt:3: unknown step 'fly'"},
-             {"frames x\n", "t.txt:1: frames needs a whole number, not 'x'"},
+             {"frames x\n", "t.txt:1: frames needs a whole number from 0 to 1000000, not 'x'"},
              {"frames\n", "t.txt:1: usage: frames N"},
              {"drag Canvas/Bar half\n", "t.txt:1: drag needs a value from 0 to 1, not 'half'"},
              {"camera page P0001\n", "t.txt:1: no camera service"},
@@ -102,6 +102,42 @@ TEST_F(ScriptFixture, AFailingStepStopsTheScriptNamingItsLine) {
         EXPECT_EQ(run(c.script), 1) << c.script;
         EXPECT_EQ(runner.error(), c.error);
     }
+}
+
+TEST_F(ScriptFixture, NumbersOutOfRangeStopTheScriptBeforeAnyFrameRuns) {
+    const std::string frames = "frames needs a whole number from 0 to 1000000, not '";
+    const std::string wait = "wait needs seconds from 0 to 86400, not '";
+    const std::string drag = "drag needs a value from 0 to 1, not '";
+    const std::string touch = "t.txt:1: touch needs two numbers of pixels within 1000000 of 0";
+    struct Case {
+        std::string script;
+        std::string error;
+    };
+    for (auto& c : std::vector<Case>{
+             {"frames 1e10\n", "t.txt:1: " + frames + "1e10'"},
+             {"frames 1000001\n", "t.txt:1: " + frames + "1000001'"},
+             {"frames -1\n", "t.txt:1: " + frames + "-1'"},
+             {"frames 2.5\n", "t.txt:1: " + frames + "2.5'"},
+             {"frames nan\n", "t.txt:1: " + frames + "nan'"},
+             {"frames inf\n", "t.txt:1: " + frames + "inf'"},
+             {"frames 1e400\n", "t.txt:1: " + frames + "1e400'"},
+             {"wait -0.5\n", "t.txt:1: " + wait + "-0.5'"},
+             {"wait inf\n", "t.txt:1: " + wait + "inf'"},
+             {"wait nan\n", "t.txt:1: " + wait + "nan'"},
+             {"\nwait 1e300\n", "t.txt:2: " + wait + "1e300'"},
+             {"drag Canvas/Bar 1e300\n", "t.txt:1: " + drag + "1e300'"},
+             {"drag Canvas/Bar -inf\n", "t.txt:1: " + drag + "-inf'"},
+             {"touch 1e39 5\n", touch},
+             {"touch 5 -1e39\n", touch},
+             {"touch nan 5\n", touch},
+         }) {
+        EXPECT_EQ(run(c.script), 1) << c.script;
+        EXPECT_EQ(runner.error(), c.error) << c.script;
+    }
+    EXPECT_EQ(engine.frameCount(), 0u);
+    // The bounds themselves are fine.
+    EXPECT_EQ(run("frames 0\nwait 0\ndrag Canvas/Bar -3\ntouch -5 1e6\nrelease\n"), 0)
+        << runner.error();
 }
 
 TEST_F(ScriptFixture, DumpWritesTheStateAsJson) {

@@ -308,6 +308,10 @@ TEST_F(DemoContent, PackagedVideosAndPrintablesAreThere) {
     const json places = readJson(kDemo / "assets/map/places.json");
     EXPECT_EQ(places["points"].size(), places["names"].size());
     EXPECT_FALSE(places["points"].empty());
+    // The icon set reaches the packaged assets as the repository keeps it.
+    for (const auto& icon : fs::directory_iterator(BRISKLET_SOURCE_DIR "/assets/icons"))
+        EXPECT_EQ(readFile(kDemo / "assets/icons" / icon.path().filename()), readFile(icon.path()))
+            << icon.path().filename();
 
     for (const auto& [folder, entry] : catalogued()) {
         const std::string pdf = readFile(kDemo / "print" / (folder + ".pdf"));

@@ -4,7 +4,7 @@
 // the server and must show who is signed in and where the app sent them; the same address opened
 // a second time finds its token spent and must say so.
 //
-// Skips when no Chromium is installed (scripts/install-deps installs Debian's).
+// Skips when no Chromium is installed (scripts/install-deps --test installs Debian's).
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ struct WebHandOffBrowser : ::testing::Test {
 
     void SetUp() override {
         if (!chromium)
-            GTEST_SKIP() << "chromium is not installed (scripts/install-deps installs it; "
+            GTEST_SKIP() << "chromium is not installed (scripts/install-deps --test installs it; "
                             "BRISKLET_CHROMIUM names another build)";
     }
     ~WebHandOffBrowser() override { fs::remove_all(folder); }

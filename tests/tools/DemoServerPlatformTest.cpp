@@ -179,6 +179,39 @@ TEST_F(PlatformTest, TemporaryTokenServesOnceAndOnlyForAShortTime) {
         400);
 }
 
+TEST_F(PlatformTest, RepeatedWrongPasswordsLockTheAccountForAWhile) {
+    using std::chrono::seconds;
+    addAccount("other", "secret");
+    start();
+    const auto tryPassword = [&](const std::string& user, const std::string& password) {
+        return logIn("username=" + user + "&password=" + password);
+    };
+    const auto wrong = tryPassword("demo", "guess");
+    ASSERT_EQ(wrong->status, 401);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(tryPassword("demo", "guess")->status, 401);
+    // Four failures and a success: the count starts again.
+    EXPECT_EQ(tryPassword("demo", "secret")->status, 200);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(tryPassword("demo", "guess")->status, 401);
+    // Failures older than a minute no longer count.
+    advanceClock(seconds(61));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(tryPassword("demo", "guess")->status, 401);
+    EXPECT_EQ(tryPassword("demo", "secret")->status, 200);
+
+    // The fifth failure within a minute locks: the right password gets the wrong one's answer.
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(tryPassword("demo", "guess")->status, 401);
+    const auto locked = tryPassword("demo", "secret");
+    EXPECT_EQ(locked->status, 401);
+    EXPECT_EQ(locked->body, wrong->body);
+    EXPECT_EQ(locked->get_header_value("Content-Type"), wrong->get_header_value("Content-Type"));
+    EXPECT_EQ(tryPassword("other", "secret")->status, 200) << "other accounts are not locked";
+    advanceClock(seconds(29));
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(tryPassword("demo", "guess")->status, 401);
+    EXPECT_EQ(tryPassword("demo", "secret")->status, 401);
+    // Tries during the lock are not counted: it ends 30 s after it began.
+    advanceClock(seconds(2));
+    EXPECT_EQ(tryPassword("demo", "secret")->status, 200);
+}
+
 TEST_F(PlatformTest, NoSecretReachesTheAccessLog) {
     std::ostringstream log;
     auto serverConfig = config();

@@ -213,6 +213,31 @@ int runTool(const std::string& arguments, std::string& stderrText) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Pages that will be hard to find are packed with a warning naming the page and why; every
+// page's trackability is reported and kept in the dataset.
+TEST_F(PackFolder, WarnsAboutSmallAndPlainPagesAndKeepsTheirTrackability) {
+    cv::Mat plain(640, 480, CV_8UC3, cv::Scalar(225, 225, 225));  // blank but for one corner
+    drawSamplePage(7, {480, 640})(cv::Rect(0, 0, 120, 120)).copyTo(plain(cv::Rect(0, 0, 120, 120)));
+    cv::imwrite((pages / "P0002v1.png").string(), plain);
+    cv::imwrite((pages / "P0001r1.jpg").string(), drawSamplePage(2, {360, 270}));
+    const PackResult result = buildPackage(options);
+    ASSERT_EQ(result.pages.size(), 3u);
+    for (const PackedPage& page : result.pages) EXPECT_GE(page.trackability, 0) << page.name;
+    const auto warned = [&](const std::string& text) {
+        return std::any_of(result.warnings.begin(), result.warnings.end(),
+                           [&](const std::string& w) { return w.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(warned("page P0001r1 has a small picture (360x270"))
+        << ::testing::PrintToString(result.warnings);
+    EXPECT_TRUE(warned("page P0002v1 is too plain or too repetitive to be found reliably"))
+        << ::testing::PrintToString(result.warnings);
+    EXPECT_FALSE(warned("P0001v1")) << ::testing::PrintToString(result.warnings);
+    const DatasetLoad load = loadDataset(options.output / "unit1.xml");
+    ASSERT_TRUE(load.dataset) << load.error;
+    for (std::size_t i = 0; i < result.pages.size(); ++i)
+        EXPECT_EQ(load.dataset->targets[i].trackability, result.pages[i].trackability);
+}
+
 TEST_F(PackFolder, ToolReportsSuccessAndFailure) {
     std::string errors;
     const std::string common =

@@ -8,10 +8,10 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <set>
 
 #include "content/TargetKind.h"
+#include "platform/picture/Picture.h"
 #include "platform/tracking/Dataset.h"
 
 namespace brisklet::pack {
@@ -26,6 +26,7 @@ constexpr double kBytesPerMegabyte = 1024.0 * 1024.0;
 // A page the camera sees small keeps only a fraction of its features; with fewer than this
 // it would rarely gather the matches that confirm a page.
 constexpr std::size_t kMinPageFeatures = 100;
+constexpr int kSmallPicture = 400;  // pixels on the long side
 
 bool isPicture(const fs::path& file) {
     std::string ext = file.extension().string();
@@ -62,18 +63,33 @@ std::map<std::string, fs::path> findPages(const fs::path& folder) {
     return pages;
 }
 
-Dataset makeDataset(const PackOptions& options, const std::map<std::string, fs::path>& pages) {
+// Pages that will be found unreliably are packed all the same, with a warning: the course
+// maker decides whether to print a livelier picture.
+Dataset makeDataset(const PackOptions& options, const std::map<std::string, fs::path>& pages,
+                    std::vector<std::string>& warnings) {
     Dataset dataset{options.name, {}};
     for (const auto& [page, picturePath] : pages) {
-        const cv::Mat picture = cv::imread(picturePath.string(), cv::IMREAD_COLOR);
-        if (picture.empty())
-            throw PackError("cannot read the page picture " + picturePath.string());
-        dataset.targets.push_back(makeImageTarget(page, picture, options.pageWidth));
+        const picture::Decoded read = picture::readFile(picturePath.string(), picture::Layout::Bgr);
+        if (read.image.empty()) throw PackError("cannot read the page picture " + read.error);
+        dataset.targets.push_back(makeImageTarget(page, read.image, options.pageWidth));
         const std::size_t features = dataset.targets.back().page.features.keypoints.size();
         if (features < kMinPageFeatures) {
             throw PackError("page " + page + " has too little texture to be recognised (" +
                             std::to_string(features) + " features, at least " +
                             std::to_string(kMinPageFeatures) + " needed)");
+        }
+        if (std::max(read.image.cols, read.image.rows) < kSmallPicture) {
+            warnings.push_back(
+                "page " + page + " has a small picture (" + std::to_string(read.image.cols) + "x" +
+                std::to_string(read.image.rows) + "; at least " + std::to_string(kSmallPicture) +
+                " pixels on its long side find it reliably)");
+        }
+        if (const int score = dataset.targets.back().trackability; score < kLowTrackability) {
+            warnings.push_back("page " + page +
+                               " is too plain or too repetitive to be found reliably "
+                               "(trackability " +
+                               std::to_string(score) + " of 100, at least " +
+                               std::to_string(kLowTrackability) + " wanted)");
         }
     }
     return dataset;
@@ -158,7 +174,8 @@ PackResult buildPackage(const PackOptions& options) {
             throw PackError("page " + page + " has no " + mediaOf(page));
         }
     }
-    const Dataset dataset = makeDataset(options, pages);
+    std::vector<std::string> pageWarnings;
+    const Dataset dataset = makeDataset(options, pages, pageWarnings);
 
     std::error_code ec;
     fs::create_directories(options.output, ec);
@@ -177,6 +194,9 @@ PackResult buildPackage(const PackOptions& options) {
 
     PackResult result;
     result.warnings = strayMedia(options.pages, pages);
+    result.warnings.insert(result.warnings.begin(), pageWarnings.begin(), pageWarnings.end());
+    for (const ImageTarget& target : dataset.targets)
+        result.pages.push_back({target.name, target.trackability});
     result.zip = options.output / (zipName + ".zip");
     writeZip(result.zip, entries);
     result.zipSize = fs::file_size(result.zip);

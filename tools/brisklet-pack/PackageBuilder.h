@@ -30,13 +30,19 @@ struct PackedFile {
     std::uintmax_t size;  // bytes, once installed
 };
 
+struct PackedPage {
+    std::string name;
+    int trackability;  // 0..100, as kept in the dataset
+};
+
 struct PackResult {
     std::vector<PackedFile> files;  // the ZIP's entries, in order
     std::filesystem::path zip;
     std::filesystem::path fileList;
     std::filesystem::path catalogueEntry;
     std::uintmax_t zipSize = 0;
-    std::vector<std::string> warnings;  // media without a page, and the like
+    std::vector<PackedPage> pages;      // in dataset order
+    std::vector<std::string> warnings;  // pages hard to find, media without a page, and the like
 };
 
 class PackError : public std::runtime_error {

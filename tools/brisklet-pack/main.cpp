@@ -24,6 +24,9 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
     try {
         const brisklet::pack::PackResult result = brisklet::pack::buildPackage(options);
+        for (const brisklet::pack::PackedPage& page : result.pages)
+            std::cout << "page " << page.name << ": trackability " << page.trackability
+                      << " of 100\n";
         for (const std::string& warning : result.warnings)
             std::cerr << "brisklet-pack: warning: " << warning << '\n';
         std::cout << result.zip.string() << " (" << result.zipSize << " bytes, "

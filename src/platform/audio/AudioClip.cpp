@@ -70,6 +70,23 @@ const AVInputFormat* formatFor(std::string_view locator) {
     return nullptr;
 }
 
+// The input side the resampler was set up for; a frame of any other shape needs a new one.
+struct InputShape {
+    AVChannelLayout layout{};
+    int sampleRate = 0;
+    int format = AV_SAMPLE_FMT_NONE;
+
+    InputShape() = default;
+    InputShape(const InputShape&) = delete;
+    InputShape& operator=(const InputShape&) = delete;
+    ~InputShape() { av_channel_layout_uninit(&layout); }
+
+    bool matches(const AVFrame& frame) const {
+        return frame.sample_rate == sampleRate && frame.format == format &&
+               av_channel_layout_compare(&frame.ch_layout, &layout) == 0;
+    }
+};
+
 // Decodes and resamples one audio stream into the mixer's format.
 class ClipDecoder {
 public:
@@ -79,12 +96,15 @@ public:
 private:
     std::string open(const AVInputFormat* format);
     int convert(const AVFrame* frame, std::vector<float>& out);
+    int configure(const AVFrame& frame);
 
     MemoryInput m_input;
     std::unique_ptr<AVIOContext, IoFreer> m_io;  // outlives m_format, which reads through it
     ffmpeg::FormatPtr m_format;
     ffmpeg::StreamDecoder m_decoder;
     std::unique_ptr<SwrContext, ResamplerFreer> m_resampler;
+    InputShape m_shape;
+    std::string m_refusal;  // why a frame's shape was refused, when it was
 };
 
 std::string ClipDecoder::open(const AVInputFormat* format) {
@@ -132,7 +152,7 @@ std::string ClipDecoder::decode(const AVInputFormat* format, std::vector<float>&
         if (rc == AVERROR_EOF) break;
         if (rc == AVERROR_INVALIDDATA && ++damagedInARow < 64) continue;
         if (rc >= 0) rc = convert(frame.get(), out);
-        if (rc < 0) return ffmpeg::errorText(rc);
+        if (rc < 0) return m_refusal.empty() ? ffmpeg::errorText(rc) : m_refusal;
         damagedInARow = 0;
     }
     while (m_resampler && convert(nullptr, out) > 0) {
@@ -143,17 +163,14 @@ std::string ClipDecoder::decode(const AVInputFormat* format, std::vector<float>&
 // Appends the resampled frame (or, for nullptr, what the resampler still holds); returns the
 // number of frames appended or an AVERROR.
 int ClipDecoder::convert(const AVFrame* frame, std::vector<float>& out) {
-    if (!m_resampler) {
-        AVChannelLayout in = frame->ch_layout;
-        if (in.order == AV_CHANNEL_ORDER_UNSPEC) av_channel_layout_default(&in, in.nb_channels);
-        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        SwrContext* raw = nullptr;
-        int rc = swr_alloc_set_opts2(&raw, &stereo, AV_SAMPLE_FMT_FLT, kMixSampleRate, &in,
-                                     static_cast<AVSampleFormat>(frame->format), frame->sample_rate,
-                                     0, nullptr);
-        m_resampler.reset(raw);
-        if (rc >= 0) rc = swr_init(raw);
-        if (rc < 0) return rc;
+    if (frame && (!m_resampler || !m_shape.matches(*frame))) {
+        // A stream may switch channel count or rate between frames (concatenated MP3s do):
+        // what the old set-up holds is drained before the new shape is read.
+        if (m_resampler) {
+            while (convert(nullptr, out) > 0) {
+            }
+        }
+        if (int rc = configure(*frame); rc < 0) return rc;
     }
     const int inFrames = frame ? frame->nb_samples : 0;
     const int room = swr_get_out_samples(m_resampler.get(), inFrames);
@@ -166,6 +183,41 @@ int ClipDecoder::convert(const AVFrame* frame, std::vector<float>& out) {
         frame ? const_cast<const std::uint8_t**>(frame->extended_data) : nullptr, inFrames);
     out.resize(had + static_cast<std::size_t>(std::max(got, 0)) * kMixChannels);
     return got;
+}
+
+int ClipDecoder::configure(const AVFrame& frame) {
+    m_resampler.reset();
+    // A header may claim any rate; resampling from a gigahertz takes seconds per frame.
+    constexpr int kMostSampleRate = 768'000;
+    if (frame.sample_rate <= 0 || frame.sample_rate > kMostSampleRate) {
+        m_refusal = "unsupported sample rate " + std::to_string(frame.sample_rate) + " Hz";
+        return AVERROR(EINVAL);
+    }
+    AVChannelLayout in{};
+    int rc = av_channel_layout_copy(&in, &frame.ch_layout);
+    if (rc < 0) return rc;
+    if (in.order == AV_CHANNEL_ORDER_UNSPEC) {
+        const int channels = in.nb_channels;
+        av_channel_layout_uninit(&in);
+        av_channel_layout_default(&in, channels);
+    }
+    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    SwrContext* raw = nullptr;
+    rc = swr_alloc_set_opts2(&raw, &stereo, AV_SAMPLE_FMT_FLT, kMixSampleRate, &in,
+                             static_cast<AVSampleFormat>(frame.format), frame.sample_rate, 0,
+                             nullptr);
+    av_channel_layout_uninit(&in);
+    m_resampler.reset(raw);
+    if (rc >= 0) rc = swr_init(raw);
+    if (rc < 0) {
+        m_resampler.reset();
+        return rc;
+    }
+    av_channel_layout_uninit(&m_shape.layout);
+    rc = av_channel_layout_copy(&m_shape.layout, &frame.ch_layout);
+    m_shape.sampleRate = frame.sample_rate;
+    m_shape.format = frame.format;
+    return rc;
 }
 
 }  // namespace

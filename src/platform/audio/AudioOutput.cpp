@@ -2,14 +2,61 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/log/Log.h"
 
 namespace brisklet {
 
+namespace {
+
+bool runtimeFileExists(std::string_view name) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::error_code ec;
+    return runtime && std::filesystem::exists(std::string(runtime) + "/" + std::string(name), ec);
+}
+
+bool hasSoundCard() {
+    std::ifstream cards("/proc/asound/cards");
+    std::string first;
+    return std::getline(cards, first) && first.find("no soundcards") == std::string::npos;
+}
+
+// Whether a driver has something to talk to. SDL tries its drivers in turn, and a sound library
+// whose server or card is missing prints its complaints on stderr; asking first keeps that away.
+bool driverCanWork(std::string_view name) {
+    std::error_code ec;
+    if (name == "pipewire") return runtimeFileExists("pipewire-0");
+    if (name == "pulseaudio")
+        return std::getenv("PULSE_SERVER") != nullptr || runtimeFileExists("pulse/native");
+    if (name == "alsa") return hasSoundCard();
+    if (name == "dsp") return std::filesystem::exists("/dev/dsp", ec);
+    return false;  // sound servers of other systems, and "disk" and "dummy", only when asked for
+}
+
+// The driver given by SDL_AUDIODRIVER, else the first of SDL's that can work; false for none.
+bool chooseDriver(Log& log) {
+    if (const char* asked = std::getenv("SDL_AUDIODRIVER"); asked && *asked) return true;
+    for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+        const char* name = SDL_GetAudioDriver(i);
+        if (!driverCanWork(name)) continue;
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, name);
+        log.info(std::string("sound through ") + name);
+        return true;
+    }
+    log.info("no sound server or sound card");
+    return false;
+}
+
+}  // namespace
+
 DeviceAudioOutput::DeviceAudioOutput(Log& log) {
+    if (!chooseDriver(log)) return;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         log.warning(std::string("no sound device: ") + SDL_GetError());
         return;
@@ -62,7 +109,7 @@ std::unique_ptr<AudioOutput> openAudioOutput(AudioMode mode, Log& log) {
     if (mode == AudioMode::Device) {
         auto device = std::make_unique<DeviceAudioOutput>(log);
         if (device->isOpen()) return device;
-        log.warning("sound plays nowhere");
+        log.info("sound plays nowhere");
     }
     return std::make_unique<SilentAudioOutput>();
 }

@@ -1,35 +1,249 @@
 #include "platform/log/Log.h"
 
-#include <cstdio>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <utility>
+
+#include "platform/log/LogFile.h"
 
 namespace brisklet {
 
-std::string_view logLevelName(LogLevel level) {
-    switch (level) {
-        case LogLevel::Info:
-            return "info";
-        case LogLevel::Warning:
-            return "warning";
-        case LogLevel::Error:
-            return "error";
+namespace {
+
+constexpr std::array kLevelNames{"info", "warning", "error"};
+
+// One piece of markup at the start of `text`: its length and the escape sequence it stands for
+// ("" for a closing tag, which restores what was open before it).
+struct Tag {
+    std::size_t length = 0;  // 0: not markup
+    bool closes = false;
+    std::string escape;
+};
+
+std::string colourEscape(std::string_view name) {
+    struct Named {
+        std::string_view name;
+        std::string_view code;
+    };
+    static constexpr std::array kNamed{
+        Named{"black", "30"},  Named{"red", "31"},  Named{"green", "32"},
+        Named{"yellow", "33"}, Named{"blue", "34"}, Named{"magenta", "35"},
+        Named{"purple", "35"}, Named{"cyan", "36"}, Named{"white", "37"},
+        Named{"grey", "90"},   Named{"gray", "90"}, Named{"orange", "38;5;208"},
+    };
+    for (const auto& n : kNamed)
+        if (n.name == name) return "\033[" + std::string(n.code) + "m";
+    if (name.size() >= 7 && name[0] == '#') {
+        const std::string hex(name.substr(1, 6));
+        char* end = nullptr;
+        const unsigned long rgb = std::strtoul(hex.c_str(), &end, 16);
+        if (end == hex.c_str() + 6)
+            return "\033[38;2;" + std::to_string((rgb >> 16) & 0xff) + ";" +
+                   std::to_string((rgb >> 8) & 0xff) + ";" + std::to_string(rgb & 0xff) + "m";
     }
-    return "info";
+    return "";  // a colour the terminal cannot show: the text keeps the outer colour
+}
+
+Tag tagAt(std::string_view text) {
+    if (text.empty() || text[0] != '<') return {};
+    const std::size_t close = text.find('>');
+    if (close == std::string_view::npos) return {};
+    const std::string_view inner = text.substr(1, close - 1);
+    const std::size_t length = close + 1;
+    if (inner == "/color" || inner == "/b" || inner == "/i" || inner == "/size")
+        return {length, true, ""};
+    if (inner == "b") return {length, false, "\033[1m"};
+    if (inner == "i") return {length, false, "\033[3m"};
+    if (inner.starts_with("size=")) return {length, false, ""};
+    if (inner.starts_with("color=")) {
+        std::string_view value = inner.substr(6);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
+        return {length, false, colourEscape(value)};
+    }
+    return {};
+}
+
+// The text with its markup replaced: dropped, or turned into escapes when `ansi`.
+std::string renderMarkup(std::string_view text, bool ansi) {
+    std::string out;
+    std::vector<std::string> open;  // escapes of the tags still open, innermost last
+    while (!text.empty()) {
+        const Tag tag = tagAt(text);
+        if (tag.length == 0) {
+            out += text[0];
+            text.remove_prefix(1);
+            continue;
+        }
+        text.remove_prefix(tag.length);
+        if (!ansi) continue;
+        if (tag.closes) {
+            if (!open.empty()) open.pop_back();
+            out += "\033[0m";
+            for (const auto& e : open) out += e;
+        } else {
+            open.push_back(tag.escape);
+            out += tag.escape;
+        }
+    }
+    for (const auto& e : open) {
+        if (e.empty()) continue;
+        out += "\033[0m";  // markup left open ends with the line
+        break;
+    }
+    return out;
+}
+
+std::string timestamp() {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t seconds = system_clock::to_time_t(now);
+    const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    std::array<char, 40> text{};
+    const std::size_t n = std::strftime(text.data(), text.size(), "%Y-%m-%d %H:%M:%S", &local);
+    std::array<char, 8> millis{};
+    std::snprintf(millis.data(), millis.size(), ".%03d", static_cast<int>(ms));
+    return std::string(text.data(), n) + millis.data();
+}
+
+}  // namespace
+
+std::string_view logLevelName(LogLevel level) {
+    return kLevelNames.at(static_cast<std::size_t>(level));
+}
+
+std::optional<LogLevel> logLevelFromName(std::string_view name) {
+    for (std::size_t i = 0; i < kLevelNames.size(); ++i)
+        if (name == kLevelNames[i]) return static_cast<LogLevel>(i);
+    return std::nullopt;
+}
+
+std::string stripMarkup(std::string_view text) { return renderMarkup(text, false); }
+
+std::string markupToAnsi(std::string_view text) { return renderMarkup(text, true); }
+
+bool terminalHasColour(int fd) {
+    if (::isatty(fd) == 0 || std::getenv("NO_COLOR") != nullptr) return false;
+    const char* term = std::getenv("TERM");
+    return term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
+}
+
+Log::Log(Echo echo) : m_echo(echo) {
+    if (m_echo == Echo::Stderr)
+        setTerminal(LogLevel::Warning);
+    else
+        m_terminal = nullptr;
+}
+
+Log::~Log() {
+    std::lock_guard lock(m_mutex);
+    flushRepeats();
+}
+
+void Log::setTerminal(LogLevel level, std::FILE* stream, Colour colour) {
+    std::lock_guard lock(m_mutex);
+    flushRepeats();
+    m_terminalLevel = level;
+    m_terminal = stream;
+    m_colour = colour == Colour::Always ||
+               (colour == Colour::Auto && stream != nullptr && terminalHasColour(::fileno(stream)));
+    m_lastShown.reset();
+}
+
+std::optional<std::string> Log::openFile(const std::string& path) {
+    std::string error;
+    auto file = LogFile::open(path, {}, error);
+    if (!file) return error;
+    setFile(std::move(file));
+    return std::nullopt;
+}
+
+void Log::setFile(std::unique_ptr<LogFile> file) {
+    std::lock_guard lock(m_mutex);
+    m_file = std::move(file);
 }
 
 void Log::write(LogLevel level, std::string_view text) {
-    if (m_echo == Echo::Stderr) {
-        std::fprintf(stderr, "[%s] %.*s\n", logLevelName(level).data(),
-                     static_cast<int>(text.size()), text.data());
+    drainPosted();
+    {
+        std::lock_guard lock(m_mutex);
+        emit(level, text);
     }
     if (m_capacity == 0) return;
     if (m_entries.size() >= m_capacity) m_entries.pop_front();
     m_entries.push_back({level, std::string(text)});
 }
 
+void Log::post(LogLevel level, std::string_view text) {
+    std::lock_guard lock(m_mutex);
+    emit(level, text);
+    m_posted.push_back({level, std::string(text)});
+}
+
+void Log::drainPosted() const {
+    std::vector<LogEntry> posted;
+    {
+        std::lock_guard lock(m_mutex);
+        posted.swap(m_posted);
+    }
+    for (auto& e : posted) {
+        if (m_capacity == 0) break;
+        if (m_entries.size() >= m_capacity) m_entries.pop_front();
+        m_entries.push_back(std::move(e));
+    }
+}
+
+const std::deque<LogEntry>& Log::entries() const {
+    drainPosted();
+    return m_entries;
+}
+
 bool Log::contains(std::string_view fragment) const {
-    for (const auto& e : m_entries)
+    for (const auto& e : entries())
         if (e.text.find(fragment) != std::string::npos) return true;
     return false;
+}
+
+void Log::clear() {
+    drainPosted();
+    m_entries.clear();
+}
+
+void Log::emit(LogLevel level, std::string_view text) {
+    if (m_file)
+        m_file->append(timestamp() + " [" + std::string(logLevelName(level)) + "] " +
+                       stripMarkup(text));
+    if (m_terminal == nullptr || level < m_terminalLevel) return;
+    // A line written every frame shows once, then how often it came again.
+    if (m_lastShown && m_lastShown->level == level && m_lastShown->text == text) {
+        ++m_repeats;
+        return;
+    }
+    flushRepeats();
+    const std::string_view name = logLevelName(level);
+    if (m_colour) {
+        const char* paint = level == LogLevel::Error     ? "\033[31m"
+                            : level == LogLevel::Warning ? "\033[33m"
+                                                         : "\033[2m";
+        std::fprintf(m_terminal, "%s[%s]\033[0m %s\n", paint, name.data(),
+                     markupToAnsi(text).c_str());
+    } else {
+        std::fprintf(m_terminal, "[%s] %s\n", name.data(), stripMarkup(text).c_str());
+    }
+    m_lastShown = LogEntry{level, std::string(text)};
+}
+
+void Log::flushRepeats() {
+    if (m_repeats > 0 && m_terminal != nullptr && m_lastShown)
+        std::fprintf(m_terminal, "[%s] (the line above came %zu more times)\n",
+                     logLevelName(m_lastShown->level).data(), m_repeats);
+    m_repeats = 0;
 }
 
 }  // namespace brisklet

@@ -1,14 +1,24 @@
 #pragma once
 // The developer log: every line the app writes for its developers, not its learners.
-// Lines go to stderr as they are written and are kept in memory, in order, for dumps.
-// Single-threaded like the rest of the engine.
+// Every line is kept in memory, in order, for dumps (as written, markup and all); the terminal
+// shows the lines of its level and above (warnings by default), with a line that repeats
+// shown once and counted; a log file, when one is open, gets every line. The app writes from
+// its one thread; other threads (a library's decoder threads) post lines, which reach the
+// terminal and the file at once and the memory at the app thread's next use of the log.
 
 #include <cstddef>
+#include <cstdio>
 #include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace brisklet {
+
+class LogFile;
 
 enum class LogLevel { Info, Warning, Error };
 
@@ -17,32 +27,62 @@ struct LogEntry {
     std::string text;
 };
 
-std::string_view logLevelName(LogLevel level);  // "info", "warning", "error"
+std::string_view logLevelName(LogLevel level);                    // "info", "warning", "error"
+std::optional<LogLevel> logLevelFromName(std::string_view name);  // the inverse; none if unknown
+
+// The colour markup of log lines: <color=NAME> or <color=#RRGGBB> ... </color>, <b>, <i>.
+std::string stripMarkup(std::string_view text);   // the text alone
+std::string markupToAnsi(std::string_view text);  // the markup as terminal escape sequences
+bool terminalHasColour(int fd);                   // a terminal, TERM not "dumb", NO_COLOR unset
 
 class Log {
 public:
     enum class Echo { Stderr, Silent };
+    enum class Colour { Auto, Always, Never };  // Auto: when the stream is a colour terminal
 
-    explicit Log(Echo echo = Echo::Stderr) : m_echo(echo) {}
+    explicit Log(Echo echo = Echo::Stderr);
+    ~Log();  // reports a pending repeat count and closes the file
+    Log(const Log&) = delete;
+    Log& operator=(const Log&) = delete;
 
     void info(std::string_view text) { write(LogLevel::Info, text); }  // plain progress line
     void warning(std::string_view text) {
         write(LogLevel::Warning, text);
     }                                                                    // something odd, handled
     void error(std::string_view text) { write(LogLevel::Error, text); }  // something failed
-    void write(LogLevel level, std::string_view text);
+    void write(LogLevel level, std::string_view text);                   // the app thread
+    void post(LogLevel level, std::string_view text);                    // any thread
 
-    const std::deque<LogEntry>& entries() const { return m_entries; }
+    const std::deque<LogEntry>& entries() const;
     bool contains(std::string_view fragment) const;  // any line holds the fragment
-    void clear() { m_entries.clear(); }
+    void clear();
 
-    // Keeps at most this many lines in memory (oldest dropped); stderr sees every line.
+    // Keeps at most this many lines in memory (oldest dropped); terminal and file see them all.
     void setCapacity(std::size_t lines) { m_capacity = lines; }
 
+    // Lines below `level` stay off the terminal; `stream` (stderr unless given) receives them.
+    void setTerminal(LogLevel level, std::FILE* stream = stderr, Colour colour = Colour::Auto);
+    // Every line also goes to this file from now on; the error text when it cannot be opened.
+    std::optional<std::string> openFile(const std::string& path);
+    void setFile(std::unique_ptr<LogFile> file);  // the same with a file opened by the caller
+
 private:
+    void emit(LogLevel level, std::string_view text);  // terminal and file, under m_mutex
+    void flushRepeats();                               // under m_mutex
+    void drainPosted() const;                          // app thread
+
     Echo m_echo;
     std::size_t m_capacity = 10000;
-    std::deque<LogEntry> m_entries;
+    mutable std::deque<LogEntry> m_entries;
+
+    mutable std::mutex m_mutex;  // guards the terminal, the file and m_posted
+    LogLevel m_terminalLevel = LogLevel::Warning;
+    std::FILE* m_terminal = stderr;
+    bool m_colour = false;
+    std::optional<LogEntry> m_lastShown;  // the terminal's last line, to count repeats
+    std::size_t m_repeats = 0;
+    std::unique_ptr<LogFile> m_file;
+    mutable std::vector<LogEntry> m_posted;  // from other threads, not yet in m_entries
 };
 
 }  // namespace brisklet

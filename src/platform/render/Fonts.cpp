@@ -1,254 +1,188 @@
 #include "platform/render/Fonts.h"
 
 #include <SDL.h>
-#include <SDL_ttf.h>
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <vector>
+#include <memory>
 
 #include "platform/log/Log.h"
+#include "platform/render/CairoPointers.h"
 
 namespace brisklet {
 
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig drops part of what it parses from the system's configuration files, and Pango the
+// font patterns of its caches; the leak checker is not to count fontconfig's memory against
+// this program (its stacks end in the library, so the library is all a rule can name).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#endif
+
 void SurfaceDeleter::operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+void FontLibrary::LayoutDeleter::operator()(PangoLayout* l) const { g_object_unref(l); }
 
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
+constexpr const char* kLatinFamily = "DejaVu Sans";
+constexpr const char* kChineseFamily = "Noto Sans CJK SC";
+constexpr const char* kChineseLanguage = "zh-cn";
 constexpr int kMaxPixelSize = 512;
 
-std::u32string decodeUtf8(std::string_view s) {
-    std::u32string out;
-    std::size_t i = 0;
-    while (i < s.size()) {
-        auto lead = static_cast<unsigned char>(s[i]);
-        int extra = lead < 0x80             ? 0
-                    : (lead & 0xE0) == 0xC0 ? 1
-                    : (lead & 0xF0) == 0xE0 ? 2
-                    : (lead & 0xF8) == 0xF0 ? 3
-                                            : -1;
-        char32_t c = extra <= 0 ? lead : lead & (0x3F >> extra);
-        bool ok = extra >= 0 && i + extra < s.size();
-        for (int k = 1; ok && k <= extra; ++k) {
-            auto next = static_cast<unsigned char>(s[i + k]);
-            ok = (next & 0xC0) == 0x80;
-            c = (c << 6) | (next & 0x3F);
-        }
-        out.push_back(ok ? c : kReplacement);
-        i += ok ? extra + 1 : 1;
-    }
+using FontDescription = Owned<PangoFontDescription, pango_font_description_free>;
+
+PangoAlignment pangoAlign(LineAlign a) {
+    return a == LineAlign::Left     ? PANGO_ALIGN_LEFT
+           : a == LineAlign::Center ? PANGO_ALIGN_CENTER
+                                    : PANGO_ALIGN_RIGHT;
+}
+
+// Pango takes valid UTF-8 only: broken sequences become U+FFFD, and "\r" goes.
+std::string cleanText(std::string_view utf8) {
+    gchar* valid = g_utf8_make_valid(utf8.data(), static_cast<gssize>(utf8.size()));
+    std::string out(valid);
+    g_free(valid);
+    std::erase(out, '\r');
     return out;
 }
 
-std::string encodeUtf8(std::u32string_view s) {
-    std::string out;
-    for (char32_t c : s) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
-// Scripts written without spaces between words: a line may break before or after any of these.
-bool breaksAnywhere(char32_t c) {
-    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
-           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF) || c >= 0x20000;
-}
-
-bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
-
-std::u32string_view trimRight(std::u32string_view s) {
-    while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+std::string trimRight(std::string s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n')) s.pop_back();
+    if (s.ends_with("\u3000")) return trimRight(s.substr(0, s.size() - 3));
     return s;
-}
-
-std::string findFile(const std::string& folder, const std::string& name) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    auto options = fs::directory_options::skip_permission_denied;
-    for (auto it = fs::recursive_directory_iterator(folder, options, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-        if (it->path().filename() == name) return it->path().string();
-    return {};
 }
 
 }  // namespace
 
-// Breaks text into lines and draws them, each glyph in the first font that has it.
-struct TextLayout {
-    struct Run {
-        std::string utf8;
-        TTF_Font* font;
-    };
-
-    TTF_Font* latin;
-    TTF_Font* cjk;  // may be null
-    const TextStyle& style;
-
-    TTF_Font* fontFor(char32_t c) const {
-        if (TTF_GlyphIsProvided32(latin, c) || !cjk || !TTF_GlyphIsProvided32(cjk, c)) return latin;
-        return cjk;
+FontLibrary::FontLibrary(Log& log, const std::string& folder) : m_log(log) {
+    if (!folder.empty()) {
+        m_config = FcConfigCreate();
+        FcConfigAppFontAddDir(m_config, reinterpret_cast<const FcChar8*>(folder.c_str()));
     }
-
-    std::vector<Run> runs(std::u32string_view line) const {
-        std::vector<Run> out;
-        std::size_t start = 0;
-        for (std::size_t i = 1; i <= line.size(); ++i) {
-            if (i < line.size() && fontFor(line[i]) == fontFor(line[start])) continue;
-            out.push_back({encodeUtf8(line.substr(start, i - start)), fontFor(line[start])});
-            start = i;
-        }
-        return out;
-    }
-
-    int width(std::u32string_view line) const {
-        int total = 0;
-        for (auto& run : runs(line)) {
-            int w = 0, h = 0;
-            if (!run.utf8.empty() && TTF_SizeUTF8(run.font, run.utf8.c_str(), &w, &h) == 0)
-                total += w;
-        }
-        return total;
-    }
-
-    // Greedy filling: a piece ends after spaces and on either side of a CJK character.
-    void wrap(std::u32string_view paragraph, std::vector<std::u32string>& lines) const {
-        std::u32string line;
-        std::size_t start = 0;
-        for (std::size_t i = 1; i <= paragraph.size(); ++i) {
-            bool boundary = i == paragraph.size() ||
-                            (isSpace(paragraph[i - 1]) && !isSpace(paragraph[i])) ||
-                            breaksAnywhere(paragraph[i]) || breaksAnywhere(paragraph[i - 1]);
-            if (!boundary) continue;
-            std::u32string candidate = line + std::u32string(paragraph.substr(start, i - start));
-            if (!trimRight(line).empty() && width(trimRight(candidate)) > style.wrapWidth) {
-                lines.emplace_back(trimRight(line));
-                line = std::u32string(paragraph.substr(start, i - start));
-            } else {
-                line = std::move(candidate);
-            }
-            start = i;
-        }
-        lines.emplace_back(trimRight(line));
-    }
-
-    std::vector<std::u32string> lines(std::u32string_view text) const {
-        std::u32string clean;
-        std::copy_if(text.begin(), text.end(), std::back_inserter(clean),
-                     [](char32_t c) { return c != '\r'; });
-        std::vector<std::u32string> out;
-        std::u32string_view rest = clean;
-        while (true) {
-            std::size_t end = rest.find(U'\n');
-            std::u32string_view paragraph = rest.substr(0, end);
-            if (style.wrapWidth > 0)
-                wrap(paragraph, out);
-            else
-                out.emplace_back(paragraph);
-            if (end == std::u32string_view::npos) break;
-            rest.remove_prefix(end + 1);
-        }
-        return out;
-    }
-
-    SurfacePtr draw(const std::vector<std::u32string>& lines) const {
-        int ascent = TTF_FontAscent(latin), skip = TTF_FontLineSkip(latin);
-        if (cjk) {
-            ascent = std::max(ascent, TTF_FontAscent(cjk));
-            skip = std::max(skip, TTF_FontLineSkip(cjk));
-        }
-        std::vector<int> widths;
-        for (auto& l : lines) widths.push_back(width(l));
-        int w = *std::max_element(widths.begin(), widths.end());
-        int h = skip * static_cast<int>(lines.size());
-        if (w <= 0 || h <= 0) return nullptr;
-        SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
-        if (!out) return nullptr;
-        // Transparent in the text's colour, so blending the glyphs in keeps their edges' colour.
-        SDL_FillRect(out.get(), nullptr,
-                     SDL_MapRGBA(out->format, style.rgb[0], style.rgb[1], style.rgb[2], 0));
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            float share = style.align == LineAlign::Left     ? 0
-                          : style.align == LineAlign::Center ? 0.5f
-                                                             : 1;
-            int x = static_cast<int>((w - widths[i]) * share);
-            for (auto& run : runs(lines[i]))
-                x += drawRun(run, out.get(), x, static_cast<int>(i) * skip + ascent);
-        }
-        return out;
-    }
-
-    // Draws one run with its baseline at `baseline`; returns its width.
-    int drawRun(const Run& run, SDL_Surface* target, int x, int baseline) const {
-        if (run.utf8.empty()) return 0;
-        SurfacePtr glyphs(TTF_RenderUTF8_Blended(
-            run.font, run.utf8.c_str(), SDL_Color{style.rgb[0], style.rgb[1], style.rgb[2], 255}));
-        if (!glyphs) return 0;
-        SDL_Rect at{x, baseline - TTF_FontAscent(run.font), glyphs->w, glyphs->h};
-        SDL_SetSurfaceBlendMode(glyphs.get(), SDL_BLENDMODE_BLEND);
-        SDL_BlitSurface(glyphs.get(), nullptr, target, &at);
-        return glyphs->w;
-    }
-};
-
-FontLibrary::FontLibrary(Log& log, std::string folder) : m_log(log) {
-    if (TTF_Init() != 0) {
-        m_log.error(std::string("Fonts: the font engine did not start: ") + TTF_GetError());
+    const std::string where = folder.empty() ? "among the system's fonts" : "under " + folder;
+    if (!hasFamily(kChineseFamily, kChineseLanguage))
+        m_log.warning(std::string("Fonts: ") + kChineseFamily + " not found " + where +
+                      " (Debian package fonts-noto-cjk); Chinese text is drawn in whatever font "
+                      "has its characters, or as boxes");
+    if (!hasFamily(kLatinFamily, nullptr)) {
+        m_log.error(std::string("Fonts: ") + kLatinFamily + " not found " + where +
+                    " (Debian package fonts-dejavu-core); text is not drawn");
         return;
     }
-    m_ttfReady = true;
-    m_latinPath = findFile(folder, "DejaVuSans.ttf");
-    m_latinBoldPath = findFile(folder, "DejaVuSans-Bold.ttf");
-    m_cjkPath = findFile(folder, "DroidSansFallbackFull.ttf");
-    if (m_latinPath.empty())
-        m_log.error("Fonts: DejaVuSans.ttf not found under " + folder +
-                    " (Debian package fonts-dejavu-core); text is not drawn");
-    if (m_cjkPath.empty())
-        m_log.warning("Fonts: DroidSansFallbackFull.ttf not found under " + folder +
-                      " (Debian package fonts-droid-fallback); Chinese text shows as boxes");
+    // The system's fonts come through the one font map Pango keeps, with its caches, for the
+    // life of the process; a folder of its own gets a map of its own.
+    m_fontMap = m_config ? pango_cairo_font_map_new()
+                         : PANGO_FONT_MAP(g_object_ref(pango_cairo_font_map_get_default()));
+    if (m_config) pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(m_fontMap), m_config);
+    m_context = pango_font_map_create_context(m_fontMap);
+    // Han characters outside the named fonts take their simplified Chinese forms.
+    pango_context_set_language(m_context, pango_language_from_string(kChineseLanguage));
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+    pango_cairo_context_set_font_options(m_context, options);
+    cairo_font_options_destroy(options);
 }
 
 FontLibrary::~FontLibrary() {
-    for (auto& [key, f] : m_fonts)
-        if (f) TTF_CloseFont(f);
-    if (m_ttfReady) TTF_Quit();
+    if (m_context) g_object_unref(m_context);
+    if (m_fontMap) g_object_unref(m_fontMap);
+    if (m_config) FcConfigDestroy(m_config);
 }
 
-FontLibrary::Font* FontLibrary::font(bool cjk, FontWeight weight, int pixelSize) {
-    auto key = std::make_tuple(cjk, weight, pixelSize);
-    if (auto it = m_fonts.find(key); it != m_fonts.end()) return it->second;
-    const std::string& boldPath = m_latinBoldPath.empty() ? m_latinPath : m_latinBoldPath;
-    const std::string& path = cjk ? m_cjkPath : weight == FontWeight::Bold ? boldPath : m_latinPath;
-    TTF_Font* f = path.empty() ? nullptr : TTF_OpenFont(path.c_str(), pixelSize);
-    if (!f && !path.empty()) m_log.error("Fonts: cannot open " + path + ": " + TTF_GetError());
-    // Synthetic bold where the typeface has no bold face of its own.
-    if (f && weight == FontWeight::Bold && (cjk || m_latinBoldPath.empty()))
-        TTF_SetFontStyle(f, TTF_STYLE_BOLD);
-    m_fonts[key] = f;
-    return f;
+bool FontLibrary::hasFamily(const char* family, const char* language) const {
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    if (language) {
+        FcLangSet* languages = FcLangSetCreate();
+        FcLangSetAdd(languages, reinterpret_cast<const FcChar8*>(language));
+        FcPatternAddLangSet(pattern, FC_LANG, languages);
+        FcLangSetDestroy(languages);
+    }
+    FcObjectSet* fields = FcObjectSetBuild(FC_FILE, nullptr);
+    FcFontSet* found = FcFontList(m_config, pattern, fields);
+    bool any = found && found->nfont > 0;
+    if (found) FcFontSetDestroy(found);
+    FcObjectSetDestroy(fields);
+    FcPatternDestroy(pattern);
+    return any;
+}
+
+FontLibrary::LayoutPtr FontLibrary::layout(std::string_view utf8, const TextStyle& style) {
+    if (!ready() || utf8.empty()) return nullptr;
+    LayoutPtr out(pango_layout_new(m_context));
+    FontDescription font(pango_font_description_new());
+    pango_font_description_set_family(font.get(),
+                                      (std::string(kLatinFamily) + "," + kChineseFamily).c_str());
+    pango_font_description_set_weight(
+        font.get(), style.weight == FontWeight::Bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_absolute_size(
+        font.get(), std::clamp(style.pixelSize, 1, kMaxPixelSize) * double(PANGO_SCALE));
+    pango_layout_set_font_description(out.get(), font.get());
+    if (style.wrapWidth > 0) {
+        pango_layout_set_width(out.get(), style.wrapWidth * PANGO_SCALE);
+        pango_layout_set_wrap(out.get(), PANGO_WRAP_WORD);
+    }
+    pango_layout_set_alignment(out.get(), pangoAlign(style.align));
+    const std::string text = cleanText(utf8);
+    pango_layout_set_text(out.get(), text.c_str(), static_cast<int>(text.size()));
+    if (int missing = pango_layout_get_unknown_glyphs_count(out.get());
+        missing > 0 && m_reported.insert(text).second)
+        m_log.warning("Fonts: no font has " + std::to_string(missing) + " of the characters of \"" +
+                      text + "\"; they show as boxes");
+    return out;
+}
+
+TextExtent FontLibrary::measure(std::string_view utf8, const TextStyle& style) {
+    LayoutPtr l = layout(utf8, style);
+    if (!l) return {};
+    TextExtent out;
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(l.get(), nullptr, &logical);
+    out.width = logical.width;
+    out.height = logical.height;
+    const char* text = pango_layout_get_text(l.get());
+    for (GSList* line = pango_layout_get_lines_readonly(l.get()); line; line = line->next) {
+        auto* p = static_cast<PangoLayoutLine*>(line->data);
+        out.lines.push_back(trimRight(std::string(text + p->start_index, p->length)));
+        for (GSList* run = p->runs; run; run = run->next) {
+            PangoFont* font = static_cast<PangoGlyphItem*>(run->data)->item->analysis.font;
+            FontDescription d(pango_font_describe(font));
+            std::string family = pango_font_description_get_family(d.get());
+            if (std::find(out.families.begin(), out.families.end(), family) == out.families.end())
+                out.families.push_back(family);
+        }
+    }
+    out.missingGlyphs = pango_layout_get_unknown_glyphs_count(l.get());
+    return out;
 }
 
 SurfacePtr FontLibrary::render(std::string_view utf8, const TextStyle& style) {
-    if (!ready() || !m_ttfReady || utf8.empty()) return nullptr;
-    int size = std::clamp(style.pixelSize, 1, kMaxPixelSize);
-    TTF_Font* latin = font(false, style.weight, size);
-    if (!latin) return nullptr;
-    TextLayout layout{latin, m_cjkPath.empty() ? nullptr : font(true, style.weight, size), style};
-    return layout.draw(layout.lines(decodeUtf8(utf8)));
+    LayoutPtr l = layout(utf8, style);
+    if (!l) return nullptr;
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(l.get(), nullptr, &logical);
+    if (logical.width <= 0 || logical.height <= 0) return nullptr;
+    // Glyph coverage only; the colour is put in below, so the edges keep the text's colour.
+    CairoSurface mask(cairo_image_surface_create(CAIRO_FORMAT_A8, logical.width, logical.height));
+    Cairo cr(cairo_create(mask.get()));
+    cairo_translate(cr.get(), -logical.x, -logical.y);
+    pango_cairo_show_layout(cr.get(), l.get());
+    cairo_surface_flush(mask.get());
+    SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, logical.width, logical.height, 32,
+                                                  SDL_PIXELFORMAT_ARGB8888));
+    if (!out) return nullptr;
+    const Uint32 rgb = (Uint32(style.rgb[0]) << 16) | (Uint32(style.rgb[1]) << 8) | style.rgb[2];
+    const unsigned char* coverage = cairo_image_surface_get_data(mask.get());
+    const int stride = cairo_image_surface_get_stride(mask.get());
+    for (int y = 0; y < out->h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
+        for (int x = 0; x < out->w; ++x) row[x] = (Uint32(coverage[y * stride + x]) << 24) | rgb;
+    }
+    return out;
 }
 
 }  // namespace brisklet

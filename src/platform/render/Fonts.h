@@ -1,18 +1,22 @@
 #pragma once
-// Text to pixels: the app's two typefaces, a Latin one (DejaVu Sans) and a CJK one (Droid Sans
-// Fallback), chosen glyph by glyph, so English and Chinese mix on one line. Owns the opened
-// fonts, one per pixel size and weight. Single-threaded like the engine.
+// Text to pixels, laid out by Pango: fonts found through fontconfig by family and language
+// (DejaVu Sans for Latin text, Noto Sans CJK SC for Chinese, and per character whatever else
+// fontconfig offers for what neither has), lines broken by Unicode's rules, so Chinese
+// punctuation never starts a line. Single-threaded like the engine.
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
-#include <tuple>
+#include <vector>
 
 struct SDL_Surface;
-struct _TTF_Font;
+struct _PangoFontMap;
+struct _PangoContext;
+struct _PangoLayout;
+struct _FcConfig;
 
 namespace brisklet {
 
@@ -27,7 +31,7 @@ struct SurfaceDeleter {
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 struct TextStyle {
-    int pixelSize = 40;
+    int pixelSize = 40;  // the em size in pixels
     FontWeight weight = FontWeight::Regular;
     int wrapWidth = 0;  // lines are broken to fit this many pixels; 0 keeps each line whole
     LineAlign align = LineAlign::Left;
@@ -35,29 +39,43 @@ struct TextStyle {
                                                      // tinting is the slow way to blit
 };
 
+// How a text is set in a style: the size of the picture render() makes of it, and its lines.
+struct TextExtent {
+    int width = 0, height = 0;
+    std::vector<std::string> lines;     // each line's text, without the spaces it broke at
+    std::vector<std::string> families;  // the font families its glyphs came from, in first use
+    int missingGlyphs = 0;              // characters that no font has (drawn as boxes)
+};
+
 class FontLibrary {
 public:
-    // Looks for the font files under `folder` (recursively); a missing one is logged once.
-    explicit FontLibrary(Log& log, std::string folder = "/usr/share/fonts");
+    // The system's fonts as fontconfig is set up; with a folder, only the fonts under it.
+    explicit FontLibrary(Log& log, const std::string& folder = {});
     ~FontLibrary();
     FontLibrary(const FontLibrary&) = delete;
     FontLibrary& operator=(const FontLibrary&) = delete;
 
-    bool ready() const { return !m_latinPath.empty(); }  // text can be drawn
-    // Text in the style's colour with alpha, on a transparent surface; lines break at "\n" ("\r" is
-    // dropped) and, with a wrap width, between words and between CJK characters. Null for empty
-    // text or without fonts.
+    bool ready() const { return m_context != nullptr; }  // text can be drawn
+    // Lines break at "\n" ("\r" is dropped) and, with a wrap width, where Unicode allows; a word
+    // wider than the line stays whole, wider than asked. Empty for empty text or without fonts.
+    TextExtent measure(std::string_view utf8, const TextStyle& style);
+    // The text in the style's colour with alpha, on a transparent surface of measure()'s size.
+    // Null for empty text or without fonts.
     SurfacePtr render(std::string_view utf8, const TextStyle& style);
 
 private:
-    using Font = _TTF_Font;
-    Font* font(bool cjk, FontWeight weight, int pixelSize);
+    struct LayoutDeleter {
+        void operator()(_PangoLayout* l) const;
+    };
+    using LayoutPtr = std::unique_ptr<_PangoLayout, LayoutDeleter>;
+    LayoutPtr layout(std::string_view utf8, const TextStyle& style);
+    bool hasFamily(const char* family, const char* language) const;
 
     Log& m_log;
-    bool m_ttfReady = false;
-    std::string m_latinPath, m_latinBoldPath, m_cjkPath;
-    std::map<std::tuple<bool, FontWeight, int>, Font*> m_fonts;
-    friend struct TextLayout;
+    _FcConfig* m_config = nullptr;  // null: fontconfig's current set-up
+    _PangoFontMap* m_fontMap = nullptr;
+    _PangoContext* m_context = nullptr;
+    std::set<std::string> m_reported;  // texts already logged for missing glyphs
 };
 
 }  // namespace brisklet

@@ -5,15 +5,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <filesystem>
 #include <numbers>
 #include <opencv2/core/matx.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Widgets.h"
 #include "platform/log/Log.h"
+#include "platform/render/TextureFile.h"
 
 namespace brisklet {
 
@@ -130,7 +129,8 @@ Painter::Painter(SDL_Renderer* renderer, Log& log, RenderOptions options)
     : m_renderer(renderer),
       m_log(log),
       m_options(std::move(options)),
-      m_fonts(log, m_options.fontFolder) {
+      m_fonts(log, m_options.fontFolder),
+      m_icons(log, iconFolder(m_options.assetRoot)) {
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
 }
 
@@ -241,16 +241,20 @@ void Painter::drawImage(const DrawItem& item, const Image& image, Color color) {
     }
     if (image.icon.empty()) {
         fill(item, area, color);
-    } else if (TexturePtr file = iconFile(image.icon)) {
-        fill(item, area, color, upload(file));
-    } else if (const Triangles* shape = builtInIcon(image.icon)) {
-        // Icons keep their proportions: the largest centred square of the rectangle.
-        Vec2 size = item.rect.size();
-        float side = std::min(size.x, size.y);
-        Vec2 min = item.rect.min + (size - Vec2{side, side}) * 0.5f;
-        fillShape(item, *shape, {min, min + Vec2{side, side}}, color);
-    } else {
-        reportOnce("Drawing: no icon named '" + image.icon + "' (on " + item.object->path() + ")");
+        return;
+    }
+    // Icons keep their proportions: the largest centred square of the rectangle, drawn from a
+    // picture of the size that square takes on screen.
+    Vec2 size = item.rect.size();
+    float side = std::min(size.x, size.y);
+    Vec2 min = item.rect.min + (size - Vec2{side, side}) * 0.5f;
+    const Frame& f = item.frame;
+    float scale = std::max(std::hypot(f.a, f.c), std::hypot(f.b, f.d));
+    if (TexturePtr icon =
+            m_icons.picture(image.icon, static_cast<int>(std::lround(side * scale)))) {
+        DrawItem at = item;
+        at.rect = {min, min + Vec2{side, side}};
+        fill(at, at.rect, color, upload(icon));
     }
 }
 
@@ -379,18 +383,6 @@ void Painter::copy(const DrawItem& item, LocalRect area, Color color, const Pict
                       nullptr, turn.scale.y < 0 ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
 }
 
-void Painter::fillShape(const DrawItem& item, const Triangles& shape, LocalRect area, Color color) {
-    std::vector<SDL_Vertex> v(shape.size());
-    Vec2 size = area.size();
-    for (std::size_t i = 0; i < shape.size(); ++i) {
-        Vec2 s = item.frame.apply(area.min + shape[i] * size);
-        v[i].position = {s.x, m_screenHeight - s.y};
-        v[i].color = bytes(color);
-    }
-    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);  // shapes' edges are see-through
-    SDL_RenderGeometry(m_renderer, nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
-}
-
 LocalRect Painter::placeText(const DrawItem& item, const std::string& text, TextStyle style,
                              LocalRect area, Vec2 share, Color color) {
     SDL_Color c = bytes(color);
@@ -470,28 +462,6 @@ Painter::Picture Painter::textPicture(const std::string& text, const TextStyle& 
     }
     it->second.used = true;
     return {it->second.texture.get(), it->second.width, it->second.height, false};
-}
-
-TexturePtr Painter::iconFile(const std::string& name) {
-    if (auto it = m_iconFiles.find(name); it != m_iconFiles.end()) return it->second;
-    TexturePtr texture;
-    std::string path = m_options.assetRoot + "/icons/" + name + ".png";
-    std::error_code ec;
-    if (!m_options.assetRoot.empty() && std::filesystem::is_regular_file(path, ec)) {
-        cv::Mat picture = cv::imread(path, cv::IMREAD_UNCHANGED);
-        static const std::map<int, int> toRgba = {
-            {1, cv::COLOR_GRAY2RGBA}, {3, cv::COLOR_BGR2RGBA}, {4, cv::COLOR_BGRA2RGBA}};
-        if (picture.empty() || picture.depth() != CV_8U || !toRgba.count(picture.channels())) {
-            reportOnce("Drawing: cannot read the icon " + path + " (an 8-bit PNG is needed)");
-        } else {
-            cv::Mat rgba;
-            cv::cvtColor(picture, rgba, toRgba.at(picture.channels()));
-            texture = std::make_shared<Texture>(rgba.cols, rgba.rows, path);
-            std::copy(rgba.datastart, rgba.dataend, texture->rgba.begin());
-        }
-    }
-    m_iconFiles[name] = texture;
-    return texture;
 }
 
 void Painter::reportOnce(const std::string& message) {

@@ -3,10 +3,10 @@
 // behind everything, then the interface objects in drawing order (DrawOrder.h), each object's
 // widgets in the order they were added. Owns the renderer's copies of textures, text pictures
 // and icon files: a copy is kept while it is drawn and dropped after the first paint that does
-// not draw it; a texture whose version grew is uploaded again. Bad input (an empty texture, an
-// unknown icon) is logged once and skipped.
+// not draw it; a texture whose version grew is uploaded again. Icons are drawn from their SVG
+// files at the size they take on screen. Bad input (an empty texture, an unknown icon) is logged
+// once and skipped.
 
-#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -33,8 +33,8 @@ class Scrollbar;
 class Text;
 
 struct RenderOptions {
-    std::string assetRoot;  // an icon is read from assetRoot + "/icons/<name>.png" when it exists
-    std::string fontFolder = "/usr/share/fonts";
+    std::string assetRoot;   // icons are read from its icons folder (Icons.h)
+    std::string fontFolder;  // empty: the system's fonts; a folder: only the fonts under it
 };
 
 struct PaintState {
@@ -97,7 +97,6 @@ private:
     void fill(const DrawItem& item, LocalRect area, Color color, const Picture& picture = {});
     void copy(const DrawItem& item, LocalRect area, Color color, const Picture& picture,
               const Turn& turn);
-    void fillShape(const DrawItem& item, const Triangles& shape, LocalRect area, Color color);
     // Draws text in `area` (aligned by the shares: 0 left/bottom, 1 right/top); returns its box.
     LocalRect placeText(const DrawItem& item, const std::string& text, TextStyle style,
                         LocalRect area, Vec2 share, Color color);
@@ -105,7 +104,6 @@ private:
 
     Picture upload(const TexturePtr& texture);
     Picture textPicture(const std::string& text, const TextStyle& style);
-    TexturePtr iconFile(const std::string& name);
     void reportOnce(const std::string& message);
     void sweep();
 
@@ -113,10 +111,10 @@ private:
     Log& m_log;
     RenderOptions m_options;
     FontLibrary m_fonts;
+    IconSet m_icons;
     float m_screenWidth = 0, m_screenHeight = 0;
     std::unordered_map<const Texture*, Upload> m_uploads;
     std::unordered_map<std::string, TextPicture> m_texts;
-    std::map<std::string, TexturePtr> m_iconFiles;  // null: no file for that name
     std::set<std::string> m_reported;
 };
 

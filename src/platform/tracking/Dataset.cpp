@@ -8,10 +8,11 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <opencv2/imgcodecs.hpp>
 #include <pugixml.hpp>
 #include <set>
 #include <span>
+
+#include "platform/picture/Picture.h"
 
 namespace brisklet {
 
@@ -185,7 +186,23 @@ std::string shortestText(float value) {
 struct Description {
     std::vector<std::string> names;
     std::vector<cv::Size2f> sizes;
+    std::vector<int> trackability;
 };
+
+// Optional: datasets made before it was recorded have none.
+int parseTrackability(const pugi::xml_node& node) {
+    const pugi::xml_attribute attribute = node.attribute("trackability");
+    if (!attribute) return -1;
+    const std::string_view text = attribute.as_string();
+    int value = -1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 0 ||
+        value > 100) {
+        throw DatasetError(std::string("target ") + node.attribute("name").as_string() +
+                           " has no valid trackability (\"" + std::string(text) + "\")");
+    }
+    return value;
+}
 
 Description readDescription(const std::filesystem::path& path) {
     pugi::xml_document doc;
@@ -211,6 +228,7 @@ Description readDescription(const std::filesystem::path& path) {
             throw DatasetError("target name \"" + name + "\" is not a plain file name");
         if (!seen.insert(name).second) throw DatasetError("target " + name + " is listed twice");
         description.sizes.emplace_back(parseSize(node, "width"), parseSize(node, "height"));
+        description.trackability.push_back(parseTrackability(node));
         description.names.push_back(std::move(name));
     }
     return description;
@@ -257,6 +275,7 @@ DatasetLoad loadDataset(const std::filesystem::path& description) {
                                    " in the data file");
             }
             dataset.targets[i].physicalSize = listed.sizes[i];
+            dataset.targets[i].trackability = listed.trackability[i];
         }
         return {std::move(dataset), {}};
     } catch (const DatasetError& e) {
@@ -279,6 +298,7 @@ void saveDataset(const Dataset& dataset, const std::filesystem::path& folder) {
         node.append_attribute("name") = target.name.c_str();
         node.append_attribute("width") = shortestText(target.physicalSize.width).c_str();
         node.append_attribute("height") = shortestText(target.physicalSize.height).c_str();
+        if (target.trackability >= 0) node.append_attribute("trackability") = target.trackability;
         writeTarget(data, target);
     }
     const std::filesystem::path description = folder / (dataset.name + ".xml");
@@ -293,13 +313,15 @@ ImageTarget makeImageTarget(std::string name, const cv::Mat& picture, float phys
                        {physicalWidth, physicalWidth * page.rows / page.cols},
                        extractPageFeatures(page),
                        {}};
-    cv::imencode(".jpg", page, target.picture, {cv::IMWRITE_JPEG_QUALITY, kPictureQuality});
+    if (auto failed = picture::encodeJpeg(page, kPictureQuality, target.picture))
+        throw DatasetError("page " + target.name + ": " + *failed);
+    target.trackability = trackabilityOf(page);
     return target;
 }
 
 cv::Mat decodePicture(const ImageTarget& target) {
     if (target.picture.empty()) return {};
-    return cv::imdecode(target.picture, cv::IMREAD_COLOR);
+    return picture::decode(target.picture, picture::Layout::Bgr).image;
 }
 
 }  // namespace brisklet

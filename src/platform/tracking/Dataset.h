@@ -21,6 +21,7 @@ struct ImageTarget {
     cv::Size2f physicalSize;            // printed width and height in metres
     PageFeatures page;                  // features in the page picture's pixels
     std::vector<std::uint8_t> picture;  // the page picture, encoded (JPEG or PNG)
+    int trackability = -1;              // trackabilityOf the page, 0..100; -1 if not recorded
 };
 
 struct Dataset {

@@ -1,7 +1,9 @@
 #include "platform/tracking/Features.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <opencv2/imgproc.hpp>
 
@@ -9,15 +11,35 @@ namespace brisklet {
 
 namespace {
 
-// Scale is covered on the page's side: a page picture (at most kPageLongSide, about as large
-// as a page ever appears in a 640x480 frame) gets ten levels, down to a fifth of its size.
-// Frames then need only a few levels (up to 1.44 times the picture's size), which leaves more
-// of their features at the finest level, where a page seen far away is. Pictures are never
-// scaled up: that only blurs the levels that matter.
-constexpr int kPageFeatures = 500;
-constexpr int kPageLevels = 10;
-constexpr int kFrameLevels = 3;
+// Scale is covered on the page's side: the page picture is indexed as a pyramid of its own,
+// from larger than itself (a page held close to the camera shows more pixels than its stored
+// picture) down to a sixth of its size (a page across the desk). Each level is detected on
+// its own with its own share of features, so the small levels, which ORB's own pyramid would
+// leave with a handful, keep enough to be found; keypoints are mapped back to the picture's
+// pixels. Frames then need only a few levels (up to 1.44 times), which leaves more of their
+// features at the finest level, where a page seen far away is.
 constexpr float kScaleFactor = 1.2f;
+constexpr int kFrameLevels = 3;
+struct PageLevel {
+    float scale;   // of the page picture
+    int features;  // detected at that scale
+};
+constexpr std::array<PageLevel, 14> kPageLevels = {{
+    {2.9f, 90},
+    {2.0f, 90},
+    {1.4f, 90},
+    {1.0f, 110},
+    {0.83f, 90},
+    {0.69f, 80},
+    {0.58f, 70},
+    {0.48f, 60},
+    {0.40f, 55},
+    {0.33f, 50},
+    {0.28f, 45},
+    {0.23f, 40},
+    {0.19f, 35},
+    {0.16f, 30},
+}};
 
 Features detect(cv::ORB& orb, const cv::Mat& grey) {
     Features features;
@@ -56,10 +78,96 @@ cv::Mat pagePicture(const cv::Mat& picture) {
     return scaled;
 }
 
+namespace {
+
+// Steep views: the page leaned back, forward, or turned left or right by kViewTilt degrees,
+// seen through a pinhole kViewFocal page-sides away and shrunk to kViewScale. A view's features
+// are mapped back to the page picture, so a match to one still gives the page's own pose.
+constexpr double kViewTilt = 60;
+constexpr double kViewFocal = 1.5;
+constexpr std::array<float, 2> kViewScales = {1.0f, 0.6f};
+constexpr int kViewFeatures = 40;
+constexpr int kTrackabilityFeatures = 500;
+
+cv::Matx33d viewOf(cv::Size page, double tilt, bool aboutVertical, float scale) {
+    const double w = page.width, h = page.height, f = kViewFocal * std::max(w, h);
+    const double t = tilt * CV_PI / 180;
+    std::array<cv::Point2f, 4> from = {
+        {{0, 0}, {float(w), 0}, {float(w), float(h)}, {0, float(h)}}};
+    std::array<cv::Point2f, 4> to;
+    for (std::size_t i = 0; i < 4; ++i) {
+        double x = from[i].x - w / 2, y = from[i].y - h / 2;
+        double& along = aboutVertical ? x : y;
+        const double z = f - along * std::sin(t);
+        along *= std::cos(t);
+        to[i] = {static_cast<float>(scale * x * f / z), static_cast<float>(scale * y * f / z)};
+    }
+    const cv::Rect2f box = cv::boundingRect(std::vector<cv::Point2f>(to.begin(), to.end()));
+    for (cv::Point2f& p : to) p -= box.tl();
+    return cv::getPerspectiveTransform(from.data(), to.data());
+}
+
+void addFeatures(PageFeatures& out, std::vector<cv::Mat>& rows, const Features& found,
+                 const cv::Matx33d& toPage, int octave) {
+    std::vector<cv::Point2f> points;
+    for (const cv::KeyPoint& k : found.keypoints) points.push_back(k.pt);
+    if (points.empty()) return;
+    cv::perspectiveTransform(points, points, toPage);
+    const cv::Rect2f page(0, 0, static_cast<float>(out.imageSize.width) + 0.5f,
+                          static_cast<float>(out.imageSize.height) + 0.5f);
+    const double scale = std::sqrt(std::abs(
+        cv::determinant(cv::Matx22d(toPage(0, 0), toPage(0, 1), toPage(1, 0), toPage(1, 1)))));
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (!page.contains(points[i])) continue;
+        cv::KeyPoint k = found.keypoints[i];
+        k.pt = {std::clamp(points[i].x, 0.0f, static_cast<float>(out.imageSize.width)),
+                std::clamp(points[i].y, 0.0f, static_cast<float>(out.imageSize.height))};
+        k.size = static_cast<float>(k.size * scale);
+        k.octave = octave;
+        out.features.keypoints.push_back(k);
+        rows.push_back(found.descriptors.row(static_cast<int>(i)));
+    }
+}
+
+}  // namespace
+
 PageFeatures extractPageFeatures(const cv::Mat& page) {
     const cv::Mat grey = toGrey(page);
-    auto orb = cv::ORB::create(kPageFeatures, kScaleFactor, kPageLevels);
-    return {grey.size(), detect(*orb, grey)};
+    PageFeatures out{grey.size(), {}};
+    std::vector<cv::Mat> rows;
+    int octave = 0;
+    for (const auto& [scale, count] : kPageLevels) {
+        cv::Mat scaled;
+        cv::resize(grey, scaled, cv::Size(), scale, scale,
+                   scale < 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
+        auto orb = cv::ORB::create(count, kScaleFactor, 1);
+        addFeatures(out, rows, detect(*orb, scaled),
+                    cv::Matx33d(1 / scale, 0, 0, 0, 1 / scale, 0, 0, 0, 1), octave++);
+    }
+    for (const float scale : kViewScales) {
+        for (const bool aboutVertical : {false, true}) {
+            for (const double tilt : {kViewTilt, -kViewTilt}) {
+                const cv::Matx33d view = viewOf(grey.size(), tilt, aboutVertical, scale);
+                std::vector<cv::Point2f> corners = {{0, 0},
+                                                    {float(grey.cols), 0},
+                                                    {float(grey.cols), float(grey.rows)},
+                                                    {0, float(grey.rows)}};
+                cv::perspectiveTransform(corners, corners, view);
+                const cv::Rect size = cv::boundingRect(corners);
+                cv::Mat warped;
+                cv::warpPerspective(grey, warped, view, size.br() + cv::Point(1, 1) - cv::Point(),
+                                    cv::INTER_AREA, cv::BORDER_REPLICATE);
+                auto orb = cv::ORB::create(kViewFeatures, kScaleFactor, 1);
+                addFeatures(out, rows, detect(*orb, warped), view.inv(), octave++);
+            }
+        }
+    }
+    if (rows.empty()) {
+        out.features.descriptors.create(0, kDescriptorBytes, CV_8U);
+    } else {
+        cv::vconcat(rows, out.features.descriptors);
+    }
+    return out;
 }
 
 FrameFeatureExtractor::FrameFeatureExtractor(int maxFeatures)
@@ -74,6 +182,48 @@ int hammingDistance(const std::uint8_t* a, const std::uint8_t* b) {
         bits += std::popcount(x ^ y);
     }
     return bits;
+}
+
+int trackabilityOf(const cv::Mat& picture) {
+    // Plain ORB features of the picture alone: the score is about the page, not the index.
+    const cv::Mat grey = toGrey(picture);
+    if (grey.empty()) return 0;
+    PageFeatures page{grey.size(), detect(*cv::ORB::create(kTrackabilityFeatures), grey)};
+    const auto& points = page.features.keypoints;
+    if (points.empty() || page.imageSize.empty()) return 0;
+    // Coverage: cells of a grid over the page that hold a few features.
+    constexpr int kCells = 8, kPerCell = 3;
+    std::array<int, kCells * kCells> cells{};
+    for (const cv::KeyPoint& k : points) {
+        const int x =
+            std::min(static_cast<int>(k.pt.x * kCells / page.imageSize.width), kCells - 1);
+        const int y =
+            std::min(static_cast<int>(k.pt.y * kCells / page.imageSize.height), kCells - 1);
+        ++cells[static_cast<std::size_t>(y * kCells + x)];
+    }
+    const double covered = static_cast<double>(std::count_if(cells.begin(), cells.end(),
+                                                             [](int n) { return n >= kPerCell; })) /
+                           cells.size();
+    // Distinct features: those with no look-alike farther away than a tenth of the page.
+    constexpr int kLookAlike = 50;  // bits: closer descriptors would be taken for each other
+    const float apart =
+        0.1f * static_cast<float>(std::max(page.imageSize.width, page.imageSize.height));
+    int distinct = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        bool alike = false;
+        for (std::size_t j = 0; j < points.size() && !alike; ++j) {
+            alike =
+                cv::norm(points[i].pt - points[j].pt) > apart &&
+                hammingDistance(page.features.descriptors.ptr(static_cast<int>(i)),
+                                page.features.descriptors.ptr(static_cast<int>(j))) < kLookAlike;
+        }
+        distinct += !alike;
+    }
+    // A third of the page covered is enough: a picture with one sharp subject on a soft
+    // background is found by its subject, as long as the subject is not a speck.
+    constexpr double kPlenty = 250, kWellCovered = 0.3;
+    const double score = std::min(1.0, distinct / kPlenty) * std::min(1.0, covered / kWellCovered);
+    return static_cast<int>(std::lround(100 * score));
 }
 
 Features FrameFeatureExtractor::extract(const cv::Mat& grey) const { return detect(*m_orb, grey); }

@@ -38,6 +38,13 @@ private:
     cv::Ptr<cv::ORB> m_orb;
 };
 
+// How well a page can be found, 0 (never) to 100, from its ORB features: how many are unlike
+// every feature elsewhere on the page (a repeated pattern gives features that match each
+// other, and so no pose) and how much of the page they cover. Pages below kLowTrackability are
+// found unreliably; brisklet-pack warns about them.
+inline constexpr int kLowTrackability = 40;
+int trackabilityOf(const cv::Mat& picture);  // of a picture scaled by pagePicture
+
 int hammingDistance(const std::uint8_t* a,
                     const std::uint8_t* b);  // bits that differ in two descriptors
 

@@ -1,5 +1,6 @@
 #include "platform/tracking/PageFollower.h"
 
+#include <algorithm>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/video/tracking.hpp>
 #include <optional>
@@ -19,6 +20,8 @@ constexpr float kInset = 0.9f;         // seeds stay off the page's edge, which 
 constexpr int kRefineMargin = 16;      // frame pixels around the outline the flow may reach
 const cv::TermCriteria kRefineCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 10, 0.03);
 constexpr double kRefineThreshold = 2.0;
+constexpr double kSteadyMotion = 2.0;  // frame pixels a frame; faster corners are not blended
+constexpr double kSteadyShare = 0.1;   // of the new position, for a page that holds still
 
 void keepMarked(std::vector<cv::Point2f>& points, const std::vector<std::uint8_t>& keep) {
     std::size_t out = 0;
@@ -44,6 +47,24 @@ std::vector<cv::Point2f> cornersInOutline(const cv::Mat& grey, const Quad& outli
     return corners;
 }
 
+// The frame's part of the page brought to the drawing's brightness and contrast: optical flow
+// assumes both show the same grey levels, which a dim room or a bright lamp breaks.
+cv::Mat matchLighting(const cv::Mat& frame, const cv::Mat& drawing, const Quad& outline,
+                      cv::Point origin) {
+    std::vector<cv::Point> polygon;
+    for (const cv::Point2f& c : outline) polygon.emplace_back(cv::Point(c) - origin);
+    cv::Mat mask = cv::Mat::zeros(frame.size(), CV_8U);
+    cv::fillConvexPoly(mask, polygon, cv::Scalar(255));
+    cv::Scalar frameMean, frameSpread, drawingMean, drawingSpread;
+    cv::meanStdDev(frame, frameMean, frameSpread, mask);
+    cv::meanStdDev(drawing, drawingMean, drawingSpread, mask);
+    if (frameSpread[0] < 1) return frame;
+    const double gain = drawingSpread[0] / frameSpread[0];
+    cv::Mat out;
+    frame.convertTo(out, CV_8U, gain, drawingMean[0] - gain * frameMean[0]);
+    return out;
+}
+
 }  // namespace
 
 Pyramid buildFlowPyramid(const cv::Mat& grey) {
@@ -60,16 +81,18 @@ void PageFollower::start(const cv::Mat& grey, const cv::Matx33d& homography, cv:
     m_frame = cornersInOutline(grey, projectCorners(page, homography));
     m_pagePoints.clear();
     if (m_frame.empty()) return;
-    if (picture.size() != page || !refineByPicture(grey, picture)) {
+    m_picture = picture.size() == page ? picture : cv::Mat();
+    if (m_picture.empty() || !refineByPicture(grey, true)) {
         cv::perspectiveTransform(m_frame, m_pagePoints, homography.inv());
     }
     m_seeded = m_frame.size();
+    m_shown = m_homography;
 }
 
 // The page picture drawn as the first pose says the frame shows it: optical flow from the
 // frame's points to that drawing tells where on the page each point really is, and so a
 // closer pose. Fails when the flow disagrees (lighting, occlusion); then the first pose stands.
-bool PageFollower::refineByPicture(const cv::Mat& grey, const cv::Mat& picture) {
+bool PageFollower::refineByPicture(const cv::Mat& grey, bool first) {
     const Quad outline = projectCorners(m_page, m_homography);
     const cv::Rect box =
         (cv::boundingRect(std::vector<cv::Point2f>(outline.begin(), outline.end())) +
@@ -78,26 +101,46 @@ bool PageFollower::refineByPicture(const cv::Mat& grey, const cv::Mat& picture) 
     if (box.width < kWindow.width || box.height < kWindow.height) return false;
     const cv::Matx33d toBox = cv::Matx33d(1, 0, -box.x, 0, 1, -box.y, 0, 0, 1) * m_homography;
     cv::Mat drawing;
-    cv::warpPerspective(picture, drawing, toBox, box.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT);
-    std::vector<cv::Point2f> inBox, inDrawing;
+    cv::warpPerspective(m_picture, drawing, toBox, box.size(), cv::INTER_LINEAR,
+                        cv::BORDER_CONSTANT);
+    std::vector<cv::Point2f> inBox;
     for (const cv::Point2f& p : m_frame) inBox.push_back(p - cv::Point2f(box.tl()));
-    std::vector<std::uint8_t> found;
-    std::vector<float> error;
-    cv::calcOpticalFlowPyrLK(grey(box), drawing, inBox, inDrawing, found, error, kWindow, kLevels,
-                             kRefineCriteria);
-    std::vector<cv::Point2f> frame = m_frame;
-    keepMarked(frame, found);
-    keepMarked(inDrawing, found);
-    if (frame.size() < static_cast<std::size_t>(kMinPoints)) return false;
-    std::vector<cv::Point2f> onPage;
-    cv::perspectiveTransform(inDrawing, onPage, toBox.inv());
-    const auto fit = fitPage(onPage, frame, m_page, m_frameSize, kRefineThreshold, kMinPoints);
-    if (!fit || 2 * fit->inlierCount < static_cast<int>(m_frame.size())) return false;
-    keepMarked(frame, fit->inliers);
-    keepMarked(onPage, fit->inliers);
-    m_frame = std::move(frame);
-    m_pagePoints = std::move(onPage);
-    m_homography = fit->homography;
+    // Flow from the frame as it is, and from the frame brought to the drawing's lighting; the
+    // second helps in dim light but is thrown off when a hand covers much of the page.
+    struct Refined {
+        std::vector<cv::Point2f> frame, onPage;
+        std::optional<PageFit> fit;
+    };
+    // Once followed, the pose is already close: the finest levels of the flow suffice.
+    const int levels = first ? kLevels : 1;
+    auto refine = [&](const cv::Mat& frameBox) {
+        Refined r{m_frame, {}, std::nullopt};
+        std::vector<cv::Point2f> inDrawing;
+        std::vector<std::uint8_t> found;
+        std::vector<float> error;
+        cv::calcOpticalFlowPyrLK(frameBox, drawing, inBox, inDrawing, found, error, kWindow, levels,
+                                 kRefineCriteria);
+        keepMarked(r.frame, found);
+        keepMarked(inDrawing, found);
+        if (r.frame.size() < static_cast<std::size_t>(kMinPoints)) return r;
+        cv::perspectiveTransform(inDrawing, r.onPage, toBox.inv());
+        r.fit = fitPage(r.onPage, r.frame, m_page, m_frameSize, kRefineThreshold, kMinPoints);
+        return r;
+    };
+    // While following, the frame as it is: the lighting match, fitted over the whole outline,
+    // leaves the corners a fraction of a pixel off, which would show on a page held still.
+    Refined best = refine(grey(box));
+    if (first) {
+        Refined lit = refine(matchLighting(grey(box), drawing, outline, box.tl()));
+        if (lit.fit && (!best.fit || lit.fit->inlierCount > best.fit->inlierCount))
+            best = std::move(lit);
+    }
+    if (!best.fit || 2 * best.fit->inlierCount < static_cast<int>(m_frame.size())) return false;
+    keepMarked(best.frame, best.fit->inliers);
+    keepMarked(best.onPage, best.fit->inliers);
+    m_frame = std::move(best.frame);
+    m_pagePoints = std::move(best.onPage);
+    m_homography = best.fit->homography;
     return true;
 }
 
@@ -122,7 +165,63 @@ bool PageFollower::follow(const Pyramid& previous, const Pyramid& next) {
     keepMarked(m_pagePoints, fit->inliers);
     m_frame = std::move(moved);
     m_homography = fit->homography;
+    if (!m_picture.empty()) holdToPicture(next);
+    steady();
     return true;
+}
+
+// Each followed point placed anew on the page picture: optical flow from the frame (whose
+// gradients the frame's pyramid already holds) to the picture drawn in the followed pose, so
+// the small errors of frame-to-frame flow neither add up into drift nor stay as an offset.
+// The pose is close by now, so the finest level is enough.
+void PageFollower::holdToPicture(const Pyramid& frame) {
+    // Only the windows the flow looks at are drawn, not the whole page.
+    cv::Mat drawing = cv::Mat::zeros(m_frameSize, CV_8U);
+    const cv::Rect inFrame({}, m_frameSize);
+    const int reach = kWindow.width / 2 + 2;
+    for (const cv::Point2f& p : m_frame) {
+        const cv::Rect patch = cv::Rect(cv::Point(p) - cv::Point(reach, reach),
+                                        cv::Size(2 * reach + 1, 2 * reach + 1)) &
+                               inFrame;
+        if (patch.empty()) continue;
+        cv::Mat into = drawing(patch);
+        cv::warpPerspective(m_picture, into,
+                            cv::Matx33d(1, 0, -patch.x, 0, 1, -patch.y, 0, 0, 1) * m_homography,
+                            patch.size(), cv::INTER_LINEAR, cv::BORDER_TRANSPARENT);
+    }
+    std::vector<cv::Point2f> inDrawing;
+    std::vector<std::uint8_t> found;
+    std::vector<float> error;
+    cv::calcOpticalFlowPyrLK(frame, drawing, m_frame, inDrawing, found, error, kWindow, 0,
+                             kRefineCriteria);
+    std::vector<cv::Point2f> points = m_frame;
+    keepMarked(points, found);
+    keepMarked(inDrawing, found);
+    if (points.size() < static_cast<std::size_t>(kMinPoints)) return;
+    std::vector<cv::Point2f> onPage;
+    cv::perspectiveTransform(inDrawing, onPage, m_homography.inv());
+    const auto fit = fitPage(onPage, points, m_page, m_frameSize, kRefineThreshold, kMinPoints);
+    if (!fit || 2 * fit->inlierCount < static_cast<int>(m_frame.size())) return;
+    keepMarked(points, fit->inliers);
+    keepMarked(onPage, fit->inliers);
+    m_frame = std::move(points);
+    m_pagePoints = std::move(onPage);
+    m_homography = fit->homography;
+}
+
+// Corners that move less than kSteadyMotion in a frame are blended with where they were shown,
+// the more the less they move: a page held still sits still instead of trembling with the
+// sensor's noise, and a page that is moved is followed at once.
+void PageFollower::steady() {
+    const Quad now = projectCorners(m_page, m_homography);
+    const Quad shown = projectCorners(m_page, m_shown);
+    const double share = std::clamp(cornerError(now, shown) / kSteadyMotion, kSteadyShare, 1.0);
+    const float w = static_cast<float>(m_page.width), h = static_cast<float>(m_page.height);
+    const Quad page = {{{0, 0}, {w, 0}, {w, h}, {0, h}}};
+    Quad blended;
+    for (std::size_t i = 0; i < blended.size(); ++i)
+        blended[i] = shown[i] + (now[i] - shown[i]) * static_cast<float>(share);
+    m_shown = cv::getPerspectiveTransform(page.data(), blended.data());
 }
 
 }  // namespace brisklet

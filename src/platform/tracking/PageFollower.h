@@ -17,19 +17,26 @@ Pyramid buildFlowPyramid(const cv::Mat& grey);  // the pyramid follow() expects,
 class PageFollower {
 public:
     // Seeds corner points of `grey` inside the outline given by `homography` (page to frame).
-    // Given the grey page picture, first brings the pose closer by optical flow against it.
+    // Given the grey page picture, first brings the pose closer by optical flow against it, and
+    // so again after every followed frame: the page's points are placed anew on the picture
+    // each time, so their small errors neither add up into drift nor stay as an offset.
     void start(const cv::Mat& grey, const cv::Matx33d& homography, cv::Size page,
                const cv::Mat& picture = {});
     bool follow(const Pyramid& previous, const Pyramid& next);  // false once the page is lost
 
-    const cv::Matx33d& homography() const { return m_homography; }
+    const cv::Matx33d& homography() const { return m_shown; }  // steadied while nearly still
     int pointCount() const { return static_cast<int>(m_frame.size()); }
     bool isThinning() const { return 2 * m_frame.size() < m_seeded; }  // half the seeds gone
 
 private:
-    bool refineByPicture(const cv::Mat& grey, const cv::Mat& picture);
+    bool refineByPicture(const cv::Mat& grey, bool first);
+    void holdToPicture(const Pyramid& frame);
+    void steady();
 
-    cv::Matx33d m_homography;
+    cv::Mat m_picture;  // grey page picture, when given: every pose is checked against it
+
+    cv::Matx33d m_homography;  // the pose the points agree on
+    cv::Matx33d m_shown;       // the pose given out
     cv::Size m_page;
     cv::Size m_frameSize;
     std::vector<cv::Point2f> m_pagePoints;  // where each followed point lies on the page

@@ -9,7 +9,7 @@ namespace brisklet {
 namespace {
 
 constexpr double kMinArea = 24.0 * 24.0;    // smaller outlines are noise, not a page
-constexpr double kMaxReach = 2.0;           // corners may lie this many frame sizes out
+constexpr double kMaxReach = 5.0;           // corners may lie this many frame sizes out (close-ups)
 constexpr double kMinSideRatio = 1.0 / 10;  // shortest side against longest
 constexpr int kRansacIterations = 2000;
 constexpr double kRansacConfidence = 0.995;

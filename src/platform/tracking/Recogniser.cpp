@@ -9,6 +9,14 @@
 
 namespace brisklet {
 
+namespace {
+
+constexpr int kSearchLevels = 3;     // full, half and quarter resolution
+constexpr int kSmallestSearch = 96;  // frame side below which a level has too few corners
+constexpr double kClaheClip = 2.0;
+
+}  // namespace
+
 std::string_view targetStatusName(TargetStatus status) {
     switch (status) {
         case TargetStatus::NotFound:
@@ -22,7 +30,9 @@ std::string_view targetStatusName(TargetStatus status) {
 }
 
 Recogniser::Recogniser(RecogniserOptions options)
-    : m_options(options), m_extractor(options.frameFeatures) {
+    : m_options(options),
+      m_extractor(options.frameFeatures),
+      m_clahe(cv::createCLAHE(kClaheClip, {8, 8})) {
     // The app runs on one thread; OpenCV's pool would make timings and results harder to
     // reason about and buys little at 640x480.
     cv::setNumThreads(1);
@@ -114,20 +124,46 @@ void Recogniser::followPages(const Pyramid& pyramid) {
     }
 }
 
+// Frames are first searched at full resolution; when no page is found there, at half and then
+// a quarter of it. A soft frame (out of focus, moving, or a page so close that the camera sees
+// its print larger than the stored picture) has few sharp corners at full resolution but
+// plenty once shrunk. The shrunk levels have their contrast evened out, which brings back the
+// faint corners of a soft frame; at full resolution it would raise noise on the desk and cost
+// far pages their few true corners.
 void Recogniser::recognisePages(const cv::Mat& grey, bool thinning) {
     if (m_index.size() == 0) return;
-    const Features features = m_extractor.extract(grey);
+    cv::Mat level = grey;
+    for (int step = 0; step < kSearchLevels; ++step) {
+        if (step > 0) {
+            if (std::min(level.cols, level.rows) < 2 * kSmallestSearch) break;
+            cv::pyrDown(step == 1 ? grey : level, level);
+            m_clahe->apply(level, level);
+        }
+        Features features = m_extractor.extract(level);
+        const float scale = static_cast<float>(1 << step);
+        for (cv::KeyPoint& k : features.keypoints) {
+            k.pt *= scale;
+            k.size *= scale;
+        }
+        if (searchLevel(features, grey, thinning) || thinning) return;
+    }
+}
+
+bool Recogniser::searchLevel(const Features& features, const cv::Mat& grey, bool thinning) {
     std::vector<IndexMatch> matches = m_index.match(features.descriptors, m_options.query);
     int tried = 0;
+    bool found = false;
     for (const Candidate& candidate : rankCandidates(matches, m_options.minVotes)) {
         if (tried == m_options.candidates) break;
         const bool followed = m_results[candidate.target].status != TargetStatus::NotFound;
         if (followed && !(thinning && m_following[candidate.target].follower.isThinning()))
             continue;
         ++tried;
-        if (confirm(candidate, features, grey) && !thinning && inView() >= m_options.maxPagesInView)
-            break;
+        if (!confirm(candidate, features, grey)) continue;
+        found = true;
+        if (!thinning && inView() >= m_options.maxPagesInView) break;
     }
+    return found;
 }
 
 int Recogniser::inView() const {

@@ -5,14 +5,15 @@
 // targets, each target's status and pose, and the previous frame's pyramid for following.
 // Order: each processFrame first follows the pages found before (optical flow, re-checked by
 // homography), then, while fewer pages are followed than options.maxPagesInView or a followed
-// page is thinning out, recognises pages in the frame: ORB features matched through the one
-// index, votes per target, a robust homography that confirms each candidate page, and a
-// refinement of the pose by optical flow from the page picture drawn in that pose.
-// Results keep activation order: datasets as added, targets in dataset order.
-// Single-threaded (OpenCV's own threads are switched off) and deterministic: the same frames
-// give the same results on every run.
+// page is thinning out, recognises pages in the frame: ORB features (at full resolution, and
+// at half and a quarter of it while nothing is found) matched through the one index, votes per
+// target, a robust homography that confirms each candidate page, and a refinement of the pose by
+// optical flow from the page picture drawn in that pose. Results keep activation order: datasets as
+// added, targets in dataset order. Single-threaded (OpenCV's own threads are switched off) and
+// deterministic: the same frames give the same results on every run.
 
 #include <memory>
+#include <opencv2/imgproc.hpp>
 #include <string_view>
 #include <vector>
 
@@ -74,10 +75,12 @@ private:
     int inView() const;  // targets detected or tracked
     void followPages(const Pyramid& pyramid);
     void recognisePages(const cv::Mat& grey, bool thinning);
+    bool searchLevel(const Features& features, const cv::Mat& grey, bool thinning);
     bool confirm(const Candidate& candidate, const Features& frame, const cv::Mat& grey);
 
     RecogniserOptions m_options;
     FrameFeatureExtractor m_extractor;
+    cv::Ptr<cv::CLAHE> m_clahe;
     std::vector<std::shared_ptr<const Dataset>> m_datasets;
     std::vector<TargetResult> m_results;
     struct Following {

@@ -67,19 +67,22 @@ TEST(AudioClip, SpeechAsMp3LastsAsLongAsTheSpeechItWasMadeFrom) {
     EXPECT_TRUE(log.entries().empty());
 }
 
-// 8-bit mono PCM at 8 kHz whose data chunk claims about 4 GB; 0.1 s of it follow.
-std::vector<std::uint8_t> wavClaimingDays() {
+// 8-bit mono PCM at `rate` whose data chunk claims `claimedBytes`; 800 samples follow.
+std::vector<std::uint8_t> wav8Bit(std::uint32_t rate, std::uint32_t claimedBytes) {
     std::vector<std::uint8_t> wav;
     const auto text = [&](const char* s) { wav.insert(wav.end(), s, s + 4); };
     const auto le = [&](std::uint32_t v, int bytes) {
         for (int i = 0; i < bytes; ++i) wav.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     };
     text("RIFF"), le(0xFFFFFFF0u, 4), text("WAVE");
-    text("fmt "), le(16, 4), le(1, 2), le(1, 2), le(8000, 4), le(8000, 4), le(1, 2), le(8, 2);
-    text("data"), le(0xFFFFFFE0u, 4);
+    text("fmt "), le(16, 4), le(1, 2), le(1, 2), le(rate, 4), le(rate, 4), le(1, 2), le(8, 2);
+    text("data"), le(claimedBytes, 4);
     for (int i = 0; i < 800; ++i) wav.push_back(i % 16 < 8 ? 200 : 56);
     return wav;
 }
+
+// 0.1 s at 8 kHz whose data chunk claims about 4 GB.
+std::vector<std::uint8_t> wavClaimingDays() { return wav8Bit(8000, 0xFFFFFFE0u); }
 
 // tone.mp3 with the frame count of its LAME "Info" header raised to 2^28 (about 81 days).
 std::vector<std::uint8_t> mp3ClaimingDays() {
@@ -106,6 +109,38 @@ TEST(AudioClip, DecodesWhatTheBodyHoldsWhateverItsHeaderClaims) {
             decodeAudioClip(c.bytes, c.locator, ClipSpace::Flat, ClipLoading::Decoded, log);
         EXPECT_NEAR(clip->length(), c.seconds, 0.03f) << c.locator;
     }
+}
+
+TEST(AudioClip, FramesThatChangeShapeMidStreamAreAllDecoded) {
+    // 1 s of 48 kHz stereo, then 1 s of 22.05 kHz mono: the second half has one plane only.
+    Log log(Log::Echo::Silent);
+    const auto bytes = mediaBytes("reshaped.mp3");
+    const auto clip =
+        decodeAudioClip(bytes, "reshaped.mp3", ClipSpace::Flat, ClipLoading::Decoded, log);
+    EXPECT_TRUE(log.entries().empty()) << log.entries().front().text;
+    EXPECT_NEAR(clip->length(), 2.0f, 0.1f);
+    // The middle of each half carries the tone at its pitch (away from the seam's padding).
+    const auto frequencyOver = [&](double fromSecond, double toSecond) {
+        const auto from = static_cast<std::size_t>(fromSecond * kMixSampleRate);
+        const auto to =
+            std::min(clip->frames(), static_cast<std::size_t>(toSecond * kMixSampleRate));
+        int crossings = 0;
+        for (std::size_t f = from + 1; f < to; ++f)
+            if (clip->samples[(f - 1) * 2] < 0 && clip->samples[f * 2] >= 0) ++crossings;
+        return crossings / (toSecond - fromSecond);
+    };
+    EXPECT_NEAR(frequencyOver(0.2, 0.8), 440.0, 5.0);
+    EXPECT_NEAR(frequencyOver(1.2, 1.8), 440.0, 5.0);
+}
+
+TEST(AudioClip, AnImpossibleSampleRateIsRefusedBeforeResampling) {
+    // Resampling from a claimed gigahertz took seconds a frame.
+    Log log(Log::Echo::Silent);
+    const auto wav = wav8Bit(1'006'640'960, 800);
+    const auto clip = decodeAudioClip(wav, "fast.wav", ClipSpace::Flat, ClipLoading::Decoded, log);
+    EXPECT_TRUE(clip->samples.empty());
+    EXPECT_TRUE(log.contains("fast.wav: unsupported sample rate 1006640960 Hz"))
+        << (log.entries().empty() ? "" : log.entries().front().text);
 }
 
 TEST(AudioClip, NamesTheClipAndKeepsItsFlags) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "StderrOf.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/log/Log.h"
 
@@ -38,6 +39,18 @@ TEST_F(AudioOutputTest, FallsBackToSilenceWithoutADevice) {
     EXPECT_NE(dynamic_cast<SilentAudioOutput*>(output.get()), nullptr);
     EXPECT_TRUE(log.contains("sound plays nowhere"));
     output->submit({{1, nullptr, 0.0, true, 1.0f}});
+}
+
+// Left to choose, the output tries only drivers that have a server or a card to talk to, so a
+// machine without sound gets silence and no complaints from sound libraries on stderr.
+TEST_F(AudioOutputTest, ChoosesItsDriverWithoutNoiseOnStderr) {
+    unsetenv("SDL_AUDIODRIVER");
+    const std::string noise = test::stderrOf([&] {
+        auto output = openAudioOutput(AudioMode::Device, log);
+        output.reset();
+    });
+    EXPECT_EQ(noise, "");
+    EXPECT_TRUE(log.contains("sound through ") || log.contains("sound plays nowhere"));
 }
 
 TEST_F(AudioOutputTest, HeadlessRunsAreSilentWithoutTouchingTheDevice) {

@@ -1,15 +1,17 @@
 // The painter on small scenes: rectangles where their anchors, pivots, sizes, scales and
-// rotations put them, in drawing order; images with fills and icons; textures; text in English
-// and Chinese; orientation; password fields; and bad input that is logged, not fatal.
+// rotations put them, in drawing order; images with fills; the icon set drawn from its SVG files;
+// textures; text in English and Chinese; orientation; password fields; and bad input that is
+// logged, not fatal.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <opencv2/imgcodecs.hpp>
 
 #include "platform/engine/Layout.h"
-#include "platform/render/Fonts.h"
 #include "platform/render/Icons.h"
 #include "platform/render/RenderTestSupport.h"
 
@@ -201,37 +203,112 @@ TEST_F(RenderTest, LandscapeTurnsTheScreenAndTheCanvasFollows) {
     EXPECT_TRUE(close(at(1040, 1060), kEmpty));
 }
 
-TEST_F(RenderTest, BuiltInIconsDrawInsideTheirSquareInTheImagesColour) {
-    for (const char* name : {"play", "pause", "lock", "unlock", "cloud", "map", "help", "camera",
-                             "back", "close", "tick", "download", "delete", "audio"}) {
-        SCOPED_TRACE(name);
+// The packaged icon set, as the app draws it.
+class IconTest : public RenderTest {
+public:
+    static inline const std::string kAssets = BRISKLET_SOURCE_DIR "/assets";
+    ScreenSurface withIcons{log, {.assetRoot = kAssets}};
+
+    Image* icon(const std::string& name, Vec2 size, Color color = kGreen) {
         engine.forEachObject([&](ScreenObject& o) { engine.destroy(&o); });
         engine.runFrame();
-        ScreenObject* canvas = addCanvas();
-        panel(*canvas, {0, 0}, {400, 200}, kGreen)->icon =
-            name;  // the square is 200x200 in the middle
-        draw();
-        EXPECT_GT(count(440, 860, 640, 1060, [](Rgba p) { return close(p, rgba(kGreen)); }), 2000);
-        EXPECT_EQ(count(340, 860, 440, 1060, [](Rgba p) { return !close(p, kEmpty); }), 0);
-        EXPECT_EQ(count(640, 860, 740, 1060, [](Rgba p) { return !close(p, kEmpty); }), 0);
+        Image* image = panel(*addCanvas(), {0, 0}, size, color);
+        image->icon = name;
+        return image;
     }
-    EXPECT_EQ(builtInIcon("no such icon"), nullptr);
+    // Pixels of the box [x0, x1) x [y0, y1) from the lower left that pass the test.
+    int countIn(int x0, int y0, int x1, int y1, const std::function<bool(Rgba)>& test) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += test(withIcons.pixel(x, withIcons.height() - 1 - y)) ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(IconTest, EveryIconOfTheSetDrawsInsideItsSquareInTheImagesColour) {
+    for (const char* name : {"play", "pause", "replay", "lock", "unlock", "cloud", "camera", "tick",
+                             "cross", "back", "close", "map", "help", "audio"}) {
+        SCOPED_TRACE(name);
+        icon(name, {400, 200});  // the square is 200x200 in the middle
+        ASSERT_TRUE(withIcons.draw(engine));
+        EXPECT_GT(countIn(440, 860, 640, 1060, [](Rgba p) { return close(p, rgba(kGreen)); }),
+                  1500);
+        EXPECT_EQ(countIn(340, 860, 440, 1060, [](Rgba p) { return !close(p, kEmpty); }), 0);
+        EXPECT_EQ(countIn(640, 860, 740, 1060, [](Rgba p) { return !close(p, kEmpty); }), 0);
+    }
+    EXPECT_FALSE(log.contains("no icon named"));
 }
 
-TEST_F(RenderTest, AnIconFileUnderTheAssetRootWinsOverTheBuiltInShape) {
+TEST_F(IconTest, IconsAreDrawnAtTheSizeTheyTakeOnScreen) {
+    IconSet icons(log, iconFolder(kAssets));
+    TexturePtr small = icons.picture("lock", 32), large = icons.picture("lock", 128);
+    ASSERT_TRUE(small && large);
+    EXPECT_EQ(small->width, 32);
+    EXPECT_EQ(large->width, 128);
+    EXPECT_EQ(icons.picture("lock", 32), small);  // kept per icon and size
+    auto covered = [](const Texture& t) {
+        double sum = 0;
+        for (std::size_t i = 3; i < t.rgba.size(); i += 4) sum += t.rgba[i] / 255.0;
+        return sum / (t.width * t.height);
+    };
+    EXPECT_NEAR(covered(*small), covered(*large), 0.02);  // the same shape at both sizes
+    // On screen a large icon has edges as sharp as a small one: drawn at its size, not stretched.
+    auto edgeShare = [&](float side) {
+        icon("tick", {side, side});
+        EXPECT_TRUE(withIcons.draw(engine));
+        int x0 = int(540 - side / 2), y0 = int(960 - side / 2), x1 = x0 + int(side),
+            y1 = y0 + int(side);
+        int full = countIn(x0, y0, x1, y1, [](Rgba p) { return close(p, rgba(kGreen), 20); });
+        int edge = countIn(x0, y0, x1, y1, [](Rgba p) {
+            return !close(p, rgba(kGreen), 20) && !close(p, kEmpty, 20);
+        });
+        EXPECT_GT(full, 0);
+        return double(edge) / full;
+    };
+    double smallEdges = edgeShare(48), largeEdges = edgeShare(384);
+    EXPECT_LT(largeEdges, smallEdges / 3);
+}
+
+TEST_F(IconTest, AMissingOrBrokenIconFileIsLoggedOnceAndDrawsNothing) {
     namespace fs = std::filesystem;
     fs::path root = fs::temp_directory_path() / ("brisklet-icons-" + std::to_string(::getpid()));
     fs::create_directories(root / "icons");
-    cv::imwrite((root / "icons" / "play.png").string(),
-                cv::Mat(8, 8, CV_8UC3, cv::Scalar(0, 0, 255)));
-    ScreenSurface withAssets(log, {root.string()});
-    ScreenObject* canvas = addCanvas();
-    panel(*canvas, {0, 0}, {200, 200}, Color::white())->icon = "play";
-    ASSERT_TRUE(withAssets.draw(engine));
-    // The file is red all over, where the built-in triangle would leave the upper right empty.
-    auto pixel = withAssets.pixel(540 + 90, 1920 - (960 + 90));
-    EXPECT_TRUE(close(pixel, {255, 0, 0, 255}));
+    std::ofstream(root / "icons" / "broken.svg") << "<svg this is not";
+    ScreenSurface broken(log, {.assetRoot = root.string()});
+    for (const char* name : {"sparkles", "broken"}) {
+        SCOPED_TRACE(name);
+        icon(name, {200, 200});
+        ASSERT_TRUE(broken.draw(engine));
+        ASSERT_TRUE(broken.draw(engine));
+        EXPECT_TRUE(close(broken.pixel(540, 960), kEmpty));
+    }
+    EXPECT_TRUE(log.contains("no icon named 'sparkles' (no file " + (root / "icons").string() +
+                             "/sparkles.svg)"));
+    EXPECT_TRUE(log.contains("no icon named 'broken' (cannot draw"));
+    int lines = 0;
+    for (auto& e : log.entries()) lines += e.level == LogLevel::Warning ? 1 : 0;
+    EXPECT_EQ(lines, 2);
+    // A picture of a missing icon is plain paper.
+    IconSet icons(log, iconFolder(root.string()));
+    TexturePtr paper = iconPicture(icons, "sparkles", 16, kRed, Color::white());
+    EXPECT_TRUE(
+        std::all_of(paper->rgba.begin(), paper->rgba.end(), [](auto v) { return v == 255; }));
     fs::remove_all(root);
+}
+
+TEST_F(IconTest, AnIconPictureIsInkOnPaper) {
+    IconSet icons(log, iconFolder(kAssets));
+    TexturePtr picture = iconPicture(icons, "audio", 64, kRed, Color::white());
+    ASSERT_EQ(picture->width, 64);
+    int red = 0, white = 0;
+    for (int i = 0; i < 64 * 64; ++i) {
+        const std::uint8_t* p = &picture->rgba[i * 4];
+        red += p[0] == 255 && p[1] == 0 && p[2] == 0 && p[3] == 255;
+        white += p[0] == 255 && p[1] == 255 && p[2] == 255 && p[3] == 255;
+    }
+    EXPECT_GT(red, 300);
+    EXPECT_GT(white, 64 * 64 / 2);
 }
 
 // The bounding box of the pixels in a region that differ from the empty screen.
@@ -285,24 +362,6 @@ TEST_F(TextTest, EnglishAndChineseTextDrawsInsideTheLabel) {
             count(240, 910, 840, 1010, [](Rgba p) { return p[0] < 40 && p[1] < 40 && p[2] < 40; }),
             200);
     }
-}
-
-TEST_F(TextTest, ChineseGlyphsComeFromTheCjkFontNotAsMissingGlyphBoxes) {
-    Log quiet{Log::Echo::Silent};
-    FontLibrary fonts(quiet);
-    auto picture = [&](const char* text) {
-        SurfacePtr s = fonts.render(text, {60});
-        EXPECT_NE(s, nullptr);
-        cv::Mat m(s->h, s->w, CV_8UC4, s->pixels, s->pitch);
-        return m.clone();
-    };
-    cv::Mat ni = picture("你"), hao = picture("好"),
-            missing = picture("\xEE\x80\x80");  // U+E000: in neither
-    auto same = [](const cv::Mat& a, const cv::Mat& b) {
-        return a.size() == b.size() && cv::countNonZero(cv::Mat(a != b).reshape(1)) == 0;
-    };
-    EXPECT_FALSE(same(ni, hao));
-    EXPECT_FALSE(same(ni, missing));
 }
 
 TEST_F(TextTest, AlignmentPlacesTheTextInTheLabel) {
@@ -471,8 +530,7 @@ TEST_F(RenderTest, MissingFontsAreReportedAndEverythingElseStillDraws) {
     add(*canvas, "Label", {0, 200}, {400, 100})->addComponent<Text>()->text = "Hello";
     ASSERT_TRUE(noFonts.draw(engine));
     EXPECT_TRUE(close(noFonts.pixel(540, 1920 - 960), rgba(kRed)));
-    EXPECT_TRUE(log.contains("DejaVuSans.ttf not found under /nonexistent-fonts"));
-    EXPECT_TRUE(log.contains("DroidSansFallbackFull.ttf not found"));
+    EXPECT_TRUE(log.contains("DejaVu Sans not found under /nonexistent-fonts"));
 }
 
 TEST_F(RenderTest, AScreenshotIsAPngOfThePicture) {

@@ -64,6 +64,8 @@ TEST_F(DatasetFiles, RoundTripKeepsEveryField) {
             cv::norm(b.page.features.descriptors, a.page.features.descriptors, cv::NORM_HAMMING),
             0);
         EXPECT_EQ(b.picture, a.picture);
+        EXPECT_EQ(b.trackability, a.trackability);
+        EXPECT_GE(a.trackability, 0);
     }
     // A large page is scaled down to the page size; a small one stays as it is.
     EXPECT_EQ(loaded.targets[0].page.imageSize, cv::Size(480, 640));
@@ -72,6 +74,30 @@ TEST_F(DatasetFiles, RoundTripKeepsEveryField) {
     EXPECT_NEAR(loaded.targets[1].physicalSize.height, 0.30f * 240 / 320, 1e-6);
     EXPECT_EQ(loaded.find("P0001r1"), &loaded.targets[1]);
     EXPECT_EQ(loaded.find("P0001"), nullptr);
+}
+
+// Datasets made before trackability was recorded load with it unknown; a recorded one must be
+// a whole number from 0 to 100.
+TEST_F(DatasetFiles, TrackabilityIsOptionalButChecked) {
+    const std::size_t at = xml.find(" trackability=\"");
+    ASSERT_NE(at, std::string::npos) << xml;
+    const std::size_t end = xml.find('"', at + 15);
+    std::string old = xml;
+    old.erase(at, end + 1 - at);
+    writeAll(description, old);
+    const DatasetLoad load = loadDataset(description);
+    ASSERT_TRUE(load.dataset) << load.error;
+    EXPECT_EQ(load.dataset->targets[0].trackability, -1);
+    EXPECT_GE(load.dataset->targets[1].trackability, 0);
+    for (const char* bad : {"101", "-1", "12.5", ""}) {
+        std::string damaged = xml;
+        damaged.replace(at, end + 1 - at, std::string(" trackability=\"") + bad + "\"");
+        writeAll(description, damaged);
+        const DatasetLoad refused = loadDataset(description);
+        EXPECT_FALSE(refused.dataset) << bad;
+        EXPECT_NE(refused.error.find("has no valid trackability"), std::string::npos)
+            << refused.error;
+    }
 }
 
 TEST_F(DatasetFiles, MissingFilesFailWithTheirPath) {

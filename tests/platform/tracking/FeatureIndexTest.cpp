@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <opencv2/imgproc.hpp>
 
 #include "platform/tracking/FeatureIndex.h"
 #include "platform/tracking/Features.h"
+#include "platform/tracking/Synthetic.h"
 
 namespace brisklet {
 namespace {
@@ -90,6 +92,20 @@ TEST(RankCandidates, MostVotesFirstAndOnlyThoseWithEnough) {
         for (const IndexMatch& m : c.votes) EXPECT_EQ(m.target, c.target);
     }
     EXPECT_EQ(seen, (std::vector<std::pair<std::uint32_t, std::size_t>>{{1, 3}, {4, 3}, {2, 2}}));
+}
+
+// A page full of distinct detail scores high; one that is nearly blank, or one small tile
+// repeated all over (each feature matches its copies elsewhere), scores below the warning.
+TEST(Trackability, DetailedPagesHighPlainAndRepeatedPagesLow) {
+    const int detailed = trackabilityOf(drawSamplePage(4));
+    cv::Mat plain(640, 480, CV_8UC3, cv::Scalar(200, 210, 220));
+    cv::circle(plain, {240, 320}, 60, cv::Scalar(40, 40, 40), -1);
+    cv::Mat repeated;
+    cv::repeat(drawSamplePage(5)(cv::Rect(100, 100, 60, 60)), 11, 8, repeated);
+    EXPECT_GE(detailed, 80);
+    EXPECT_LT(trackabilityOf(plain), kLowTrackability);
+    EXPECT_LT(trackabilityOf(repeated), kLowTrackability);
+    EXPECT_EQ(trackabilityOf(cv::Mat()), 0);
 }
 
 }  // namespace

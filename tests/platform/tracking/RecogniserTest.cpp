@@ -89,6 +89,59 @@ TEST(Recogniser, FindsPagesInDimBlurredNoisyFrames) {
     }
 }
 
+// The box photograph beside drawn pages: a dataset with a real picture in it.
+std::shared_ptr<const Dataset> boxDataset() {
+    static const std::shared_ptr<const Dataset> dataset = [] {
+        auto d = std::make_shared<Dataset>(Dataset{"box", {}});
+        d->targets.push_back(makeImageTarget(
+            "box", cv::imread(BRISKLET_FIXTURES_DIR "/opencv-samples/box.png"), 0.2f));
+        for (int i = 0; i < 3; ++i) {  // beside other pages, so the index has to tell them apart
+            d->targets.push_back(makeImageTarget("P" + std::to_string(i),
+                                                 drawSamplePage(static_cast<unsigned>(i)), 0.21f));
+        }
+        return d;
+    }();
+    return dataset;
+}
+
+// Pages the camera sees larger than their stored picture, out of focus, in dim light or
+// steeply. Each case once failed: close-ups were refused as implausible outlines, soft frames
+// gave too few corners at full resolution, dim frames left the pose a few pixels off, and
+// steep views matched too few features of the page seen square on.
+TEST(Recogniser, FindsPagesCloseUpSoftAndDimWithTheirOutline) {
+    Recogniser recogniser = recogniserOf(boxDataset());
+    const cv::Mat desk = drawBackground(21);
+    struct Case {
+        const char* what;
+        const char* page;
+        PagePose pose;
+        double blur;      // Gaussian sigma, 0 for none
+        double contrast;  // 1 for unchanged
+        double tolerance;
+    };
+    const Case cases[] = {
+        {"close-up 2x", "box", {{300, 260}, 2 * 223, 0, 0}, 0, 1, 1},
+        {"close-up 3x", "box", {{340, 220}, 3 * 223, 0, 0}, 0, 1, 1},
+        {"blur sigma 3", "P1", {{320, 240}, 300, 10, 0}, 3, 1, 3},
+        {"dim", "P1", {{320, 240}, 300, -10, 0}, 0, 0.6, 1},
+        {"tilt 65", "box", {{320, 250}, 260, 5, 65}, 0, 1, 3},
+        {"tilt -65", "box", {{320, 230}, 260, -5, -65}, 0, 1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const cv::Mat picture = decodePicture(*boxDataset()->find(c.page));
+        cv::Mat frame = renderPage(desk, picture, poseHomography(picture.size(), c.pose));
+        if (c.blur > 0) cv::GaussianBlur(frame, frame, {}, c.blur);
+        frame.convertTo(frame, -1, c.contrast, (1 - c.contrast) * 128 - (c.contrast < 1) * 64);
+        recogniser.reset();
+        recogniser.processFrame(frame);
+        ASSERT_EQ(foundNames(recogniser), std::vector<std::string>{c.page});
+        EXPECT_LT(
+            cornerError(recogniser.result(c.page)->corners, poseCorners(picture.size(), c.pose)),
+            c.tolerance);
+    }
+}
+
 TEST(Recogniser, FindsNothingWithoutAPage) {
     Recogniser recogniser = recogniserOf(sampleDataset());
     SyntheticCamera camera(5);
@@ -156,6 +209,46 @@ TEST(Recogniser, FollowsAMovingPageUntilItLeaves) {
     camera.hidePage();
     recogniser.processFrame(*camera.newestFrame());
     EXPECT_TRUE(foundNames(recogniser).empty());
+}
+
+// A page held still under sensor noise and JPEG: its corners neither tremble nor sit off to one
+// side. The follower holds its points to the page picture and steadies corners that barely move;
+// neither may leave the page off its true place.
+TEST(Recogniser, AStillPageSitsStillUnderNoise) {
+    Recogniser recogniser = recogniserOf(boxDataset());
+    const cv::Mat picture = decodePicture(*boxDataset()->find("box"));
+    const PagePose pose{{310, 250}, 300, 8, 0};
+    const cv::Mat still =
+        renderPage(drawBackground(5), picture, poseHomography(picture.size(), pose));
+    const Quad truth = poseCorners(picture.size(), pose);
+    cv::RNG rng(5);
+    std::vector<Quad> followed;
+    for (int f = 0; f < 40; ++f) {
+        cv::Mat frame, noise(still.size(), CV_16SC3);
+        rng.fill(noise, cv::RNG::NORMAL, 0, 4);
+        still.convertTo(frame, CV_16SC3);
+        frame += noise;
+        frame.convertTo(frame, CV_8UC3);
+        std::vector<std::uint8_t> jpeg;  // as a phone's camera gives its frames
+        cv::imencode(".jpg", frame, jpeg, {cv::IMWRITE_JPEG_QUALITY, 75});
+        recogniser.processFrame(cv::imdecode(jpeg, cv::IMREAD_COLOR));
+        const TargetResult* r = recogniser.result("box");
+        if (r->status == TargetStatus::Tracked) followed.push_back(r->corners);
+    }
+    ASSERT_GT(followed.size(), 35u);
+    for (std::size_t c = 0; c < 4; ++c) {
+        cv::Point2d mean{};
+        for (const Quad& q : followed) mean += cv::Point2d(q[c]);
+        mean /= static_cast<double>(followed.size());
+        double variance = 0;
+        for (const Quad& q : followed) {
+            const cv::Point2d d = cv::Point2d(q[c]) - mean;
+            variance += d.dot(d);
+        }
+        EXPECT_LT(cv::norm(mean - cv::Point2d(truth[c])), 0.5) << "corner " << c;
+        EXPECT_LT(std::sqrt(variance / static_cast<double>(followed.size())), 0.1)
+            << "corner " << c;
+    }
 }
 
 TEST(Recogniser, PageFoundAgainAfterItReturns) {

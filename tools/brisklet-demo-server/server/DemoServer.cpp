@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "server/JsonReply.h"
+#include "server/WorkerPool.h"
 
 namespace brisklet {
 
@@ -35,10 +36,15 @@ DemoServer::DemoServer(ServerConfig config)
     : m_config(std::move(config)),
       m_faults(m_config.faults),
       m_platform(loadAccounts(m_config.accountsFile), m_config.temporaryTokenLifetime,
-                 m_config.clock),
+                 m_config.loginLimits, m_config.clock),
       m_content(m_config.content, m_faults) {
     m_server.set_payload_max_length(maxRequestBody);
     m_server.set_keep_alive_timeout(1);  // idle connections must not hold up a stop for long
+    m_server.set_read_timeout(m_config.readTimeout);
+    m_server.set_write_timeout(std::chrono::seconds(5));
+    m_server.new_task_queue = [workers = std::max<std::size_t>(m_config.workers, 1)] {
+        return new WorkerPool(workers);
+    };
     m_server.set_pre_routing_handler(
         [this](const httplib::Request& request, httplib::Response& response) {
             if (m_faults.get().notFound && request.path != controlPath) {

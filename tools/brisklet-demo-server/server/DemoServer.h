@@ -27,6 +27,10 @@ struct ServerConfig {
     std::filesystem::path accountsFile;  // empty: no accounts, every login fails
     ContentFolders content;
     std::chrono::steady_clock::duration temporaryTokenLifetime = std::chrono::seconds(60);
+    LoginLimits loginLimits;
+    // A connection that sends nothing for this long is closed, freeing its worker.
+    std::chrono::milliseconds readTimeout = std::chrono::seconds(2);
+    std::size_t workers = 16;
     ControlEndpoint control = ControlEndpoint::Off;
     Faults faults;
     std::ostream* accessLog = nullptr;  // one line per request (method, path, status); none if null

@@ -38,8 +38,9 @@ httplib::Server::Handler bind(PlatformApi* api, Method method) {
 
 PlatformApi::PlatformApi(AccountStore accounts,
                          std::chrono::steady_clock::duration temporaryTokenLifetime,
-                         const Clock& clock)
+                         LoginLimits loginLimits, const Clock& clock)
     : m_accounts(std::move(accounts)),
+      m_throttle(loginLimits, clock),
       m_accessTokens(accessTokenLifetime, clock),
       m_temporaryTokens(temporaryTokenLifetime, clock) {}
 
@@ -61,10 +62,18 @@ void PlatformApi::logIn(const httplib::Request& request, httplib::Response& resp
         return;
     }
     const auto& userName = form->at("username");
-    if (!m_accounts.checkPassword(userName, form->at("password"))) {
+    // A locked account gets the answer of a wrong password, so a guesser learns nothing more;
+    // tries while it is locked are not counted, so the lock ends on time.
+    if (m_throttle.locked(userName)) {
         replyError(response, 401, "wrong account name or password");
         return;
     }
+    if (!m_accounts.checkPassword(userName, form->at("password"))) {
+        if (m_accounts.contains(userName)) m_throttle.failed(userName);
+        replyError(response, 401, "wrong account name or password");
+        return;
+    }
+    m_throttle.succeeded(userName);
     replyJson(response, 200, {{"access_token", m_accessTokens.issue(userName)}});
 }
 

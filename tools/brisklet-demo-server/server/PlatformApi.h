@@ -5,6 +5,7 @@
 #include <httplib.h>
 
 #include "server/AccountStore.h"
+#include "server/LoginThrottle.h"
 #include "server/TokenStore.h"
 
 namespace brisklet {
@@ -12,7 +13,7 @@ namespace brisklet {
 class PlatformApi {
 public:
     PlatformApi(AccountStore accounts, std::chrono::steady_clock::duration temporaryTokenLifetime,
-                const Clock& clock);
+                LoginLimits loginLimits, const Clock& clock);
 
     void addRoutes(httplib::Server& server);  // every route under "/Quillmere/"
 
@@ -23,6 +24,7 @@ private:
     void checkTemporaryToken(const httplib::Request& request, httplib::Response& response);
 
     AccountStore m_accounts;
+    LoginThrottle m_throttle;
     TokenStore m_accessTokens;
     TokenStore m_temporaryTokens;
 };
