@@ -59,7 +59,8 @@ struct ARPageLesson {
 };
 
 struct ARSceneContent {
-    std::string lessonFile;               // relative to the asset root; empty: the app's own lesson
+    std::string book;        // the book's name, for the scan guidance; empty: "your book"
+    std::string lessonFile;  // relative to the asset root; empty: the app's own lesson
     std::optional<std::string> lessonId;  // absent: the package folder
     ARQuestionContent question;
     std::vector<ARPageContent> pages;  // pages not listed show the book's lesson and question
@@ -70,6 +71,7 @@ struct ARSceneContent {
 
 template <class Visit>
 void visitJsonFields(ARSceneContent& r, Visit&& field) {
+    field("book", r.book);
     field("lessonFile", r.lessonFile);
     field("lessonId", r.lessonId);
     field("question", r.question);

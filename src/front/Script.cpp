@@ -221,7 +221,12 @@ std::optional<std::string> ScriptRunner::touch(const Words& a) {
     auto x = numberWithin(a[0], -kMostMagnitude, kMostMagnitude);
     auto y = numberWithin(a[1], -kMostMagnitude, kMostMagnitude);
     if (!x || !y) return "touch needs two numbers of pixels within 1000000 of 0";
-    m_engine.touchBegin({static_cast<float>(*x), static_cast<float>(*y)});
+    const Vec2 at{static_cast<float>(*x), static_cast<float>(*y)};
+    const auto& touches = m_engine.touches();
+    if (!touches.empty() && touches.front().phase != TouchPhase::Ended)
+        m_engine.touchMove(at);  // a finger already down drags
+    else
+        m_engine.touchBegin(at);
     m_engine.runFrame();
     return std::nullopt;
 }

@@ -1,10 +1,13 @@
 #include "lesson/AR_SubCtrl.h"
 
+#include <algorithm>
+
 #include "app/AppState.h"
 #include "media/AR_VideoCtrl.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Widgets.h"
+#include "platform/render/TextMeasure.h"
 
 namespace brisklet {
 
@@ -57,10 +60,12 @@ void AR_SubCtrl::onFrame() {
     const auto& shared = m_state->AR_VideoCtrl;
     const float t = shared.videoTime;
     const bool current = startTime < t && t < endTime;
-    if (m_linesShown != shared.substate || m_linesCurrent != current) {
+    if (m_linesShown != shared.substate || m_linesCurrent != current ||
+        (m_englishHeight && m_placedFor != shared.substate)) {
         const Lines lines{ObjTextEn.get(), ObjTextCht.get()};
         showLines(lines, shared.substate);
-        colourLines(lines, current ? Color::red() : Color::black());
+        placeLines(lines, shared.substate);
+        colourLines(lines, current ? kSpokenColor : kRowColor);
         m_linesShown = shared.substate;
         m_linesCurrent = current;
     }
@@ -71,8 +76,8 @@ void AR_SubCtrl::onFrame() {
     lastPlayTime = t;
 }
 
-// Recomputed only when the viewport's height changes; a content that grows alone keeps the old
-// greatest offset.
+// Recomputed when the viewport's height changes or the row's lines are placed anew; a content
+// that grows alone keeps the old greatest offset.
 void AR_SubCtrl::updateMetrics() {
     ScreenObject* content = object().parent();
     ScreenObject* viewport = content ? content->parent() : nullptr;
@@ -82,6 +87,56 @@ void AR_SubCtrl::updateMetrics() {
     feildLength = visible;
     feildTop = visible * 0.5f;
     feildDown = feildTop + content->size().y - feildLength;
+}
+
+namespace {
+
+std::optional<float> measured(const ScreenObject* line) {
+    const Text* text = line && line->hasRect() ? line->getComponent<Text>() : nullptr;
+    if (!text) return std::nullopt;
+    return measuredTextHeight(text->text, text->fontSize, line->size().x);
+}
+
+}  // namespace
+
+void AR_SubCtrl::fitToText() {
+    ScreenObject* english = ObjTextEn.get();
+    ScreenObject& row = object();
+    m_englishHeight = measured(english);
+    m_chineseHeight = measured(ObjTextCht.get());
+    if (!m_englishHeight || !m_chineseHeight || !row.hasRect()) {
+        m_englishHeight = m_chineseHeight = std::nullopt;
+        return;
+    }
+    // The template's room above the English line is kept above, between and below the lines.
+    m_margin =
+        std::max(0.0f, row.size().y / 2 - english->anchoredPosition().y - english->size().y / 2);
+    m_leastHeight = row.size().y;
+    m_placedFor = -1;
+    // Placed now, so the list is laid out at its real height before the rows take its metrics.
+    placeLines({english, ObjTextCht.get()}, engine().require<AppState>().AR_VideoCtrl.substate);
+}
+
+// Stacks the shown lines from the row's top, each as tall as it is drawn, and sizes the row to
+// hold them, never below its template's height (a row is a button); the list lays the rows out
+// by their heights.
+void AR_SubCtrl::placeLines(const Lines& lines, std::int32_t substate) {
+    if (!m_englishHeight || !m_chineseHeight || substate < 0 || substate > 2) return;
+    if (substate == m_placedFor || !lines.english || !lines.chinese) return;
+    m_placedFor = substate;
+    const bool english = substate != 2, chinese = substate != 1;
+    const float englishRoom = english ? *m_englishHeight + m_margin : 0;
+    const float height = std::max(
+        m_leastHeight, m_margin + englishRoom + (chinese ? *m_chineseHeight + m_margin : 0));
+    ScreenObject& row = object();
+    row.setSize({row.size().x, height});
+    auto place = [&](ScreenObject& line, float top, float lineHeight) {
+        line.setSize({line.size().x, lineHeight});
+        line.setAnchoredPosition({line.anchoredPosition().x, height / 2 - top - lineHeight / 2});
+    };
+    place(*lines.english, m_margin, *m_englishHeight);
+    place(*lines.chinese, m_margin + englishRoom, *m_chineseHeight);
+    feildLength = 0;  // the list's height changes with the rows: its metrics are taken again
 }
 
 // Modes other than 0 (both), 1 (English) and 2 (Chinese) leave the lines as they are.

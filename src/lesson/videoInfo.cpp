@@ -89,6 +89,7 @@ void videoInfo::makeRow(const SentenceDO& sentence) {
     fillLanguage(sentence.TitleEn, sentence.TextEn, c->TxtTextEn, c->ObjTextEn, c->ObjTextEnTitle);
     fillLanguage(sentence.TitleCht, sentence.TextCht, c->TxtTextCht, c->ObjTextCht,
                  c->ObjTextChtTitle);
+    c->fitToText();
     c->startTime = static_cast<float>(sentence.MtcBegin) / 1000.0f;
     c->endTime = static_cast<float>(sentence.MtcEnd) / 1000.0f;
     if (auto* image = row->getComponent<Image>())

@@ -274,6 +274,28 @@ void addLessonPanels(ScreenObject& canvas, ARSceneView& ar, const ARSceneContent
     ar.ui->NowLesson = book;
 }
 
+// Until a page is found: a frame on the camera picture where the page should go, and a line
+// naming the book. The view shows and hides the whole as one (its MyButtom).
+ScreenObject* addScanGuidance(ScreenObject& canvas, const std::string& book) {
+    ScreenObject* guidance = ui::fill(canvas, "MyButtom");
+    ScreenObject* frame = ui::node(*guidance, "ScanFrame", {0, 120}, {800, 1060});
+    constexpr float kArm = 140, kThickness = 12;
+    for (float sx : {-1.0f, 1.0f}) {
+        for (float sy : {-1.0f, 1.0f}) {
+            const Vec2 corner{sx * (400 - kThickness / 2), sy * (530 - kThickness / 2)};
+            ui::panel(*frame, "Across", {corner.x - sx * (kArm / 2 - kThickness / 2), corner.y},
+                      {kArm, kThickness}, Color::white());
+            ui::panel(*frame, "Down", {corner.x, corner.y - sy * (kArm / 2 - kThickness / 2)},
+                      {kThickness, kArm}, Color::white());
+        }
+    }
+    ScreenObject* hint = ui::panel(*guidance, "Hint", {0, -820}, {1000, 120}, ui::style::kShade);
+    ui::label(*hint, "Text",
+              "Point the camera at a page of " + (book.empty() ? std::string("your book") : book),
+              {0, 0}, {960, 100}, ui::style::kBodySize, Color::white());
+    return guidance;
+}
+
 // The screen layer: overlays, lock, view buttons, the lesson panel.
 std::shared_ptr<ScreenObject> buildView(Engine& e, ARSceneView& ar, const ARSceneContent& content) {
     auto canvas = ui::canvas("ARView", kViewOrder);
@@ -292,10 +314,7 @@ std::shared_ptr<ScreenObject> buildView(Engine& e, ARSceneView& ar, const ARScen
     ar.view = sign->addComponent<ARViewCamera>();
     ar.view->MyVideo = ar.video;
     ar.view->MyAudio = ar.audio;
-    ScreenObject* hint = ui::panel(*canvas, "MyButtom", {0, -820}, {1000, 120}, ui::style::kShade);
-    ui::label(*hint, "Text", "Point the camera at a page of your book", {0, 0}, {960, 100},
-              ui::style::kBodySize, Color::white());
-    ar.view->MyButtom = hint;
+    ar.view->MyButtom = addScanGuidance(*canvas, content.book);
 
     addLockButton(*canvas, *lock, e.require<AppState>().ARViewUI.UIARPlayerLock);
     ui::backButton(*canvas, "Return", "Back",
@@ -312,15 +331,16 @@ std::shared_ptr<ScreenObject> buildView(Engine& e, ARSceneView& ar, const ARScen
     return canvas;
 }
 
-// The lesson bar shown while a page plays: lesson, question and the lesson's cloud button.
+// The lesson bar shown while a page plays, inside the video's right edge: lesson, question and
+// the lesson's cloud button, each a finger's touch target; the cloud button says where it goes.
 void buildLessonBar(ScreenObject& templates, const ARSceneView& ar, const std::string& lessonId) {
     auto bar = templates.addChild(ui::canvas("LessonUI", kLessonBarOrder));
-    ui::button(*bar, "Lesson", "Lesson", {410, 420}, {220, 100},
+    const Vec2 size{240, ui::layout::kTouchTarget};
+    ui::button(*bar, "Lesson", "Lesson", {370, 440}, size,
                bindOp(ar.ui, "ARViewUI.callLesson", &ARViewUI::callLesson));
-    ui::button(*bar, "Question", "Practice", {410, 300}, {220, 100},
+    ui::button(*bar, "Question", "Practice", {370, 290}, size,
                callQuestionBinding(ar.ui, ar.pages));
-    ScreenObject* button = ui::button(*bar, "LessonCloudBtn", "", {410, 180}, {220, 100}, {});
-    button->getComponent<Image>()->icon = "cloud";
+    ScreenObject* button = ui::button(*bar, "LessonCloudBtn", "On the web", {370, 140}, size, {});
     auto* cloud = button->addComponent<CallTargetCloud>();
     cloud->nowID = lessonId;
     button->getComponent<Button>()->binding =
@@ -342,9 +362,9 @@ ScreenObject* answerGroup(ScreenObject& panel, std::string_view name, const ARQu
             ui::button(*group, "Option" + std::to_string(i), g.options[i], {0, y}, {960, 104},
                        answerBinding(&ctrl), kOptionColor, ui::style::kText);
         bool right = static_cast<std::int32_t>(i) == g.right;
-        ScreenObject* mark = ui::panel(*option, "Mark", {420, 0}, {70, 70},
-                                       right ? Color::fromBytes(60, 160, 80) : ui::style::kWarning,
-                                       right ? "" : "close");
+        ScreenObject* mark =
+            ui::panel(*option, "Mark", {420, 0}, {70, 70},
+                      right ? ui::style::kRight : ui::style::kWarning, right ? "tick" : "cross");
         mark->getComponent<Image>()->setEnabled(false);
     }
     return group;

@@ -6,6 +6,7 @@
 
 #include "app/Config.h"
 #include "content/MapPlaces.h"
+#include "platform/engine/Layout.h"
 #include "scenes/ShellScreens.h"
 #include "scenes/UiKit.h"
 #include "shell/MapCenter.h"
@@ -67,6 +68,11 @@ void addScrollBars(ScreenObject& canvas, MapScroll& scroll) {
     // The map starts centred under the marker.
     for (ScreenObject* bar : {across, upDown})
         bar->getComponent<Scrollbar>()->setValueWithoutNotify(0.5f);
+    // Between the header and the footer a drag moves the map with the finger.
+    auto* drag = node(canvas, "MapArea", {0, 80}, {1080, 1360})->addComponent<DragScroll>();
+    drag->horizontal = across->getComponent<Scrollbar>();
+    drag->vertical = upDown->getComponent<Scrollbar>();
+    drag->travel = scroll.range;
 }
 
 }  // namespace

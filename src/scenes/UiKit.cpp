@@ -53,8 +53,10 @@ ScreenObject* button(ScreenObject& parent, const std::string& name, const std::s
 
 ScreenObject* backButton(ScreenObject& parent, const std::string& name, const std::string& caption,
                          Binding binding, Vec2 position) {
-    return button(parent, name, caption, position, layout::kHeaderButtonSize, std::move(binding),
-                  style::kBackground, style::kAccent);
+    ScreenObject* o = button(parent, name, caption, position, layout::kHeaderButtonSize,
+                             std::move(binding), style::kBackground, style::kAccent);
+    o->getComponent<Button>()->back = true;
+    return o;
 }
 
 void pinTopLeft(ScreenObject& object) {

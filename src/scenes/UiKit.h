@@ -12,16 +12,18 @@
 
 namespace brisklet::ui {
 
-// The look shared by all screens.
+// The look shared by all screens. Every text colour reads at 4.5:1 or better on the
+// backgrounds it is used on; panels are opaque, so what lies under a card never shows through.
 namespace style {
 inline constexpr Color kBackground = Color::fromBytes(246, 243, 236);
-inline constexpr Color kPanel = Color::fromBytes(255, 255, 255, 245);
+inline constexpr Color kPanel = Color::white();
 inline constexpr Color kShade = Color::fromBytes(0, 0, 0, 150);
-inline constexpr Color kAccent = Color::fromBytes(32, 118, 196);
+inline constexpr Color kAccent = Color::fromBytes(24, 104, 176);
 inline constexpr Color kAccentText = Color::white();
 inline constexpr Color kText = Color::fromBytes(34, 34, 34);
-inline constexpr Color kMuted = Color::fromBytes(120, 120, 120);
-inline constexpr Color kWarning = Color::fromBytes(200, 60, 40);
+inline constexpr Color kMuted = Color::fromBytes(100, 100, 100);
+inline constexpr Color kWarning = Color::fromBytes(190, 50, 30);
+inline constexpr Color kRight = Color::fromBytes(40, 130, 60);  // a right answer's tick
 inline constexpr int kTitleSize = 64;
 inline constexpr int kBodySize = 40;
 inline constexpr int kSmallSize = 30;
@@ -32,7 +34,8 @@ namespace layout {
 inline constexpr float kMargin = 12;                // from a panel's edge to a corner button
 inline constexpr Vec2 kHeaderLeft{-390, 820};       // a screen's Back, in its header
 inline constexpr Vec2 kHeaderRight{390, 820};       // the header's other button
-inline constexpr Vec2 kHeaderButtonSize{240, 100};  // Back, Close and the header's buttons
+inline constexpr Vec2 kHeaderButtonSize{240, 130};  // Back, Close and the header's buttons
+inline constexpr float kTouchTarget = 130;          // the least side of a control: 9 mm
 }  // namespace layout
 
 // A top-level canvas the size of the screen (not yet in the scene: pass it to Engine::addRoot).

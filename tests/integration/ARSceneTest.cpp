@@ -67,7 +67,9 @@ TEST_F(ArScene, AVideoPageInViewPlaysAndResumesWhereItWasLeft) {
     EXPECT_EQ(videoPage().VideoName, "book1/P0001v1.mp4");
     EXPECT_TRUE(videoPage().initialStop);
     EXPECT_FALSE(shown("LessonUI"));
-    EXPECT_TRUE(shown("ARView/MyButtom"));
+    EXPECT_TRUE(shown("ARView/MyButtom/ScanFrame"));  // the guidance until a page is found
+    EXPECT_EQ(find("ARView/MyButtom/Hint/Text")->getComponent<Text>()->text,
+              "Point the camera at a page of your book");
 
     run("camera page P0001v1\nframes 20\n");
     EXPECT_EQ(player().loadedLocator(),
@@ -76,6 +78,7 @@ TEST_F(ArScene, AVideoPageInViewPlaysAndResumesWhereItWasLeft) {
     EXPECT_TRUE(shown("LessonUI"));  // the lesson bar, a copy at the top level
     EXPECT_TRUE(shown("ARView/VideoPlayerRoot"));
     EXPECT_FALSE(shown("ARView/AudioPlayerRoot"));
+    EXPECT_FALSE(shown("ARView/MyButtom/ScanFrame"));
     EXPECT_FALSE(shown("ARView/MyButtom"));
     EXPECT_TRUE(shown("ARView/Lock"));
 
@@ -172,6 +175,7 @@ TEST_F(ArScene, FullScreenFromTheLessonPanelShowsTheWholeVideoAndLetsGo) {
 
 // A page with a lesson and question of its own shows them; a page without shows the book's.
 constexpr const char* kPagesContent = R"({
+    "book": "Book 1A",
     "lessonFile": "lessons/book.json",
     "question": {"title": "Book question", "groups": [{"prompt": "A", "options": ["a"], "right": 0},
                                                       {"prompt": "B", "options": ["b"], "right": 0}]},
@@ -196,6 +200,8 @@ struct ArScenePages : ArScene {
 
 TEST_F(ArScenePages, EachPageOffersItsOwnLessonAndQuestion) {
     const std::string row = "/LessonVideoScreen/UILessonField/Viewport/Content/SubObj0/TextEn";
+    EXPECT_EQ(find("ARView/MyButtom/Hint/Text")->getComponent<Text>()->text,
+              "Point the camera at a page of Book 1A");  // the book's name from its content
     run("camera page P0001v1\nframes 20\n");
     EXPECT_TRUE(shown("ARView/LessonSlot/NowLesson-P0001v1"));
     EXPECT_FALSE(shown("ARView/LessonSlot/NowLesson"));

@@ -576,7 +576,7 @@ dump road-end.json
         if (path.find("/Content/SubObj") == std::string::npos || !path.ends_with("/TextEn") ||
             text.is_null() || !o["shownInHierarchy"].get<bool>())
             continue;
-        const bool red = text["color"] == json::array({1.0, 0.0, 0.0, 1.0});
+        const bool red = text["color"][0].get<float>() > 0.5f && text["color"][1] < 0.2f;
         const int row = screenRow(rowShot, o);
         if (row < 0 || row >= rowShot.rows) continue;
         if (red) {

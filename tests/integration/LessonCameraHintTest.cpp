@@ -65,9 +65,10 @@ const nlohmann::json& componentOf(const nlohmann::json& object, const std::strin
 // Which rows show red text, in list order.
 std::vector<bool> redRows(const nlohmann::json& dump) {
     std::vector<bool> red;
-    for (const char* row : {"SubObj0/TextEn", "SubObjB1/TextEn", "SubObj2/TextEn"})
-        red.push_back(componentOf(objectAt(dump, kList + row), "Text")["color"] ==
-                      nlohmann::json({1, 0, 0, 1}));
+    for (const char* row : {"SubObj0/TextEn", "SubObjB1/TextEn", "SubObj2/TextEn"}) {
+        const nlohmann::json& c = componentOf(objectAt(dump, kList + row), "Text")["color"];
+        red.push_back(c[0].get<float>() > 0.5f && c[1].get<float>() < 0.2f);
+    }
     return red;
 }
 

@@ -104,9 +104,22 @@ TEST_F(PackageScreen, ALongCatalogueScrollsToItsLastPackage) {
         return last->position().y - last->size().y / 2 >= bottom - 0.5f;
     };
     EXPECT_FALSE(inView());
-    run->engine().find(kScreen + "PackageList/Scroll")->getComponent<Scrollbar>()->setValue(0);
+    auto* bar = run->engine().find(kScreen + "PackageList/Scroll")->getComponent<Scrollbar>();
+    bar->setValue(0);
     run->frames(1);
     EXPECT_TRUE(inView());
+    // A finger pulling the list down past its top brings the first package back.
+    const std::string x = std::to_string(viewport->position().x) + " ";
+    const float y = viewport->position().y;
+    auto at = [&](float dy) { return "touch " + x + std::to_string(y + dy) + "\n"; };
+    script(at(0) + at(-400) + at(-3000) + "frames 10\nrelease\nframes 2");
+    EXPECT_FALSE(inView());
+    EXPECT_EQ(bar->value(), 1);
+    // A flick up glides on after the finger lifts.
+    script(at(0) + at(60) + at(120) + "release");
+    const float lifted = bar->value();
+    run->frames(10);
+    EXPECT_LT(bar->value(), lifted);
 }
 
 TEST_F(PackageScreen, MakesOneButtonPerCatalogueEntryBoundToItsIndex) {

@@ -1,8 +1,8 @@
 // The brisklet window under a virtual X display: synthetic clicks reach the self-test scene's
 // Count button and Name field, typing lands in the field, the window shows the same picture a
 // headless screenshot of that state shows, and closing the window ends the app with status 0;
-// and a learner clicks through the login against the demo server. Skipped only when Xvfb
-// cannot start.
+// and a learner logs in against the demo server, by clicks or with Tab and Enter. Skipped only when
+// Xvfb cannot start.
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -183,6 +183,8 @@ protected:
                 cv::imread((folder / "after.png").string())};
     }
 
+    void logInInTheWindow(bool keyboard);
+
     fs::path folder;
 };
 
@@ -280,7 +282,9 @@ TEST_F(WindowTest, ClicksAndTypingReachTheSelfTestSceneAndClosingEndsTheApp) {
 // Clicks into the account and password fields, types, clicks "Log in": the window shows the
 // success panel that a headless run of the same login shows (the title would move on by itself
 // after 5 seconds, to the menu and not to that panel, so the panel proves the clicks).
-TEST_F(WindowTest, ALearnerClicksThroughTheLogin) {
+// The login in the window against the demo server, with the mouse only or, with `keyboard`,
+// Tab from the account to the password and Enter to log in; success shows the success panel.
+void WindowTest::logInInTheWindow(bool keyboard) {
     VirtualDisplay display;
     if (display.name().empty()) GTEST_SKIP() << "Xvfb could not start";
     brisklet::test::DemoServerProcess server(folder);
@@ -313,10 +317,16 @@ TEST_F(WindowTest, ALearnerClicksThroughTheLogin) {
     // Screen points from the top: the account field at 720, the password at 850, the button at 990.
     x(display.name(), "xdotool mousemove --window " + id + " " + at(540, 720) +
                           " click 1 sleep 0.2 type --delay 20 demo");
-    x(display.name(), "xdotool mousemove --window " + id + " " + at(540, 850) +
-                          " click 1 sleep 0.2 type --delay 20 brisklet-demo");
-    x(display.name(),
-      "xdotool mousemove --window " + id + " " + at(540, 990) + " sleep 0.2 click 1");
+    if (keyboard) {
+        x(display.name(),
+          "xdotool key --window " + id + " Tab sleep 0.2 type --delay 20 brisklet-demo");
+        x(display.name(), "xdotool key --window " + id + " Return");
+    } else {
+        x(display.name(), "xdotool mousemove --window " + id + " " + at(540, 850) +
+                              " click 1 sleep 0.2 type --delay 20 brisklet-demo");
+        x(display.name(),
+          "xdotool mousemove --window " + id + " " + at(540, 990) + " sleep 0.2 click 1");
+    }
 
     const cv::Rect2d panel{100 / 1080.0, 800 / 1920.0, 880 / 1080.0, 320 / 1920.0};
     bool shown = false;
@@ -333,5 +343,9 @@ TEST_F(WindowTest, ALearnerClicksThroughTheLogin) {
     ASSERT_TRUE(askToClose(display.name(), std::stoul(id)));
     EXPECT_EQ(app.waitExit(10s), std::optional<int>(0));
 }
+
+TEST_F(WindowTest, ALearnerClicksThroughTheLogin) { logInInTheWindow(false); }
+
+TEST_F(WindowTest, ALearnerLogsInWithTabAndEnter) { logInInTheWindow(true); }
 
 }  // namespace

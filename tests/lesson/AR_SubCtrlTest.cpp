@@ -16,8 +16,8 @@ struct RowsFixture : ::testing::Test {
     std::vector<bool> redRows() {
         std::vector<bool> red;
         for (auto* r : app.rows()) {
-            const bool en = test::labelColour(r->ObjTextEn) == Color::red();
-            EXPECT_EQ(test::labelColour(r->ObjTextCht) == Color::red(), en);
+            const bool en = test::labelColour(r->ObjTextEn) == AR_SubCtrl::kSpokenColor;
+            EXPECT_EQ(test::labelColour(r->ObjTextCht) == AR_SubCtrl::kSpokenColor, en);
             red.push_back(en);
         }
         return red;
@@ -76,6 +76,47 @@ TEST_F(RowsFixture, TheCaptionModeChoosesTheLinesAndTheCaption) {
     }
 }
 
+// The lower and upper edges of an object, in its parent's units from its anchor.
+std::pair<float, float> edges(const ScreenObject& o) {
+    const float centre = o.anchoredPosition().y + (0.5f - o.pivot().y) * o.size().y;
+    return {centre - o.size().y / 2, centre + o.size().y / 2};
+}
+
+TEST_F(RowsFixture, ARowIsAsTallAsTheLinesItShowsSoTheNextRowCutsNone) {
+    std::string longEnglish;
+    for (int i = 0; i < 12; ++i) longEnglish += "a sentence that wraps ";
+    app.startWithSentences(
+        {sentence(0, 400, longEnglish, "很長的中文句子。"), sentence(500, 900, "Short.", "短。")});
+    app.shared().substate = 0;  // both languages
+    app.engine().runFrames(2);
+    const AR_SubCtrl& first = *app.rows()[0];
+    const ScreenObject& row = first.object();
+    const ScreenObject& next = app.rows()[1]->object();
+    // The lines from the row's centre, the rows from the content's top.
+    const auto [englishBottom, englishTop] = edges(*first.ObjTextEn);
+    const auto [chineseBottom, chineseTop] = edges(*first.ObjTextCht);
+    const float half = row.size().y / 2;
+    EXPECT_GT(englishTop - englishBottom, 3 * 40) << "the English wraps to several lines";
+    EXPECT_LE(englishTop, half);
+    EXPECT_LE(chineseTop, englishBottom) << "the Chinese line starts below the English";
+    EXPECT_GE(chineseBottom, -half) << "and ends inside the row";
+    EXPECT_LE(edges(next).second, edges(row).first) << "the next row starts below it";
+    const float both = row.size().y;
+    EXPECT_GT(both, test::kRowHeight);
+
+    struct Case {
+        std::int32_t substate;
+        const Ref<ScreenObject>& shown;
+    };
+    for (const Case& c : {Case{1, first.ObjTextEn}, Case{2, first.ObjTextCht}}) {
+        app.shared().substate = c.substate;
+        app.engine().runFrames(2);
+        const auto [lineBottom, lineTop] = edges(*c.shown);
+        EXPECT_LT(row.size().y, both) << c.substate;
+        EXPECT_NEAR(lineTop, -lineBottom, 0.5) << "the one line sits in the middle of the row";
+    }
+}
+
 TEST_F(RowsFixture, ATapWhilePausedPlaysTheSentenceAndTheScreenStopsAtItsEnd) {
     app.startWithSentences({sentence(0, 1000, "A", "甲"), sentence(2000, 2500, "B", "乙")});
     app.loadVideo();
@@ -121,7 +162,7 @@ TEST_F(RowsFixture, ThePlayingRowIsPulledIntoViewButNeverPastTheListsEnd) {
     app.loadVideo();
     const float V = app.viewport->size().y;
     const float C = app.content->size().y;
-    const float step = test::kRowHeight + test::kRowSpacing;
+    const float step = app.rows()[0]->object().size().y + test::kRowSpacing;  // rows alike
     ASSERT_GT(C, V);
     const AR_SubCtrl& first = *app.rows()[0];
     EXPECT_FLOAT_EQ(first.feildLength, V);

@@ -169,6 +169,26 @@ TEST_F(ShellScenes, MapButtonFollowsTheScrollBarsToTheNearestPlace) {
     EXPECT_EQ(app.engine().sceneName(), "AR_schoool_preview_v1b");
 }
 
+// The marker sits at screen (540, 1000); dragging the map by (420, -610) brings the point at
+// (-420, 610) under it, as the bars at 0.2375 and 0.805 do.
+TEST_F(ShellScenes, TheMapFollowsTheFinger) {
+    writeText(folder / "assets" / "map" / "places.json",
+              R"({"width": 1600, "height": 2000,
+                  "points": [{"x": -420, "y": 610}, {"x": 0, "y": 0}],
+                  "names": ["Harbour School", "Market Square"]})");
+    ShellApp app(folder);
+    app.start("AR_schoool_preview_map");
+    ASSERT_TRUE(
+        app.run("frames 1\ntouch 540 1000\ntouch 700 800\ntouch 960 390\nframes 10\n"
+                "release\nframes 5"));
+    EXPECT_EQ(app.object("Canvas/LessonBtn/Text")["text"], "Harbour School");
+    EXPECT_NEAR(app.engine().find("Canvas/ScrollX")->getComponent<Scrollbar>()->value(), 0.2375,
+                1e-3);
+    // A touch on the header above the map moves nothing.
+    ASSERT_TRUE(app.run("touch 540 1800\ntouch 540 1000\nrelease\nframes 5"));
+    EXPECT_EQ(app.object("Canvas/LessonBtn/Text")["text"], "Harbour School");
+}
+
 TEST_F(ShellScenes, AMapWithoutItsPlacesFileIsReportedAndStillOpens) {
     writeText(folder / "assets" / "map" / "places.json", R"({"points": [{"x": 1.5, "y": 0}]})");
     ShellApp app(folder);

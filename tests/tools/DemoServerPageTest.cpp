@@ -149,10 +149,27 @@ TEST_F(PageTest, ScriptSignsInOnceWithTheLinkTheAppBuilds) {
 
     EXPECT_EQ(runPage(link("demo", issue(), "/Lessons/list"))["status"],
               "This sign-in link belongs to another account.");
-    for (const auto* broken : {"", "#/LoginByToken/demo", "#/LoginByToken/demo//ref/%2f",
+    // Opened without a link, as the app's learning site button does: the site's welcome.
+    EXPECT_EQ(runPage("")["status"].get<std::string>().rfind("Welcome to the Quillmere", 0), 0u);
+    for (const auto* broken : {"#/LoginByToken/demo", "#/LoginByToken/demo//ref/%2f",
                                "#/Other/demo/abc/ref/%2f", "#/LoginByToken/demo/%zz/ref/%2f"}) {
         EXPECT_EQ(runPage(broken)["status"], "This sign-in link is not valid.") << broken;
     }
+}
+
+TEST_F(PageTest, TheHomePageIsAPageThatLeadsToTheLearningSite) {
+    start();
+    auto result = client().Get("/");
+    ASSERT_EQ(result->status, 200);
+    EXPECT_EQ(result->get_header_value("Content-Type"), "text/html; charset=utf-8");
+    EXPECT_NE(result->body.find("<h1>Brisklet AR</h1>"), std::string::npos);
+    EXPECT_NE(result->body.find("href=\"/Quillmere/index.html\""), std::string::npos);
+    EXPECT_EQ(result->body.find("<script"), std::string::npos);
+    const auto policy = result->get_header_value("Content-Security-Policy");
+    const std::string style = between(result->body, "<style>", "</style>");
+    EXPECT_NE(policy.find("style-src 'sha256-" + encodeBase64(sha256(style)) + "'"),
+              std::string::npos);
+    EXPECT_EQ(client().Get("/elsewhere")->status, 404);  // other addresses stay unknown
 }
 
 }  // namespace

@@ -198,7 +198,7 @@ std::string lessonFileText(const Course& course, const Clip& clip, const Windows
 }
 
 std::string arSceneText(const Package& package, const std::string& lessonFolder) {
-    json scene = {{"lessonId", package.folder}};
+    json scene = {{"book", package.title}, {"lessonId", package.folder}};
     json pages = json::array();
     for (const Page& page : package.pages) {
         const std::string lessonFile = lessonFolder + "/" + page.name + ".json";

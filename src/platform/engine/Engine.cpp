@@ -137,7 +137,10 @@ void Engine::deliverInput() {
     // Touches: an ended touch goes away, a begun one becomes stationary, then this frame's
     // changes apply, so a new touch is in its beginning phase for exactly one frame.
     std::erase_if(m_touches, [](const Touch& t) { return t.phase == TouchPhase::Ended; });
-    for (auto& t : m_touches) t.phase = TouchPhase::Stationary;
+    for (auto& t : m_touches) {
+        t.phase = TouchPhase::Stationary;
+        t.deltaPosition = {};
+    }
     for (auto& change : std::exchange(m_pendingTouch, {})) change();
     for (auto& deliver : std::exchange(m_input, {})) deliver();
 }
@@ -533,7 +536,18 @@ void Engine::updateScreenSize() {
 void Engine::touchBegin(Vec2 position) {
     m_pendingTouch.push_back([this, position] {
         m_touches.clear();
-        m_touches.push_back({position, TouchPhase::Began});
+        m_touches.push_back({position, {}, TouchPhase::Began});
+    });
+}
+
+void Engine::touchMove(Vec2 position) {
+    m_pendingTouch.push_back([this, position] {
+        if (m_touches.empty() || m_touches.front().phase == TouchPhase::Ended) return;
+        Touch& t = m_touches.front();
+        t.deltaPosition = t.deltaPosition + (position - t.position);
+        t.position = position;
+        // A touch that went down this frame stays in its beginning phase.
+        if (t.phase != TouchPhase::Began) t.phase = TouchPhase::Moved;
     });
 }
 

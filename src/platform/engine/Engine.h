@@ -45,7 +45,8 @@ enum class SceneLoad { AtOnce, Background };
 std::string_view orientationName(Orientation o);  // "portrait", "landscapeLeft", ...
 
 struct Touch {
-    Vec2 position;  // screen pixels, origin at the lower left
+    Vec2 position;       // screen pixels, origin at the lower left
+    Vec2 deltaPosition;  // how far it moved since the last frame
     TouchPhase phase = TouchPhase::Began;
 };
 
@@ -151,8 +152,9 @@ public:
 
     // Input
     const std::vector<Touch>& touches() const { return m_touches; }
-    void touchBegin(Vec2 position);                  // the first touch goes down (next frame)
-    void touchEnd();                                 // it lifts (next frame)
+    void touchBegin(Vec2 position);  // the first touch goes down (next frame)
+    void touchMove(Vec2 position);   // the first touch, while down, moves there (next frame)
+    void touchEnd();                 // it lifts (next frame)
     void queueInput(std::function<void()> deliver);  // delivered in phase 2 of the next frame
 
     // Random numbers

@@ -12,9 +12,28 @@
 #include <string_view>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
 #include "platform/engine/Widgets.h"
 
 namespace brisklet {
+
+class Engine;
+
+bool containsScreenPoint(const ScreenObject& object, Vec2 screen);  // inside its rectangle
+
+// Follows the first touch that goes down inside an area's rectangle. Each frame it says how far
+// the touch moved, in the area's own units; after the touch lifts it glides on at the speed of
+// the last moves and slows to a stop, so a flick carries a list on a little.
+class TouchDrag {
+public:
+    Vec2 step(const Engine& engine, const ScreenObject& area);  // this frame's movement
+    void stop() { m_velocity = {}; }                            // ends a glide
+    bool held() const { return m_held; }
+
+private:
+    bool m_held = false;
+    Vec2 m_velocity;  // area units per second
+};
 
 // On a content object: places its shown children one below the other in child order (which is
 // creation order for appended rows), each stretched to the content's width with its own height
@@ -45,10 +64,34 @@ public:
     Ref<Scrollbar> scrollbar;
 
     void onCreate() override;       // anchors the content to the centre line and shows its top
+    void onFrame() override;        // a drag over the viewport moves the content with it
     void onLateFrame() override;    // the bar follows the content
     void scrollTo(Scrollbar& bar);  // bound to the scroll bar: the content follows the bar
     float scrollRange() const;      // C - V when the content is taller than the viewport, else 0
+    void scrollBy(Vec2 drag);       // as a drag of that many viewport units would, kept to the ends
     void fields(Fields& f) override;
+
+private:
+    TouchDrag m_drag;
+};
+
+// On an area over scrolled content that scroll bars move (the map): a drag over the area moves
+// the bars so that the content follows the finger; `travel` is how far the content moves, in
+// the area's units, from one end of a bar to the other.
+class DragScroll : public ComponentOf<DragScroll> {
+public:
+    static constexpr std::string_view kTypeName = "DragScroll";
+
+    Ref<Scrollbar> horizontal;
+    Ref<Scrollbar> vertical;
+    Vec2 travel;
+
+    void onFrame() override { scrollBy(m_drag.step(engine(), object())); }
+    void scrollBy(Vec2 drag);
+    void fields(Fields& f) override;
+
+private:
+    TouchDrag m_drag;
 };
 
 // On an object inside a full-screen parent: scales the object so that the parent's height holds

@@ -47,6 +47,7 @@ bool Button::tap() {
 
 void Button::fields(Fields& f) {
     f.value("interactable", interactable);
+    if (back) f.value("back", back);
     f.binding("binding", binding);
 }
 

@@ -67,6 +67,7 @@ class Button : public Widget<Button> {
 public:
     static constexpr std::string_view kTypeName = "Button";
     bool interactable = true;
+    bool back = false;  // the screen's or panel's Back or Close: the Escape key taps it
     Binding binding;
     bool tap();  // fires the binding when shown, enabled and interactable; true if it did
     void fields(Fields& f) override;

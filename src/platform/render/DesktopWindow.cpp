@@ -73,7 +73,8 @@ int DesktopWindow::run() {
 }
 
 void DesktopWindow::drawIfChanged() {
-    PaintState state{m_pointer.focused(), m_arView ? m_arView() : ArView{}};
+    PaintState state{m_pointer.focused(), m_pointer.pressedButton(),
+                     m_arView ? m_arView() : ArView{}};
     std::size_t digest = Painter::digest(m_engine, state);
     if (digest != m_drawn || !m_screen.surface()) {
         m_screen.draw(m_engine, state);
@@ -118,6 +119,15 @@ void DesktopWindow::pollEvents() {
                 if (e.button.button == SDL_BUTTON_LEFT)
                     m_pointer.release(toScreen(e.button.x, e.button.y).value_or(Vec2{-1, -1}));
                 break;
+            case SDL_MOUSEWHEEL: {
+                int x = 0, y = 0;
+                SDL_GetMouseState(&x, &y);
+                const int notches =
+                    e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+                if (auto p = toScreen(x, y); p && notches != 0)
+                    m_pointer.wheel(*p, static_cast<float>(notches));
+                break;
+            }
             case SDL_TEXTINPUT:
                 m_pointer.typeText(e.text.text);
                 break;
@@ -126,6 +136,10 @@ void DesktopWindow::pollEvents() {
                     m_pointer.backspace();
                 else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
                     m_pointer.submit();
+                else if (e.key.keysym.sym == SDLK_TAB)
+                    m_pointer.focusNext((e.key.keysym.mod & KMOD_SHIFT) != 0);
+                else if (e.key.keysym.sym == SDLK_ESCAPE)
+                    m_pointer.back();
                 else if (m_keyHook)
                     m_keyHook(SDL_GetKeyName(e.key.keysym.sym));
                 break;

@@ -33,7 +33,7 @@ struct WindowOptions {
     RenderOptions render;
 };
 
-// Keys the window does not use itself (all but backspace and enter), by SDL's key name
+// Keys the window does not use itself (all but backspace, enter, tab and escape), by SDL's name
 // ("Left", "A", "F1"): for the synthetic camera's keys.
 using KeyHook = std::function<void(std::string_view keyName)>;
 

@@ -25,7 +25,7 @@ constexpr SDL_Color kEmptyScreen{90, 100, 115, 255};
 constexpr Color kFieldBackground = Color::white();
 constexpr Color kFieldBorder = Color::fromBytes(160, 160, 160);
 constexpr Color kFieldText = Color::fromBytes(34, 34, 34);
-constexpr Color kPlaceholder = Color::fromBytes(150, 150, 150);
+constexpr Color kPlaceholder = Color::fromBytes(112, 112, 112);  // 4.5:1 on white
 constexpr Color kTrack = Color::fromBytes(220, 220, 220);
 constexpr Color kHandle = Color::fromBytes(110, 110, 110);
 constexpr float kFieldTextShare = 0.5f;  // of the field's height
@@ -101,6 +101,26 @@ bool hasBackground(const ScreenObject& o) {
     auto* image = o.getComponent<Image>();
     auto* raw = o.getComponent<RawImage>();
     return (image && image->enabled()) || (raw && raw->enabled());
+}
+
+constexpr Color kUnavailableGrey = Color::fromBytes(190, 190, 190);
+
+// A button that cannot be used fades towards grey, with its caption; one held down darkens.
+Color buttonLook(Color color, const ScreenObject& object, const PaintState& state) {
+    const ScreenObject* owner = &object;
+    const Button* button = owner->getComponent<Button>();
+    if (!button && object.getComponent<Text>() && object.parent()) {
+        owner = object.parent();
+        button = owner->getComponent<Button>();
+    }
+    if (!button || !button->enabled()) return color;
+    auto mix = [&](Color toward, float share) {
+        return Color{color.r + (toward.r - color.r) * share, color.g + (toward.g - color.g) * share,
+                     color.b + (toward.b - color.b) * share, color.a};
+    };
+    if (!button->interactable) return mix(kUnavailableGrey, 0.65f);
+    if (button == state.pressed) return mix(Color::black(), 0.25f);
+    return color;
 }
 
 }  // namespace
@@ -179,6 +199,8 @@ void addWidget(Digest& d, const Component& c, const PaintState& state) {
             .add(field == state.focused);
     else if (auto* bar = dynamic_cast<const Scrollbar*>(&c))
         d.add(bar->value()).add(bar->handleSize).add(static_cast<int>(bar->direction));
+    else if (auto* button = dynamic_cast<const Button*>(&c))  // pressed and greyed looks
+        d.add(button->interactable).add(button == state.pressed);
 }
 
 }  // namespace
@@ -316,13 +338,13 @@ void Painter::drawObject(const DrawItem& item, const PaintState& state) {
     for (auto& c : item.object->components()) {
         if (!c->alive() || !c->enabled()) continue;
         if (auto* image = dynamic_cast<const Image*>(c.get()))
-            drawImage(item, *image);
+            drawImage(item, *image, buttonLook(image->color, *item.object, state));
         else if (auto* raw = dynamic_cast<const RawImage*>(c.get()))
             drawTextured(item, raw->texture, raw->color);
         else if (auto* surface = dynamic_cast<const Renderer*>(c.get()))
             drawTextured(item, surface->mainTexture, surface->color);
         else if (auto* text = dynamic_cast<const Text*>(c.get()))
-            drawText(item, *text);
+            drawText(item, *text, buttonLook(text->color, *item.object, state));
         else if (auto* field = dynamic_cast<const InputField*>(c.get()))
             drawInputField(item, *field, field == state.focused);
         else if (auto* bar = dynamic_cast<const Scrollbar*>(c.get()))
@@ -330,7 +352,7 @@ void Painter::drawObject(const DrawItem& item, const PaintState& state) {
     }
 }
 
-void Painter::drawImage(const DrawItem& item, const Image& image) {
+void Painter::drawImage(const DrawItem& item, const Image& image, Color color) {
     LocalRect area = item.rect;
     float amount = std::clamp(image.fillAmount, 0.0f, 1.0f);
     if (image.fillMethod == FillMethod::Horizontal)
@@ -338,11 +360,11 @@ void Painter::drawImage(const DrawItem& item, const Image& image) {
     if (image.fillMethod == FillMethod::Vertical)
         area.max.y = area.min.y + item.rect.size().y * amount;
     if (image.sprite) {
-        fill(item, area, image.color, upload(image.sprite));
+        fill(item, area, color, upload(image.sprite));
         return;
     }
     if (image.icon.empty()) {
-        fill(item, area, image.color);
+        fill(item, area, color);
         return;
     }
     // Icons keep their proportions: the largest centred square of the rectangle, drawn from a
@@ -356,7 +378,7 @@ void Painter::drawImage(const DrawItem& item, const Image& image) {
             m_icons.picture(image.icon, static_cast<int>(std::lround(side * scale)))) {
         DrawItem at = item;
         at.rect = {min, min + Vec2{side, side}};
-        fill(at, at.rect, image.color, upload(icon));
+        fill(at, at.rect, color, upload(icon));
     }
 }
 
@@ -365,7 +387,7 @@ void Painter::drawTextured(const DrawItem& item, const TexturePtr& texture, Colo
     fill(item, item.rect, color, texture ? upload(texture) : Picture{});
 }
 
-void Painter::drawText(const DrawItem& item, const Text& text) {
+void Painter::drawText(const DrawItem& item, const Text& text, Color color) {
     if (text.text.empty()) return;
     TextStyle style{text.fontSize, text.bold ? FontWeight::Bold : FontWeight::Regular,
                     static_cast<int>(std::ceil(item.rect.size().x)), lineAlign(text.alignment)};
@@ -374,7 +396,7 @@ void Painter::drawText(const DrawItem& item, const Text& text) {
                    item.object->path());
         return;
     }
-    placeText(item, text.text, style, item.rect, shares(text.alignment), text.color);
+    placeText(item, text.text, style, item.rect, shares(text.alignment), color);
 }
 
 void Painter::drawInputField(const DrawItem& item, const InputField& field, bool focused) {

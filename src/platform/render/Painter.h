@@ -32,6 +32,7 @@ namespace brisklet {
 class Engine;
 class Image;
 class InputField;
+class Button;
 class Log;
 class Scrollbar;
 class Text;
@@ -43,6 +44,7 @@ struct RenderOptions {
 
 struct PaintState {
     const InputField* focused = nullptr;  // the field that takes typing shows a caret
+    const Button* pressed = nullptr;      // the button held down looks pressed in
     ArView ar;                            // drawn behind every canvas
 };
 
@@ -116,9 +118,9 @@ private:
     void drawWarped(const std::array<Vec2, 4>& quad, const TexturePtr& picture, Color color,
                     cv::Mat& screen);
     void drawObject(const DrawItem& item, const PaintState& state);
-    void drawImage(const DrawItem& item, const Image& image);
+    void drawImage(const DrawItem& item, const Image& image, Color color);
     void drawTextured(const DrawItem& item, const TexturePtr& texture, Color color);
-    void drawText(const DrawItem& item, const Text& text);
+    void drawText(const DrawItem& item, const Text& text, Color color);
     void drawInputField(const DrawItem& item, const InputField& field, bool focused);
     void drawScrollbar(const DrawItem& item, const Scrollbar& bar);
 

@@ -3,8 +3,11 @@
 // A press is a touch (Engine::touchBegin) and reaches the control under it: the topmost object
 // that draws or takes touches, found in reverse drawing order, and the first control on it or
 // its ancestors. A button is tapped when the pointer is released over it; an input field takes
-// the focus and then the typing; a scroll bar follows the pointer while it is held. Every
-// control event is queued for the input phase of the next frame, as scripts deliver them.
+// the focus and then the typing; a scroll bar follows the pointer while it is held. A press that
+// moves is a dragging touch (lists and the map follow it) and no longer taps its button. The
+// wheel scrolls the list or map under the pointer; Tab and Shift+Tab move the focus between the
+// shown fields, Enter taps the button of the focused field's form and Escape the topmost Back.
+// Every control event is queued for the input phase of the next frame, as scripts deliver them.
 
 #include <functional>
 #include <string>
@@ -28,11 +31,15 @@ public:
     void press(Vec2 screen);  // screen pixels, origin at the lower left
     void move(Vec2 screen);   // while pressed
     void release(Vec2 screen);
-    void typeText(std::string_view utf8);  // appended to the focused field
-    void backspace();                      // removes the focused field's last character
-    void submit();                         // enter: the field lets go of the focus
+    void wheel(Vec2 screen, float notches);  // positive: away from the learner, up the list
+    void typeText(std::string_view utf8);    // appended to the focused field
+    void backspace();                        // removes the focused field's last character
+    void submit();  // enter: the field lets go of the focus and its form's button is tapped
+    void focusNext(bool backwards);  // tab: the next (or previous) shown field takes the focus
+    void back();                     // escape: taps the topmost shown Back or Close
 
     const InputField* focused() const { return m_focus.get(); }
+    const Button* pressedButton() const { return m_button.get(); }  // held down, not yet a drag
     bool pressed() const { return m_pressed; }
 
 private:
@@ -40,6 +47,7 @@ private:
 
     Engine& m_engine;
     bool m_pressed = false;
+    Vec2 m_pressedAt;
     Ref<Button> m_button;       // pressed, tapped if released over it
     Ref<Scrollbar> m_dragging;  // follows the pointer
     Ref<InputField> m_focus;

@@ -176,6 +176,32 @@ TEST(Screen, ANewTouchIsInItsBeginningPhaseForExactlyOneFrame) {
     EXPECT_TRUE(f.engine.touches().empty());
 }
 
+TEST(Screen, ATouchMovesForTheFramesItMovesInAndCarriesHowFar) {
+    EngineFixture f;
+    f.start([](Engine&, const std::string&) {});
+    f.engine.touchMove({5, 5});  // no touch down: nothing
+    f.engine.runFrame();
+    EXPECT_TRUE(f.engine.touches().empty());
+    f.engine.touchBegin({10, 20});
+    f.engine.touchMove({15, 20});  // in its first frame it is still beginning
+    f.engine.runFrame();
+    EXPECT_EQ(f.engine.touches()[0].phase, TouchPhase::Began);
+    EXPECT_EQ(f.engine.touches()[0].position, (Vec2{15, 20}));
+    f.engine.touchMove({20, 30});
+    f.engine.touchMove({25, 50});  // two moves in one frame add up
+    f.engine.runFrame();
+    EXPECT_EQ(f.engine.touches()[0].phase, TouchPhase::Moved);
+    EXPECT_EQ(f.engine.touches()[0].deltaPosition, (Vec2{10, 30}));
+    f.engine.runFrame();
+    EXPECT_EQ(f.engine.touches()[0].phase, TouchPhase::Stationary);
+    EXPECT_EQ(f.engine.touches()[0].deltaPosition, (Vec2{}));
+    f.engine.touchMove({30, 60});
+    f.engine.touchEnd();
+    f.engine.runFrame();
+    EXPECT_EQ(f.engine.touches()[0].phase, TouchPhase::Ended);
+    EXPECT_EQ(f.engine.touches()[0].position, (Vec2{30, 60}));
+}
+
 TEST(Screen, RandomRangeIsSeedable) {
     EngineFixture a, b;
     a.engine.seedRandom(7);

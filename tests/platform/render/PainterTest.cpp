@@ -441,7 +441,7 @@ TEST_F(RenderTest, APasswordFieldShowsDotsNotItsCharacters) {
 TEST_F(RenderTest, APlaceholderShowsInGreyWhileTheFieldIsEmpty) {
     auto* field = add(*addCanvas(), "Field", {0, 0}, {600, 80})->addComponent<InputField>();
     field->placeholder = "Account";
-    auto grey = [](Rgba p) { return close(p, {150, 150, 150, 255}); };
+    auto grey = [](Rgba p) { return close(p, {112, 112, 112, 255}); };
     auto dark = [](Rgba p) { return p[0] < 60; };
     draw();
     EXPECT_GT(count(245, 925, 835, 995, grey), 50);  // inside the field's border
@@ -449,6 +449,33 @@ TEST_F(RenderTest, APlaceholderShowsInGreyWhileTheFieldIsEmpty) {
     field->text = "Bo";
     draw();
     EXPECT_GT(count(245, 925, 835, 995, dark), 50);
+}
+
+TEST_F(RenderTest, AButtonHeldDownLooksPressedAndAnUnusableOneGreyedWithItsCaption) {
+    ScreenObject* canvas = addCanvas();
+    Image* face = panel(*canvas, {0, 0}, {400, 200}, Color::fromBytes(32, 118, 196), "Button");
+    auto* button = face->object().addComponent<Button>();
+    auto* caption = add(face->object(), "Text", {0, 0}, {400, 200})->addComponent<Text>();
+    caption->text = "WWWW";
+    caption->color = Color::white();
+    caption->fontSize = 80;
+    auto look = [&](const PaintState& state) {
+        EXPECT_TRUE(screen.draw(engine, state));
+        return std::pair{at(350, 1040), count(340, 860, 740, 1060, [](Rgba p) {
+                             return p[0] > 240 && p[1] > 240 && p[2] > 240;
+                         })};
+    };
+    const auto [normal, whiteNormal] = look({});
+    EXPECT_TRUE(close(normal, {32, 118, 196, 255}));
+    const auto [pressed, whitePressed] = look({nullptr, button});
+    EXPECT_LT(pressed[2], normal[2] - 30);  // darker
+    EXPECT_EQ(whitePressed, 0);             // the caption darkens with it
+    button->interactable = false;
+    const auto [greyed, whiteGreyed] = look({});
+    EXPECT_LT(std::abs(int(greyed[0]) - int(greyed[2])), 60);  // little colour left
+    EXPECT_GT(greyed[0], normal[0] + 60);
+    EXPECT_EQ(whiteGreyed, 0);
+    EXPECT_GT(whiteNormal, 500);
 }
 
 TEST_F(RenderTest, AScrollbarsHandleSitsAtItsValue) {

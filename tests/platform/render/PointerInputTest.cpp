@@ -1,6 +1,8 @@
 // The pointer and keyboard on small scenes: a press is a touch and reaches the topmost control
 // under it (reverse drawing order), buttons tap on release over them, fields take focus and
-// typing, scroll bars follow the pointer; everything arrives in the next frame's input phase.
+// typing, scroll bars follow the pointer; a moving press drags instead of tapping; the wheel,
+// Tab, Enter and Escape act as a desktop user expects; everything arrives in the next frame's
+// input phase.
 
 #include <gtest/gtest.h>
 
@@ -16,8 +18,10 @@ class Controls : public ComponentOf<Controls> {
 public:
     static constexpr std::string_view kTypeName = "Controls";
     int taps = 0;
+    int backs = 0;
     std::vector<std::string> edits;
     void tapped() { ++taps; }
+    void wentBack() { ++backs; }
     void edited(InputField& field) { edits.push_back(field.text); }
 };
 
@@ -210,6 +214,98 @@ TEST_F(PointerTest, AScrollBarFollowsThePointerWhileHeld) {
         engine.runFrame();
         EXPECT_NEAR(bar->value(), c.dragged, 1e-4);
     }
+}
+
+TEST_F(PointerTest, APressThatMovesIsADragAndNoLongerTapsItsButton) {
+    button({0, 0}, {300, 200});
+    pointer.press({540, 960});
+    pointer.move({550, 970});  // a finger's wobble still taps
+    pointer.release({550, 970});
+    engine.runFrame();
+    EXPECT_EQ(controls->taps, 1);
+    pointer.press({540, 960});
+    engine.runFrame();
+    pointer.move({540, 1040});
+    engine.runFrame();
+    ASSERT_EQ(engine.touches().size(), 1u);
+    EXPECT_EQ(engine.touches()[0].phase, TouchPhase::Moved);
+    EXPECT_EQ(engine.touches()[0].position, (Vec2{540, 1040}));
+    pointer.move({540, 960});  // back over the button: still a drag
+    pointer.release({540, 960});
+    engine.runFrame();
+    EXPECT_EQ(controls->taps, 1);
+}
+
+TEST_F(PointerTest, TheWheelScrollsTheListUnderThePointer) {
+    ScreenObject* viewport = add(*canvas, "Viewport", {0, 0}, {400, 400});
+    auto* scroll = viewport->addComponent<ScrollViewport>();
+    scroll->content = add(*viewport, "Content", {0, 0}, {400, 1000});
+    scroll->onCreate();
+    auto y = [&] { return scroll->content->anchoredPosition().y; };
+    ASSERT_EQ(y(), 200);
+    pointer.wheel({540, 960}, -2);  // towards the learner: down the list
+    engine.runFrame();
+    EXPECT_EQ(y(), 440);
+    pointer.wheel({540, 960}, 5);  // up past the top
+    engine.runFrame();
+    EXPECT_EQ(y(), 200);
+    pointer.wheel({100, 100}, -1);  // not over the list
+    engine.runFrame();
+    EXPECT_EQ(y(), 200);
+}
+
+TEST_F(PointerTest, TabMovesBetweenShownFieldsAndEnterTapsTheFormsButton) {
+    ScreenObject* form = add(*canvas, "Form", {0, 0}, {600, 600});
+    auto field = [&](const std::string& name, float y) {
+        return add(*form, name, {0, y}, {600, 80})->addComponent<InputField>();
+    };
+    InputField* account = field("Account", 200);
+    InputField* hidden = field("Hidden", 100);
+    hidden->object().hide();
+    InputField* password = field("Password", 0);
+    canvas = form;
+    button({0, -200}, {300, 100}, "LoginBtn");
+    struct Step {
+        bool backwards;
+        InputField* focused;
+    };
+    for (Step step : {Step{false, account}, Step{false, password}, Step{false, account},
+                      Step{true, password}, Step{true, account}}) {
+        pointer.focusNext(step.backwards);
+        EXPECT_EQ(pointer.focused(), step.focused);
+    }
+    pointer.submit();  // enter in the account field
+    engine.runFrame();
+    EXPECT_EQ(controls->taps, 1);
+    EXPECT_EQ(pointer.focused(), nullptr);
+    pointer.focusNext(true);  // from no focus, backwards: the last field
+    EXPECT_EQ(pointer.focused(), password);
+    form->children().back()->getComponent<Button>()->interactable = false;
+    pointer.submit();
+    engine.runFrame();
+    EXPECT_EQ(controls->taps, 1);
+}
+
+TEST_F(PointerTest, EscapeTapsTheTopmostShownBack) {
+    auto back = [&](const std::string& name) {
+        Button* b = button({0, 0}, {200, 100}, name);
+        b->back = true;
+        b->binding = bindOp(controls, "Controls.wentBack", &Controls::wentBack);
+        return b;
+    };
+    back("Back");
+    button({0, 300}, {200, 100}, "Other");  // not a way back
+    ScreenObject* popup = addCanvas(1, "Popup");
+    canvas = popup;
+    back("Close")->binding = bindOp(controls, "Controls.tapped", &Controls::tapped);
+    pointer.back();
+    engine.runFrame();
+    EXPECT_EQ(controls->taps, 1);
+    popup->hide();
+    pointer.back();
+    engine.runFrame();
+    EXPECT_EQ(controls->backs, 1);
+    EXPECT_EQ(controls->taps, 1);
 }
 
 }  // namespace

@@ -17,6 +17,16 @@ std::string bearerToken(const httplib::Request& request) {
     return header.starts_with(scheme) ? header.substr(scheme.size()) : std::string();
 }
 
+httplib::Server::Handler servePage(const WebPage& page) {
+    return [&page](const httplib::Request&, httplib::Response& response) {
+        response.set_header("Content-Security-Policy", page.contentSecurityPolicy);
+        response.set_header("Referrer-Policy", "no-referrer");
+        response.set_header("X-Content-Type-Options", "nosniff");
+        response.set_header("Cache-Control", "no-store");
+        response.set_content(page.html, "text/html; charset=utf-8");
+    };
+}
+
 template <class Method>
 httplib::Server::Handler bind(PlatformApi* api, Method method) {
     return [api, method](const httplib::Request& request, httplib::Response& response) {
@@ -41,14 +51,8 @@ void PlatformApi::addRoutes(httplib::Server& server) {
     server.Get("/Quillmere/Account/TemporaryToken", bind(this, &PlatformApi::temporaryToken));
     server.Post("/Quillmere/Account/CheckTemporaryToken",
                 bind(this, &PlatformApi::checkTemporaryToken));
-    server.Get("/Quillmere/index.html", [](const httplib::Request&, httplib::Response& response) {
-        const auto& page = signInPage();
-        response.set_header("Content-Security-Policy", page.contentSecurityPolicy);
-        response.set_header("Referrer-Policy", "no-referrer");
-        response.set_header("X-Content-Type-Options", "nosniff");
-        response.set_header("Cache-Control", "no-store");
-        response.set_content(page.html, "text/html; charset=utf-8");
-    });
+    server.Get("/Quillmere/index.html", servePage(signInPage()));
+    server.Get("/", servePage(homePage()));
 }
 
 void PlatformApi::logIn(const httplib::Request& request, httplib::Response& response) {

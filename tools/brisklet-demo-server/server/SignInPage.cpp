@@ -70,6 +70,11 @@ async function redeem(token) {
 }
 
 async function signIn() {
+  if (window.location.hash === "") {
+    show("status", "Welcome to the Quillmere learning platform. Your lessons open here, " +
+                   "signed in, from the On the web button of a lesson in Brisklet AR.", "");
+    return;
+  }
   const link = parseLink(window.location.hash);
   // The token is spent either way; keep it out of the history.
   history.replaceState(null, "", window.location.pathname);
@@ -101,10 +106,33 @@ std::string hashSource(const std::string& text) {
     return "'sha256-" + encodeBase64(sha256(text)) + "'";
 }
 
-SignInPage build() {
+// Only an inline style: the page runs no script.
+constexpr const char* homeBody = R"(<h1>Brisklet AR</h1>
+<p>The augmented-reality companion to the printed English course book: point the phone at a
+page and its lesson video plays on it, with the sentences, captions and practice questions.</p>
+<h2>The demo</h2>
+<p>This computer runs the demo's learning platform and content servers. Log in to the app with
+the demo account, download a book and show its pages to the camera.</p>
+<p><a href="/Quillmere/index.html">The Quillmere learning platform</a></p>
+)";
+
+WebPage buildHome() {
+    const std::string styleText = style;
+    WebPage page;
+    page.html =
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+        "<title>Brisklet AR</title>\n<style>" +
+        styleText + "</style>\n</head>\n<body>\n" + homeBody + "</body>\n</html>\n";
+    page.contentSecurityPolicy = "default-src 'none'; style-src " + hashSource(styleText) +
+                                 "; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+    return page;
+}
+
+WebPage build() {
     const std::string styleText = style;
     const std::string scriptText = script;
-    SignInPage page;
+    WebPage page;
     page.html =
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
@@ -122,8 +150,13 @@ SignInPage build() {
 
 }  // namespace
 
-const SignInPage& signInPage() {
-    static const SignInPage page = build();
+const WebPage& signInPage() {
+    static const WebPage page = build();
+    return page;
+}
+
+const WebPage& homePage() {
+    static const WebPage page = buildHome();
     return page;
 }
 

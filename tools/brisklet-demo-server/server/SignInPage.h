@@ -1,17 +1,20 @@
 #pragma once
-// The learning platform's web app page: it reads "#/LoginByToken/<account>/<token>/ref/<where>"
-// from its address, redeems the temporary token with the server and shows who signed in.
+// The web pages of the demo: the learning platform's web app page, which reads
+// "#/LoginByToken/<account>/<token>/ref/<where>" from its address, redeems the temporary token
+// with the server and shows who signed in (and, opened without a link, the learning site's
+// welcome); and the demo's home page.
 
 #include <string>
 
 namespace brisklet {
 
-struct SignInPage {
+struct WebPage {
     std::string html;  // self-contained: inline script and style only
     std::string
         contentSecurityPolicy;  // allows exactly that script and style, and same-origin fetch
 };
 
-const SignInPage& signInPage();  // built once, on first use
+const WebPage& signInPage();  // built once, on first use
+const WebPage& homePage();
 
 }  // namespace brisklet
