@@ -170,8 +170,9 @@ PageFeatures extractPageFeatures(const cv::Mat& page) {
     return out;
 }
 
-FrameFeatureExtractor::FrameFeatureExtractor(int maxFeatures)
-    : m_orb(cv::ORB::create(maxFeatures, kScaleFactor, kFrameLevels)) {}
+FrameFeatureExtractor::FrameFeatureExtractor(int maxFeatures, int cornerThreshold)
+    : m_orb(cv::ORB::create(maxFeatures, kScaleFactor, kFrameLevels, 31, 0, 2,
+                            cv::ORB::HARRIS_SCORE, 31, cornerThreshold)) {}
 
 int hammingDistance(const std::uint8_t* a, const std::uint8_t* b) {
     int bits = 0;

@@ -19,6 +19,9 @@ constexpr double kClaheClip = 2.0;
 // blurred by a sigma of 2 pixels or more, or magnified twice, mostly less.
 constexpr double kSoftEdges = 7.0;
 
+// FAST thresholds (grey levels): a soft frame's corners are faint even with evened contrast.
+constexpr int kSharpCorners = 20, kSoftCorners = 10;
+
 bool isSoft(const cv::Mat& half) {
     cv::Mat edges;
     cv::Laplacian(half, edges, CV_16S);
@@ -46,7 +49,8 @@ Recogniser::Recogniser(RecogniserOptions options)
     // A shrunk level has a quarter of the pixels of the one before and needs fewer features to
     // cover them.
     for (int step = 0; step < kSearchLevels; ++step)
-        m_extractors.emplace_back(std::max(options.frameFeatures >> step, 1));
+        m_extractors.emplace_back(std::max(options.frameFeatures >> step, 1),
+                                  step == 0 ? kSharpCorners : kSoftCorners);
     // The app runs on one thread; OpenCV's pool would make timings and results harder to
     // reason about and buys little at 640x480.
     cv::setNumThreads(1);
