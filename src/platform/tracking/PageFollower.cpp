@@ -1,6 +1,7 @@
 #include "platform/tracking/PageFollower.h"
 
 #include <algorithm>
+#include <array>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/video/tracking.hpp>
 #include <optional>
@@ -65,6 +66,41 @@ cv::Mat matchLighting(const cv::Mat& frame, const cv::Mat& drawing, const Quad& 
     return out;
 }
 
+// Spread of the Laplacian against the spread of the grey levels, inside the mask: how sharp a
+// picture is, whatever its lighting.
+double sharpness(const cv::Mat& grey, const cv::Mat& mask) {
+    cv::Mat edges;
+    cv::Laplacian(grey, edges, CV_32F);
+    cv::Scalar mean, greySpread, edgeSpread;
+    cv::meanStdDev(grey, mean, greySpread, mask);
+    cv::meanStdDev(edges, mean, edgeSpread, mask);
+    return greySpread[0] > 1 ? edgeSpread[0] / greySpread[0] : 0;
+}
+
+// The drawing blurred as much as the frame is: optical flow between a sharp and a soft picture
+// of the same page pulls towards the sharp one's strongest edges and leaves the pose pixels off.
+void matchBlur(const cv::Mat& frame, cv::Mat& drawing, const Quad& outline, cv::Point origin) {
+    constexpr std::array<double, 4> kBlurs = {1.0, 2.0, 3.0, 4.0};  // sigmas tried, pixels
+    std::vector<cv::Point> polygon;
+    for (const cv::Point2f& c : outline) polygon.emplace_back(cv::Point(c) - origin);
+    cv::Mat mask = cv::Mat::zeros(frame.size(), CV_8U);
+    cv::fillConvexPoly(mask, polygon, cv::Scalar(255));
+    cv::erode(mask, mask, cv::Mat(), {-1, -1},
+              3);  // the outline's edge is the desk's, not the page's
+    const double target = sharpness(frame, mask);
+    double closest = std::abs(sharpness(drawing, mask) - target);
+    cv::Mat best;
+    for (const double sigma : kBlurs) {
+        cv::Mat blurred;
+        cv::GaussianBlur(drawing, blurred, {}, sigma);
+        const double off = std::abs(sharpness(blurred, mask) - target);
+        if (off >= closest) break;
+        closest = off;
+        best = blurred;
+    }
+    if (!best.empty()) drawing = best;
+}
+
 }  // namespace
 
 Pyramid buildFlowPyramid(const cv::Mat& grey) {
@@ -103,6 +139,7 @@ bool PageFollower::refineByPicture(const cv::Mat& grey, bool first) {
     cv::Mat drawing;
     cv::warpPerspective(m_picture, drawing, toBox, box.size(), cv::INTER_LINEAR,
                         cv::BORDER_CONSTANT);
+    if (first) matchBlur(grey(box), drawing, outline, box.tl());
     std::vector<cv::Point2f> inBox;
     for (const cv::Point2f& p : m_frame) inBox.push_back(p - cv::Point2f(box.tl()));
     // Flow from the frame as it is, and from the frame brought to the drawing's lighting; the
