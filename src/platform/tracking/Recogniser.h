@@ -41,7 +41,7 @@ struct RecogniserOptions {
     int frameFeatures = 800;    // ORB features per frame
     IndexQuery query{};         // how frame features are matched against the index
     int minVotes = 10;          // matches a target needs before a homography is tried
-    int minInliers = 15;        // matches that must agree on the homography
+    int minInliers = 12;        // matches that must agree on the homography
     double fitThreshold = 6.0;  // RANSAC reprojection threshold, frame pixels
     int candidates = 4;         // targets tried per frame, most votes first
     int maxPagesInView = 1;     // recognition rests while this many pages are followed
