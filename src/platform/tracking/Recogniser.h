@@ -38,7 +38,7 @@ struct TargetResult {
 };
 
 struct RecogniserOptions {
-    int frameFeatures = 800;    // ORB features per frame
+    int frameFeatures = 1000;   // ORB features per frame
     IndexQuery query{};         // how frame features are matched against the index
     int minVotes = 10;          // matches a target needs before a homography is tried
     int minInliers = 12;        // matches that must agree on the homography
