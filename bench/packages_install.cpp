@@ -1,4 +1,4 @@
-// Installing a 200 MB package from memory with DownLoadCtrl::ExtractZipFile, against
+// Installing a 400 MB package from memory with DownLoadCtrl::ExtractZipFile, against
 // `bsdtar -xf` and `unzip -o -q` of the same archive, each into a fresh folder, side by side in
 // one run as time ratios; and the peak memory each needs above the archive itself.
 //
@@ -28,6 +28,7 @@
 #include "app/StoragePaths.h"
 #include "packages/DownLoadCtrl.h"
 #include "platform/engine/Engine.h"
+#include "platform/fetch/Fetch.h"
 #include "platform/storage/PreferenceStore.h"
 
 extern char** environ;
@@ -43,6 +44,7 @@ const fs::path kWork =
     ("brisklet-install-" + std::to_string(::getpid()));
 std::vector<std::uint8_t> archiveBytes;
 std::size_t entryCount = 0;
+std::string fileList;  // the package's packaged file list: every entry with its size
 std::map<std::string, double> secondsByCase;  // mean wall time of each case
 
 std::string entryData(std::mt19937_64& random, std::size_t size, bool text) {
@@ -63,14 +65,14 @@ std::string entryData(std::mt19937_64& random, std::size_t size, bool text) {
     return data;
 }
 
-// About 200 MB: 20 media files of 8 MB stored, 40 data files of 1 MB deflated.
+// About 400 MB: 40 media files of 8 MB stored, 80 data files of 1 MB deflated.
 void buildArchive() {
     std::mt19937_64 random(11);
     std::vector<std::pair<std::string, std::string>> entries;
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 40; ++i)
         entries.emplace_back("P01" + std::to_string(10 + i) + "v1.mp4",
                              entryData(random, 8 << 20, false));
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 80; ++i)
         entries.emplace_back("data" + std::to_string(i) + ".json",
                              entryData(random, 1 << 20, true));
     int error = 0;
@@ -84,6 +86,10 @@ void buildArchive() {
     }
     zip_close(archive);
     entryCount = entries.size();
+    nlohmann::json data = nlohmann::json::array();
+    for (const auto& [name, bytes] : entries)
+        data.push_back({{"name", name}, {"size", bytes.size()}});
+    fileList = nlohmann::json{{"data", data}}.dump();
     std::ifstream in(kArchive, std::ios::binary);
     archiveBytes.assign(std::istreambuf_iterator<char>(in), {});
 }
@@ -104,20 +110,26 @@ struct Installer {
     Installer() {
         Config config = Config::defaults();
         config.roots.dataRoot = (kWork / "data").string();
+        config.roots.assetRoot = (kWork / "assets").string();
+        fs::create_directories(kWork / "assets");
+        std::ofstream(kWork / "assets" / "bench.txt") << fileList;
         engine.addService(std::make_shared<Config>(config));
+        engine.addService(std::make_shared<FetchService>(log));
         engine.addService(
             std::make_shared<PreferenceStore>(paths::preferences(config.roots.dataRoot), log));
         engine.registerScene("bench", [this](Engine& e, const std::string&) {
             auto screen = ScreenObject::create("PackageScreen");
             ctrl = screen->addComponent<DownLoadCtrl>();
             ctrl->LessonName = {"Bench"};
-            ctrl->LessonFileSize = {200};
+            ctrl->LessonFileSize = {400};
             ctrl->LessonFolder = {"bench"};
             ctrl->LessonFileName = {"bench"};
             ctrl->ZipFileSize = {static_cast<std::int64_t>(archiveBytes.size())};
             e.addRoot(screen);
         });
         engine.startWithScene("bench");
+        ctrl->SetLesson(0);  // reads the packaged file list the install is checked against
+        engine.runFrames(2);
     }
 
     // True when every entry was written and the check after writing passed.
@@ -233,7 +245,7 @@ int main(int argc, char** argv) {
     for (const char* tool : {"bsdtar", "unzip"}) {
         const double other = secondsByCase[std::string("Extract/") + tool + "/real_time"];
         if (install > 0 && other > 0)
-            std::printf("install / %s time ratio: %.2f (goal: at most 1.00 against bsdtar)\n", tool,
+            std::printf("install / %s time ratio: %.2f (goal: at most 0.90 against bsdtar)\n", tool,
                         install / other);
     }
     std::printf("install peak memory above the archive: %.1f MiB (goal: at most 16)\n", peak);

@@ -8,6 +8,8 @@ set(BRISKLET_ASSET_DIR "${PROJECT_SOURCE_DIR}/demo/assets" CACHE PATH
 
 install(TARGETS brisklet brisklet-pack brisklet-demo-server brisklet-demo-pages
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Camera devices and video files are opened through this module, loaded only when asked for.
+install(TARGETS brisklet_capture LIBRARY DESTINATION ${BRISKLET_CAPTURE_DIR})
 # The app finds them beside its executable, as src/CMakeLists.txt tells it.
 install(DIRECTORY assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/brisklet-ar/assets)
 install(DIRECTORY ${BRISKLET_ASSET_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/brisklet-ar/assets

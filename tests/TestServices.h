@@ -27,10 +27,11 @@ struct AppServices {
 
 inline AppServices addAppServices(Engine& engine, Log& log, Config config = Config::defaults()) {
     const std::string preferences = paths::preferences(config.roots.dataRoot);
+    const FetchSettings fetch = config.fetch;
     return {*engine.addService(std::make_shared<AppState>()),
             *engine.addService(std::make_shared<Config>(std::move(config))),
             *engine.addService(std::make_shared<PreferenceStore>(preferences, log)),
-            *engine.addService(std::make_shared<FetchService>(log)),
+            *engine.addService(std::make_shared<FetchService>(log, fetch)),
             *engine.addService(std::make_shared<Browser>(log, "true", BrowserMode::RecordOnly))};
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fetch/Fetch.h"
 #include "platform/storage/StorageRoots.h"
 
 namespace brisklet {
@@ -24,6 +25,7 @@ struct Config {
         "synthetic";          // "synthetic", "none", a device index or path, an image or video file
     std::string demoAccount;  // shown on the title screen when set (the demo's account)
     StorageRoots roots;
+    FetchSettings fetch;  // time-outs and retries of every request
 
     static Config defaults();  // local demo servers, user data folders
     std::optional<std::string> loadFile(const std::string& path);  // merges a JSON file; error text

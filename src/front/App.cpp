@@ -25,7 +25,7 @@ App::App(Config config, Front front, Log& log)
     if (front == Front::Headless) e.setSettleBudget(std::chrono::milliseconds(250));
     e.addService(std::make_shared<AppState>());
     e.addService(std::make_shared<PreferenceStore>(paths::preferences(config.roots.dataRoot), log));
-    e.addService(std::make_shared<FetchService>(log));
+    e.addService(std::make_shared<FetchService>(log, config.fetch));
     e.addService(std::make_shared<VideoService>(log, config.roots.assetRoot));
     e.addService(std::make_shared<FontLibrary>(log));  // measures text, so rows fit theirs
     e.addService(std::make_shared<AudioService>(

@@ -1,12 +1,12 @@
 #include "front/CameraSteps.h"
 
 #include <filesystem>
-#include <opencv2/imgcodecs.hpp>
 
 #include "app/AppState.h"
 #include "app/Config.h"
 #include "front/Script.h"
 #include "platform/engine/Engine.h"
+#include "platform/picture/Picture.h"
 #include "platform/tracking/TrackingService.h"
 
 namespace brisklet {
@@ -38,11 +38,15 @@ std::vector<std::string> pictureFiles(Engine& engine, const std::string& page) {
     return files;
 }
 
+// The first picture of the page that decodes; the files that are there but refused are
+// logged, so a script's author sees why a page shows nothing.
 cv::Mat findPagePicture(Engine& engine, TrackingService& tracking, const std::string& page) {
     for (const std::string& file : pictureFiles(engine, page)) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(file, ec)) continue;
-        if (cv::Mat picture = cv::imread(file, cv::IMREAD_COLOR); !picture.empty()) return picture;
+        picture::Decoded read = picture::readFile(file, picture::Layout::Bgr);
+        if (!read.image.empty()) return read.image;
+        engine.log().warning("Page picture refused: " + read.error);
     }
     for (const DataSetPtr& set : tracking.imageTracker().activeDataSets())
         if (const ImageTarget* target = set->data()->find(page)) return decodePicture(*target);

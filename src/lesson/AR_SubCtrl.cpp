@@ -35,6 +35,8 @@ void setColour(ScreenObject* o, Color colour) {
 
 void AR_SubCtrl::onStart() {
     m_state = &engine().require<AppState>();
+    m_linesShown.reset();  // a copy sets its own lines
+    m_linesCurrent.reset();
     ScreenObject* screen = ancestor(object(), kScreenGenerations);
     if (auto* ctrl = screen ? screen->getComponent<AR_VideoCtrl>() : nullptr) {
         scrMedia = ctrl->scrMedia;
@@ -48,18 +50,23 @@ void AR_SubCtrl::onStart() {
     feildDown = 0;
 }
 
+// Rows are many and mostly stay as they were, so the lines are touched only when the caption
+// mode or the row's being current changes.
 void AR_SubCtrl::onFrame() {
     updateMetrics();
     const auto& shared = m_state->AR_VideoCtrl;
-    const Lines lines{ObjTextEn.get(), ObjTextCht.get()};  // resolved once a frame: rows are many
-    showLines(lines, shared.substate);
     const float t = shared.videoTime;
-    if (startTime < t && t < endTime) {
-        colourLines(lines, Color::red());
+    const bool current = startTime < t && t < endTime;
+    if (m_linesShown != shared.substate || m_linesCurrent != current) {
+        const Lines lines{ObjTextEn.get(), ObjTextCht.get()};
+        showLines(lines, shared.substate);
+        colourLines(lines, current ? Color::red() : Color::black());
+        m_linesShown = shared.substate;
+        m_linesCurrent = current;
+    }
+    if (current) {
         writeCaption(*m_state);
         if (lastPlayTime != t) PosSeek();
-    } else {
-        colourLines(lines, Color::black());
     }
     lastPlayTime = t;
 }

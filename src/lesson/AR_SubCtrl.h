@@ -8,6 +8,7 @@
 // the screen's AR_VideoCtrl (the row's fourth ancestor), laid out as platform/engine/Layout.h
 // describes.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,9 @@ private:
     void writeCaption(AppState& state) const;
 
     AppState* m_state = nullptr;  // the engine's, which outlives every scene
+    // What the lines were last set to show: the caption mode, and red for the current row.
+    std::optional<std::int32_t> m_linesShown;
+    std::optional<bool> m_linesCurrent;
 };
 
 }  // namespace brisklet

@@ -1,6 +1,9 @@
 #include "packages/DownLoadCtrl.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <numeric>
+#include <utility>
 
 #include "app/AppState.h"
 #include "app/Config.h"
@@ -19,7 +22,9 @@ namespace brisklet {
 
 namespace {
 
-constexpr std::size_t kCopyBufferBytes = 4096;
+// As large as the file writer's block, so that each step reads from the archive straight into
+// the buffer and writes it with one system call, copying nothing in between.
+constexpr std::size_t kCopyBufferBytes = PackageFileWriter::kBlockBytes;
 
 void setShown(const Ref<ScreenObject>& object, bool shown) {
     if (object) object->setShown(shown);
@@ -33,23 +38,46 @@ void setInteractable(const Ref<Button>& button, bool interactable) {
     if (button) button->interactable = interactable;
 }
 
-// Streams one entry into its file through a buffer of the copy size. A file whose copy failed
-// half-way is removed: its length could match a file list while its content is wrong.
+std::string tooLarge(const std::string& entryName, std::int64_t limit) {
+    return entryName + ": larger than the file list allows (" + std::to_string(limit) + " bytes)";
+}
+
+// Streams one entry into its file, stopping as soon as it passes `limit` bytes. A file whose
+// copy failed half-way is removed: its length could match a file list while its content is
+// wrong.
 std::optional<std::string> copyEntry(ZipEntryReader& reader, const std::string& target,
-                                     const std::string& entryName) {
-    std::vector<std::uint8_t> buffer(kCopyBufferBytes);
+                                     const std::string& entryName, std::int64_t limit,
+                                     std::span<std::uint8_t> buffer) {
     PackageFileWriter file(target);
     if (!file.status().ok()) return file.status().message();
-    while (file.status().ok()) {
+    std::int64_t copied = 0;
+    while (file.status().ok() && copied <= limit) {
         const std::size_t count = reader.read(buffer);
         if (count == 0) break;
-        file.write({buffer.data(), count});
+        copied += static_cast<std::int64_t>(count);
+        if (copied <= limit) file.write(buffer.first(count));
     }
     const files::Status written = file.close();
-    if (written.ok() && reader.error().empty()) return std::nullopt;
+    if (written.ok() && reader.error().empty() && copied <= limit) return std::nullopt;
     files::deleteFile(target);
+    if (copied > limit) return tooLarge(entryName, limit);
     return written.ok() ? entryName + ": " + reader.error() : written.message();
 }
+
+// Why a download failed, in a line the learner understands; the log has the details.
+std::string downloadFailureReason(const Fetch& fetch) {
+    switch (fetch.failure()) {
+        case FetchFailure::None:
+        case FetchFailure::TooLarge:
+            return "The file received is not the size it should be.";
+        case FetchFailure::Status:
+            return "The content server could not send the book.";
+        default:
+            return "No connection to the content server.";
+    }
+}
+
+constexpr std::string_view kDiskFull = "Not enough free space for this book.";
 
 }  // namespace
 
@@ -106,6 +134,7 @@ std::string DownLoadCtrl::packageFolder(std::int32_t package) const {
 void DownLoadCtrl::SetLesson(std::int32_t nowLesson) {
     if (!validPackage(nowLesson, "SetLesson")) return;
     NowNum = nowLesson;
+    m_packagedList.reset();  // until this package's own list is read
     const std::string& name = LessonName[NowNum];
     setText(DownLoadCheckTitle, name);
     setText(DownLoadCheckInfo, sizeInfo(LessonFileSize[NowNum], "Not downloaded"));
@@ -129,13 +158,15 @@ Routine DownLoadCtrl::readFileList(std::int32_t package) {
     if (NowNum != package) co_return;
     std::string error = fetch->error();
     std::optional<FileList> list;
+    m_packagedList.reset();
     if (error.empty()) list = readJsonRecord<FileList>(fetch->text(), BindRules::ExactKeys, error);
     if (!list) {
         log().error("Cannot read the file list " + location + ": " + error);
         MyFileList.reset();
         co_return;
     }
-    MyFileList = std::move(list);
+    MyFileList = list;
+    m_packagedList = std::move(list);
     if (!CheckLesson()) {
         setShown(DownLoadCheckBG, false);
         setShown(DownLoadFinishBG, true);
@@ -144,13 +175,7 @@ Routine DownLoadCtrl::readFileList(std::int32_t package) {
 
 bool DownLoadCtrl::CheckLesson() {
     if (!validPackage(NowNum, "CheckLesson")) return true;
-    if (!MyFileList || !MyFileList->data) return false;
-    const std::string base = packageFolder(NowNum);
-    for (const FileListData& entry : *MyFileList->data) {
-        const std::string path = base + entry.name.value_or("");
-        if (!files::fileExists(path) || files::fileLength(path) != entry.size) return true;
-    }
-    return false;
+    return !m_packagedList || !installedAsListed(*m_packagedList, packageFolder(NowNum));
 }
 
 void DownLoadCtrl::CloseSetLesson() { setShown(DownLoadBG, false); }
@@ -189,11 +214,40 @@ void DownLoadCtrl::UnZipFile() {
 
 void DownLoadCtrl::StopDownloading() { StopDownload = true; }
 
+void DownLoadCtrl::RetryDownload() {
+    CloseError();
+    UnZipFile();
+}
+
+bool DownLoadCtrl::roomFor(std::int32_t package) const {
+    std::int64_t needed = ZipFileSize[package];
+    if (MyFileList && MyFileList->data) {
+        needed = std::max(
+            needed, std::accumulate(MyFileList->data->begin(), MyFileList->data->end(),
+                                    std::int64_t{0}, [](std::int64_t sum, const FileListData& f) {
+                                        return sum + std::max<std::int64_t>(f.size, 0);
+                                    }));
+    }
+    std::error_code error;
+    const auto space = std::filesystem::space(engine().require<Config>().roots.dataRoot, error);
+    if (error) return true;  // unknown: the install finds out
+    if (std::cmp_greater_equal(space.available, needed)) return true;
+    log().warning("Download of " + LessonFileName[package] + ": " + std::to_string(needed) +
+                  " bytes needed, " + std::to_string(space.available) + " free");
+    return false;
+}
+
 // The package is fixed when the download starts, so that it can never complete into another.
 Routine DownLoadCtrl::GetZipFile(std::int32_t package) {
     setText(statusLabel, "Preparing ...");
+    if (!roomFor(package)) {
+        showDownloadFailure("Download error", kDiskFull);
+        co_return;
+    }
     const std::string url = ServerLink.value_or("") + LessonFileName[package] + ".zip";
-    std::shared_ptr<Fetch> fetch = engine().require<FetchService>().get(url);
+    FetchRequest request{"GET", url, {}, std::nullopt};
+    request.maxBytes = ZipFileSize[package];  // a longer body is stopped as soon as it passes
+    std::shared_ptr<Fetch> fetch = engine().require<FetchService>().request(std::move(request));
     while (!fetch->isDone()) {
         setText(statusLabel, percentText(fetch->progress()));
         if (DownLoadBar) DownLoadBar->fillAmount = fetch->progress();
@@ -213,19 +267,21 @@ Routine DownLoadCtrl::GetZipFile(std::int32_t package) {
         log().warning("Download " + url + ": received " + std::to_string(fetch->receivedBytes()) +
                       " bytes of " + std::to_string(ZipFileSize[package]) +
                       (fetch->error().empty() ? "" : " (" + fetch->error() + ")"));
-        showDownloadFailure("Download error");
+        showDownloadFailure("Download error", downloadFailureReason(*fetch));
         co_return;
     }
     setText(statusLabel, "Download Finish");
     ExtractZipFile(fetch->bytes(), packageFolder(package));
 }
 
-void DownLoadCtrl::showDownloadFailure(std::string_view state) {
+void DownLoadCtrl::showDownloadFailure(std::string_view state, std::string_view reason) {
     setShown(DownLoadCheckBG, true);
     setShown(DownLoadingBG, false);
     setShown(DownLoadErrorBG, true);
     const float size = inCatalogue(NowNum) ? LessonFileSize[NowNum] : 0.0f;
-    setText(DownLoadErrorInfo, sizeInfo(size, state));
+    std::string info = sizeInfo(size, state);
+    if (!reason.empty()) info += "\r\n" + std::string(reason);
+    setText(DownLoadErrorInfo, std::move(info));
 }
 
 void DownLoadCtrl::ExtractZipFile(std::span<const std::uint8_t> data,
@@ -234,7 +290,9 @@ void DownLoadCtrl::ExtractZipFile(std::span<const std::uint8_t> data,
     setText(statusLabel, "Installing ...");
     MyFileList = FileList{std::vector<FileListData>{}};
     std::optional<std::string> failure;
-    {
+    if (!m_packagedList || !m_packagedList->data) {
+        failure = "no file list to check the package against";
+    } else {
         ZipArchive::Opened opened = ZipArchive::open(data);
         failure = opened.archive ? extractEntries(*opened.archive, outFolder) : opened.error;
     }  // the archive is closed here, before the check
@@ -255,9 +313,17 @@ std::optional<std::string> DownLoadCtrl::extractEntries(ZipArchive& archive,
                                                         const std::string& outFolder) {
     const std::string folder =
         outFolder.ends_with('/') ? outFolder.substr(0, outFolder.size() - 1) : outFolder;
+    InstallBudget budget(*m_packagedList->data);
+    const std::int64_t needed = budget.bytesToWrite(outFolder);
+    if (const std::int64_t free = freeBytes(folder); free >= 0 && free < needed)
+        return "not enough free space: the package needs " + std::to_string(needed) + " bytes, " +
+               std::to_string(free) + " are free";
+    std::vector<std::uint8_t> buffer(kCopyBufferBytes);
     for (const ZipEntry& entry : archive.entries()) {
         if (entry.kind != ZipEntryKind::File) continue;
         if (auto refused = refusedEntryName(entry.name)) return refused;
+        const std::int64_t limit = budget.entryLimit(entry.name);
+        if (entry.size > static_cast<std::uint64_t>(limit)) return tooLarge(entry.name, limit);
         ZipArchive::Reading reading = archive.openEntry(entry);
         if (!reading.reader) return entry.name + ": " + reading.error;
         if (!files::folderExists(folder)) {
@@ -265,8 +331,11 @@ std::optional<std::string> DownLoadCtrl::extractEntries(ZipArchive& archive,
                 return created.message();
         }
         const std::string target = outFolder + entry.name;
-        if (auto failed = copyEntry(*reading.reader, target, entry.name)) return failed;
-        MyFileList->data->push_back({entry.name, files::fileLength(target)});
+        if (auto failed = copyEntry(*reading.reader, target, entry.name, limit, buffer))
+            return failed;
+        const std::int64_t length = files::fileLength(target);
+        budget.spend(length);
+        MyFileList->data->push_back({entry.name, length});
     }
     return std::nullopt;
 }

@@ -70,9 +70,10 @@ public:
     void CloseDeleteUI();
     void CloseError();
     void IntoLesson();
-    bool CheckLesson();  // true: the selected package is not installed
+    bool CheckLesson();  // true: the selected package is not installed as its packaged list says
     void UnZipFile();
     void StopDownloading();
+    void RetryDownload();  // the error panel's Retry: closes it and downloads again
     void ExtractZipFile(std::span<const std::uint8_t> data, const std::string& outFolder);
     void DeleteFiles();
 
@@ -85,9 +86,15 @@ private:
     bool validPackage(std::int32_t package, std::string_view operation) const;
     Log& log() const;
     std::string packageFolder(std::int32_t package) const;  // DataRoot/<folder>/
-    void showDownloadFailure(std::string_view state);       // "Download error", "Install error"
+    bool roomFor(std::int32_t package) const;  // free space for the download and its install
+    // "Download error" or "Install error", and a line saying why.
+    void showDownloadFailure(std::string_view state, std::string_view reason = {});
     std::optional<std::string> extractEntries(ZipArchive& archive, const std::string& outFolder);
     void removePackageFolder(const std::string& folder);
+
+    // The selected package's packaged file list: what the installed check and the install hold
+    // the folder to, whatever MyFileList holds after an install.
+    std::optional<FileList> m_packagedList;
 };
 
 }  // namespace brisklet

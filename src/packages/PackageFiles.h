@@ -1,6 +1,6 @@
 #pragma once
-// What the install writes into a package folder: which entry names it refuses, and the file
-// writer under its copy loop.
+// What the install writes into a package folder: which entry names it refuses, how much it may
+// write, the check of a folder against a file list, and the file writer under its copy loop.
 
 #include <cstdint>
 #include <optional>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "content/PackageCatalogue.h"  // isPlainName
+#include "packages/FileList.h"
 #include "platform/storage/Files.h"
 
 namespace brisklet {
@@ -18,9 +19,38 @@ namespace brisklet {
 // drive, a ".." segment; "\" counts as a separator too), or nothing when it may be.
 std::optional<std::string> refusedEntryName(std::string_view name);
 
-// A package file written from the start. Small writes are gathered into large blocks, so the
-// copy loop's 4096-byte steps cost a copy each instead of a system call. The first failure
-// sticks, as with files::FileWriter.
+// Whether every file of `list` is in `folder` (ending in "/") with its listed size. A list
+// without a `data` key proves nothing, so it never counts as installed.
+bool installedAsListed(const FileList& list, const std::string& folder);
+
+// How much an install may write, from the packaged file list: each listed file up to its
+// listed size, and all entries together up to the list's total plus a small margin (which is
+// also all an entry the list does not name may take).
+class InstallBudget {
+public:
+    static constexpr std::int64_t kMarginBytes = 64 << 10;
+
+    explicit InstallBudget(const std::vector<FileListData>& list);
+    std::int64_t total() const { return m_total; }  // the list's sizes added up
+    // The most bytes the entry `name` may still have, given what was written before it.
+    std::int64_t entryLimit(std::string_view name) const;
+    void spend(std::int64_t bytes) { m_written += bytes; }
+    // Bytes the listed files still need on the device holding `folder`, over what is there.
+    std::int64_t bytesToWrite(const std::string& folder) const;
+
+private:
+    const std::vector<FileListData>& m_list;
+    std::int64_t m_total = 0;
+    std::int64_t m_written = 0;
+};
+
+// Bytes free to an unprivileged writer on the device holding `path` (or its nearest existing
+// parent folder); -1 when that cannot be told.
+std::int64_t freeBytes(const std::string& path);
+
+// A package file written from the start. Small writes are gathered into large blocks, so they
+// cost a copy each instead of a system call; a block-sized write goes straight to the file.
+// The first failure sticks, as with files::FileWriter.
 class PackageFileWriter {
 public:
     static constexpr std::size_t kBlockBytes = 1 << 20;

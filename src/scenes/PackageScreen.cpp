@@ -123,7 +123,9 @@ void addErrorPanel(ScreenObject& dialog, DownLoadCtrl& ctrl) {
     ctrl.DownLoadErrorTitle = panelText(*error, "Title", {0, 240}, style::kTitleSize);
     ctrl.DownLoadErrorInfo = panelText(*error, "Info", {0, 40}, style::kBodySize);
     ctrl.DownLoadErrorInfo->color = style::kWarning;
-    button(*error, "Ok", "OK", {0, -240}, kWideButton,
+    button(*error, "Retry", "Retry", {-200, -240}, kWideButton,
+           bindOp(&ctrl, "DownLoadCtrl.RetryDownload", &DownLoadCtrl::RetryDownload));
+    button(*error, "Ok", "OK", {200, -240}, kWideButton,
            bindOp(&ctrl, "DownLoadCtrl.CloseError", &DownLoadCtrl::CloseError));
 }
 

@@ -96,6 +96,9 @@ void buildTitleScene(Engine& engine) {
         messagePanel(*root, "LoginSuccess", "You are logged in. Opening the menu…");
     login->LoginFaildBG = messagePanel(
         *root, "LoginFailed", "Login failed. Please check your account name and password.");
+    login->LoginUnreachableBG =
+        messagePanel(*root, "LoginUnreachable",
+                     "The learning platform cannot be reached. Please check your connection.");
     login->nowSending = messagePanel(*root, "NowSending", "Sending your request…");
     login->ResetOKBG =
         messagePanel(*root, "ResetOK", "Request sent. Please look for the link in your e-mail.");

@@ -55,9 +55,9 @@ std::string LoginUI::loginBody() const {
 
 Routine LoginUI::doLogin() {
     setShown(nowLoginBG, true);
-    auto fetch = engine().require<FetchService>().post(
-        engine().require<Config>().platformServer + "/Quillmere/Account/LogIn", loginBody(),
-        {{"X-HTTP-Method-Override", "POST"}});
+    auto fetch = engine().require<FetchService>().request(platformRequest(
+        "POST", engine().require<Config>().platformServer + "/Quillmere/Account/LogIn",
+        {{"X-HTTP-Method-Override", "POST"}}, loginBody()));
     co_await waitFor(fetch);
     setShown(nowLoginBG, false);
     if (auto answer = responseObject(*fetch, engine().log(), "Login")) {
@@ -67,9 +67,11 @@ Routine LoginUI::doLogin() {
         engine().loadScene(std::string(scenes::kTopMenu), SceneLoad::Background);
         co_return;
     }
-    setShown(LoginFaildBG, true);
+    const Ref<ScreenObject>& failed =
+        platformUnreachable(*fetch) ? LoginUnreachableBG : LoginFaildBG;
+    setShown(failed, true);
     co_await waitSeconds(kResultSeconds);
-    setShown(LoginFaildBG, false);
+    setShown(failed, false);
 }
 
 Routine LoginUI::doResetPw() {
@@ -78,9 +80,10 @@ Routine LoginUI::doResetPw() {
     const std::string body =
         writeJson(Json{{"userName", join(engine().require<AppState>().LoginUI.userId)}});
     engine().log().info(body);
-    auto fetch = engine().require<FetchService>().post(
+    auto fetch = engine().require<FetchService>().request(platformRequest(
+        "POST",
         engine().require<Config>().platformServer + "/Quillmere/learning/Account/ForgotPassword",
-        body, {{"X-HTTP-Method-Override", "POST"}, {"Content-type", "application/json"}});
+        {{"X-HTTP-Method-Override", "POST"}, {"Content-type", "application/json"}}, body));
     co_await waitFor(fetch);
     setShown(nowSending, false);
     if (!fetch->error().empty()) {
@@ -101,6 +104,7 @@ void LoginUI::fields(Fields& f) {
     f.ref("nowLoginBG", nowLoginBG);
     f.ref("LoginSuccessBG", LoginSuccessBG);
     f.ref("LoginFaildBG", LoginFaildBG);
+    f.ref("LoginUnreachableBG", LoginUnreachableBG);
     f.ref("ForgotPwUI", ForgotPwUI);
     f.ref("nowSending", nowSending);
     f.ref("ResetOKBG", ResetOKBG);

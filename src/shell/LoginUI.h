@@ -18,15 +18,16 @@ class LoginUI : public ComponentOf<LoginUI> {
 public:
     static constexpr std::string_view kTypeName = "LoginUI";
 
-    Ref<ScreenObject> nowLoginBG;      // shown while the login request runs
-    Ref<ScreenObject> LoginSuccessBG;  // login succeeded
-    Ref<ScreenObject> LoginFaildBG;    // login failed
-    Ref<ScreenObject> ForgotPwUI;      // forgot-password panel
-    Ref<ScreenObject> nowSending;      // shown while the reset request runs
-    Ref<ScreenObject> ResetOKBG;       // reset request accepted
-    Ref<ScreenObject> ResetFaildBG;    // reset request failed
-    Ref<ScreenObject> StartLoad;       // only its shown flag is read
-    bool isFileCopy = false;           // the auto-advance is armed
+    Ref<ScreenObject> nowLoginBG;          // shown while the login request runs
+    Ref<ScreenObject> LoginSuccessBG;      // login succeeded
+    Ref<ScreenObject> LoginFaildBG;        // login refused by the platform
+    Ref<ScreenObject> LoginUnreachableBG;  // the login request itself failed
+    Ref<ScreenObject> ForgotPwUI;          // forgot-password panel
+    Ref<ScreenObject> nowSending;          // shown while the reset request runs
+    Ref<ScreenObject> ResetOKBG;           // reset request accepted
+    Ref<ScreenObject> ResetFaildBG;        // reset request failed
+    Ref<ScreenObject> StartLoad;           // only its shown flag is read
+    bool isFileCopy = false;               // the auto-advance is armed
 
     void getAccount(InputField& field);
     void getPassword(InputField& field);

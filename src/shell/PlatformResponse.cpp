@@ -1,22 +1,39 @@
 #include "shell/PlatformResponse.h"
 
-#include "platform/fetch/Fetch.h"
 #include "platform/log/Log.h"
 
 namespace brisklet {
 
+FetchRequest platformRequest(std::string method, std::string url, FetchHeaders headers,
+                             std::optional<std::string> body) {
+    FetchRequest request{std::move(method), std::move(url), std::move(headers), std::move(body)};
+    request.maxBytes = kPlatformReplyLimit;
+    return request;
+}
+
 std::optional<Json> responseObject(const Fetch& fetch, Log& log, std::string_view request) {
     const std::string what(request);
-    JsonParse parsed = parseJsonObject(fetch.text());
     if (!fetch.error().empty()) {
         log.warning(what + " failed: " + fetch.error());
         return std::nullopt;
     }
+    JsonParse parsed = parseJsonObject(fetch.text());
     if (!parsed.ok()) {
         log.error(what + ": the answer is not a JSON object: " + withoutInput(parsed.error));
         return std::nullopt;
     }
     return std::move(parsed.value);
+}
+
+bool platformUnreachable(const Fetch& fetch) {
+    switch (fetch.failure()) {
+        case FetchFailure::None:
+            return false;
+        case FetchFailure::Status:
+            return fetch.status() >= 500;
+        default:
+            return true;
+    }
 }
 
 std::string withoutInput(std::string_view parseError) {

@@ -1,21 +1,33 @@
 #pragma once
-// Reading the learning platform's answers. A body counts only when it parses as a JSON object;
-// a parse failure is logged without the text around the fault, since bodies carry tokens.
+// Requests to the learning platform and reading its answers. A body counts only when it parses
+// as a JSON object; a parse failure is logged without the text around the fault, since bodies
+// carry tokens. Answers are small, so a longer one is refused instead of held in memory.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/fetch/Fetch.h"
 #include "platform/json/Json.h"
 
 namespace brisklet {
 
-class Fetch;
 class Log;
+
+inline constexpr std::int64_t kPlatformReplyLimit = std::int64_t{1} << 20;
+
+// A request whose answer may be at most kPlatformReplyLimit bytes long.
+FetchRequest platformRequest(std::string method, std::string url, FetchHeaders headers,
+                             std::optional<std::string> body = std::nullopt);
 
 // The body of a finished fetch as a JSON object; nothing (and a log line naming `request`)
 // when the fetch failed or the body is not a JSON object.
 std::optional<Json> responseObject(const Fetch& fetch, Log& log, std::string_view request);
+
+// The request never got a usable answer: no connection, no data in time, an answer too long
+// or a failure of the server itself (status 500 and above), as opposed to a refusal.
+bool platformUnreachable(const Fetch& fetch);
 
 // A parser message with the quoted input it ends with cut off.
 std::string withoutInput(std::string_view parseError);

@@ -19,10 +19,10 @@ std::string webAppAddress(std::string_view platformServer, const std::optional<s
 
 Routine gotoCloud(Engine& engine, std::string destination) {
     const std::string server = engine.require<Config>().platformServer;
-    auto fetch = engine.require<FetchService>().get(
-        server + "/Quillmere/Account/TemporaryToken",
+    auto fetch = engine.require<FetchService>().request(platformRequest(
+        "GET", server + "/Quillmere/Account/TemporaryToken",
         {{"X-HTTP-Method-Override", "GET"},
-         {"Authorization", "Bearer " + join(engine.require<AppState>().LoginUI.theToken)}});
+         {"Authorization", "Bearer " + join(engine.require<AppState>().LoginUI.theToken)}}));
     co_await waitFor(fetch);
     auto answer = responseObject(*fetch, engine.log(), "Temporary token request");
     if (!answer) co_return;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <opencv2/videoio.hpp>
 
 #include "CommandRun.h"
 
@@ -45,6 +46,35 @@ TEST(Executable, RunsAScriptToItsEndAndDumps) {
     EXPECT_TRUE(d["preferences"].is_object());
     EXPECT_TRUE(d["browser"].is_array());
     EXPECT_TRUE(d["log"].is_array());
+}
+
+// The loader's own trace (LD_DEBUG=files) names every library the process opens.
+TEST(Executable, OpensTheCaptureModuleOnlyForAVideoCameraAndNeverOpenCVsCodecs) {
+    TempDir dir;
+    const fs::path video = dir.path / "desk.avi";
+    {
+        cv::VideoWriter writer(video.string(), cv::CAP_FFMPEG,
+                               cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 10, {64, 48});
+        ASSERT_TRUE(writer.isOpened());
+        for (int shade : {0, 120}) writer.write(cv::Mat(48, 64, CV_8UC3, cv::Scalar::all(shade)));
+    }
+    std::ofstream(dir.path / "s.txt") << "frames 2\n";
+    const auto opened = [&](const std::string& camera) {
+        CommandRun r = brisklet::test::runCommand(
+            "LD_DEBUG=files " + std::string(BRISKLET_BINARY_DIR) + "/src/brisklet --headless" +
+            " --script " + (dir.path / "s.txt").string() + " --start-scene brisklet_selftest" +
+            " --data-root " + (dir.path / "data").string() + " --camera " + camera);
+        EXPECT_EQ(r.status, 0) << r.output.substr(r.output.size() - 2000);
+        return r.output;
+    };
+    const std::string synthetic = opened("synthetic");
+    ASSERT_NE(synthetic.find("libopencv_core"), std::string::npos) << "the trace names libraries";
+    EXPECT_EQ(synthetic.find("libbrisklet_capture"), std::string::npos);
+    EXPECT_EQ(synthetic.find("libopencv_videoio"), std::string::npos);
+    EXPECT_EQ(synthetic.find("libopencv_imgcodecs"), std::string::npos);
+    const std::string filmed = opened(video.string());
+    EXPECT_NE(filmed.find("libbrisklet_capture"), std::string::npos);
+    EXPECT_NE(filmed.find("libopencv_videoio"), std::string::npos);
 }
 
 TEST(Executable, AFailingStepExitsNonZeroNamingTheLine) {

@@ -47,7 +47,8 @@ TEST(Installable, TheDebianPackageInstallsAndRuns) {
          {"usr/bin/brisklet", "usr/bin/brisklet-pack", "usr/bin/brisklet-demo-server",
           "usr/share/applications/brisklet-ar.desktop",
           "usr/share/icons/hicolor/scalable/apps/brisklet-ar.svg",
-          "usr/share/brisklet-ar/assets/icons/play.svg"})
+          "usr/share/brisklet-ar/assets/icons/play.svg",
+          "usr/lib/brisklet-ar/libbrisklet_capture.so"})
         EXPECT_TRUE(fs::exists(root / installed)) << installed;
 
     const std::string app = (root / "usr/bin/brisklet").string();

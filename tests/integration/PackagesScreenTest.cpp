@@ -192,6 +192,7 @@ frames 2
 
 TEST_F(PackageScreen, TheChinaServerIsUsedOnceChosenAndAWrongSizeShowsTheError) {
     writeBytes(root.path / "china" / "book2.zip", "12345");
+    writeBytes(assets() / "B2.txt", R"({"data":[{"name":"B2.xml","size":10}]})");
     startMenu();
     script(R"(frames 2
 tap Canvas/PackageScreen/ServerBtn
@@ -213,10 +214,21 @@ settle
     fs::remove(root.path / "china" / "book1.zip");
     script("press DownLoadCtrl.UnZipFile\nsettle\n");
     EXPECT_TRUE(shown("DownLoad/Error"));
-    EXPECT_EQ(text("DownLoad/Error/Info"), "File size : 0.19MB\r\nDownload error");
+    EXPECT_EQ(
+        text("DownLoad/Error/Info"),
+        "File size : 0.19MB\r\nDownload error\r\nThe content server could not send the book.");
     script("press DownLoadCtrl.CloseError\n");
     EXPECT_FALSE(shown("DownLoad/Error"));
     EXPECT_TRUE(shown("DownLoad/Check"));
+
+    // Retry beside OK: the file is back, and the same package downloads and installs.
+    script("press DownLoadCtrl.UnZipFile\nsettle\n");
+    ASSERT_TRUE(shown("DownLoad/Error"));
+    fs::copy_file(root.path / "global" / "book1.zip", root.path / "china" / "book1.zip");
+    script("tap Canvas/PackageScreen/DownLoad/Error/Retry\nsettle\n");
+    EXPECT_FALSE(shown("DownLoad/Error"));
+    EXPECT_TRUE(shown("DownLoad/Finish"));
+    EXPECT_EQ(filesBelow(data() / "B1"), (std::vector<std::string>{"B1.xml", "P0001v1.mp4"}));
 }
 
 }  // namespace

@@ -233,8 +233,9 @@ TEST_F(WindowTest, ClicksAndTypingReachTheSelfTestSceneAndClosingEndsTheApp) {
     };
     const cv::Rect2d countLabel{340 / 1080.0, 600 / 1920.0, 400 / 1080.0, 120 / 1920.0};
     const cv::Rect2d nameField{240 / 1080.0, 920 / 1920.0, 600 / 1080.0, 80 / 1920.0};
-    // Pictures of the window until the label looks like `ref` more than like `other` (a slow
-    // machine may take a while for a frame), at most 15 seconds; the last one taken.
+    // Pictures of the window until it is drawn and the label looks like `ref` more than like
+    // `other` (a slow machine may take a while for a frame), at most 15 seconds; the last one
+    // taken.
     auto shot = [&](const std::string& name, const cv::Mat& ref, const cv::Mat& other) {
         std::string file = (folder / name).string();
         cv::Mat picture;
@@ -243,7 +244,8 @@ TEST_F(WindowTest, ClicksAndTypingReachTheSelfTestSceneAndClosingEndsTheApp) {
             std::this_thread::sleep_for(300ms);
             x(display.name(), "import -window " + id + " " + file);
             picture = cv::imread(file);
-            if (!picture.empty() &&
+            // A window not drawn yet reads black, which tells nothing about the label.
+            if (!picture.empty() && darkShare(picture, {0, 0, 1, 1}) < 0.5 &&
                 difference(picture, ref, countLabel) < difference(picture, other, countLabel))
                 break;
         }

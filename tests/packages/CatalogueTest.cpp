@@ -42,7 +42,7 @@ TEST_F(Catalogue, InstalledWhenEveryListedFileHasItsListedSize) {
     };
     const Case cases[] = {
         {"empty data", R"({"data":[]})", {}, true},
-        {"no data key", R"({"other":1})", {}, true},
+        {"no data key", R"({"other":1})", {}, false},
         {"exact sizes",
          R"({"data":[{"name":"a.mp4","size":5},{"name":"b.xml","size":0}]})",
          {{"a.mp4", 5}, {"b.xml", 0}, {"extra.txt", 9}},

@@ -1,7 +1,8 @@
 // Downloads from the demo content server on 127.0.0.1: the progress panel frame by frame, the
-// size comparison, the stop button, and what each failure shows.
+// size comparison, the stop button, and what each failure shows and why.
 
 #include "PackageDialog.h"
+#include "SilentServer.h"
 
 namespace brisklet::test {
 namespace {
@@ -28,6 +29,7 @@ protected:
         start([this](Config& config) {
             config.globalServer = server->globalServer();
             config.chinaServer = server->chinaServer();
+            config.fetch.stallTimeout = std::chrono::milliseconds(500);
         });
         run->frames(1);
         select(0);
@@ -59,36 +61,73 @@ TEST_F(Download, ExactlyTheExpectedSizeInstallsAndShowsTheFinishPanel) {
     EXPECT_EQ(panels(), "Finish");
 }
 
-TEST_F(Download, AnyOtherSizeIsADownloadErrorWithNothingWritten) {
+constexpr const char* kWrongSize = "The file received is not the size it should be.";
+constexpr const char* kNoConnection = "No connection to the content server.";
+constexpr const char* kServerError = "The content server could not send the book.";
+
+TEST_F(Download, AnyOtherSizeOrAFailedRequestIsADownloadErrorThatSaysWhy) {
+    SilentServer silent;
     struct Case {
         const char* what;
         std::int64_t expectedOffset;
         std::string faults;
+        const char* reason;
+        std::string globalServer = {};  // the demo server's unless given
         bool chinaServer = false;
     };
     const Case cases[] = {
-        {"one byte more expected", 1, "{}"},
-        {"one byte less expected", -1, "{}"},
-        {"short body", 0, R"({"lengthOffset": -1})"},
-        {"dropped half-way", 0, R"({"dropHalfway": true})"},
-        {"not found", 0, R"({"notFound": true})"},
-        {"another file on the China server", 0, "{}", true},
+        {"one byte more expected", 1, "{}", kWrongSize},
+        {"one byte less expected", -1, "{}", kWrongSize},
+        {"short body", 0, R"({"lengthOffset": -1})", kWrongSize},
+        {"dropped half-way, every time", 0, R"({"dropHalfway": true})", kNoConnection},
+        {"not found", 0, R"({"notFound": true})", kServerError},
+        {"another file on the China server", 0, "{}", kWrongSize, {}, true},
+        {"nothing listens", 0, "{}", kNoConnection, "http://127.0.0.1:9/arapp/"},
+        {"accepts and sends nothing", 0, "{}", kNoConnection, silent.base() + "/arapp/"},
     };
     startWithServer();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         server->setFaults(c.faults);
         ctrl->ZipFileSize[0] = static_cast<std::int64_t>(zip.size()) + c.expectedOffset;
+        ctrl->GlobelServer = c.globalServer.empty() ? server->globalServer() : c.globalServer;
         ctrl->SetServer(c.chinaServer ? "China" : "Globel");
         select(0);
         ctrl->UnZipFile();
         waitForDownload();
         EXPECT_EQ(panels(), "Check+Error");
-        EXPECT_EQ(text("Dialog/Error/Info"), "File size : 35.5MB\r\nDownload error");
+        EXPECT_EQ(text("Dialog/Error/Info"),
+                  std::string("File size : 35.5MB\r\nDownload error\r\n") + c.reason);
         EXPECT_FALSE(fs::exists(packageDir("B1")));
         ctrl->CloseError();
         EXPECT_EQ(panels(), "Check");
     }
+}
+
+TEST_F(Download, RetryAfterAnErrorDownloadsAgain) {
+    server->setFaults(R"({"notFound": true})");
+    startWithServer();
+    ctrl->UnZipFile();
+    waitForDownload();
+    ASSERT_EQ(panels(), "Check+Error");
+    server->setFaults("{}");
+    ctrl->RetryDownload();
+    EXPECT_EQ(panels(), "Downloading");
+    waitForDownload();
+    EXPECT_EQ(panels(), "Finish");
+    EXPECT_EQ(readFileText(packageDir("B1") / "P0001v1.mp4"), patterned(300000));
+}
+
+TEST_F(Download, ABookThatDoesNotFitIsNotDownloaded) {
+    writeFileList("B1", R"({"data":[{"name":"B1.xml","size":10},)"
+                        R"({"name":"P0001v1.mp4","size":1000000000000000000}]})");
+    startWithServer();
+    ctrl->UnZipFile();
+    waitForDownload();
+    EXPECT_EQ(panels(), "Check+Error");
+    EXPECT_EQ(text("Dialog/Error/Info"),
+              "File size : 35.5MB\r\nDownload error\r\nNot enough free space for this book.");
+    EXPECT_TRUE(run->logged("bytes needed"));
 }
 
 TEST_F(Download, AnEmptyServerLinkFailsWithADownloadError) {
@@ -98,7 +137,8 @@ TEST_F(Download, AnEmptyServerLinkFailsWithADownloadError) {
     ctrl->UnZipFile();
     waitForDownload();
     EXPECT_EQ(panels(), "Check+Error");
-    EXPECT_EQ(text("Dialog/Error/Info"), "File size : 35.5MB\r\nDownload error");
+    EXPECT_EQ(text("Dialog/Error/Info"),
+              std::string("File size : 35.5MB\r\nDownload error\r\n") + kNoConnection);
     EXPECT_TRUE(run->logged("book1.zip"));
     EXPECT_FALSE(fs::exists(packageDir("B1")));
 }

@@ -1,7 +1,11 @@
 // The install of a received archive into its package folder: what is written, what is refused,
-// the written file list and the check after writing, and each failure's status and panels.
+// the written file list, the check of the folder against the packaged file list, the bounds on
+// what is written, and each failure's status and panels.
+
+#include <cstring>
 
 #include "PackageDialog.h"
+#include "packages/PackageFiles.h"
 
 namespace brisklet::test {
 namespace {
@@ -10,16 +14,32 @@ class Install : public PackageDialogTest {
 protected:
     void SetUp() override {
         start();
-        writeFileList("B1", R"({"data":[{"name":"never.mp4","size":1}]})");
-        run->frames(1);
-        select(0);
-        ctrl->UnZipFile();  // the progress panel, as when a download completes
         run->frames(1);
     }
     void TearDown() override { run.reset(); }
 
+    // Selects the package with `list` as its packaged file list and shows the progress panel,
+    // as when a download completes.
+    void prepare(const std::string& list) {
+        writeFileList("B1", list);
+        select(0);
+        ctrl->UnZipFile();
+        run->frames(1);
+    }
     void install(const Bytes& zip) {
         ctrl->ExtractZipFile(zip, (dataRoot() / "B1").string() + "/");
+    }
+    // Installs `items` with a packaged list naming exactly their files and sizes.
+    void installListed(const std::vector<ZipItem>& items) {
+        prepare(listOf(items));
+        install(makeZip(items));
+    }
+    static std::string listOf(const std::vector<ZipItem>& items) {
+        nlohmann::json data = nlohmann::json::array();
+        for (const ZipItem& item : items)
+            if (!item.name.ends_with('/'))
+                data.push_back({{"name", item.name}, {"size", item.data.size()}});
+        return nlohmann::json{{"data", data}}.dump();
     }
     std::vector<std::pair<std::string, std::int64_t>> written() {
         std::vector<std::pair<std::string, std::int64_t>> list;
@@ -31,10 +51,10 @@ protected:
 };
 
 TEST_F(Install, WritesEveryFileEntryAndListsItInArchiveOrder) {
-    install(makeZip({{"B1.xml", "<dataset/>"},
-                     {"P0001v1.mp4", patterned(70000), ZIP_CM_STORE},
-                     {"P0002r1.mp3", patterned(5000, 3)},
-                     {"empty.dat", ""}}));
+    installListed({{"B1.xml", "<dataset/>"},
+                   {"P0001v1.mp4", patterned(70000), ZIP_CM_STORE},
+                   {"P0002r1.mp3", patterned(5000, 3)},
+                   {"empty.dat", ""}});
     EXPECT_EQ(
         written(),
         (Written{{"B1.xml", 10}, {"P0001v1.mp4", 70000}, {"P0002r1.mp3", 5000}, {"empty.dat", 0}}));
@@ -47,7 +67,7 @@ TEST_F(Install, WritesEveryFileEntryAndListsItInArchiveOrder) {
 TEST_F(Install, OverAnExistingPackageReplacesFilesOfTheSameNameAndKeepsTheRest) {
     writeBytes(packageDir("B1") / "a.mp4", patterned(9000));
     writeBytes(packageDir("B1") / "old.mp4", "kept");
-    install(makeZip({{"a.mp4", "new"}}));
+    installListed({{"a.mp4", "new"}});
     EXPECT_EQ(readFileText(packageDir("B1") / "a.mp4"), "new");
     EXPECT_EQ(readFileText(packageDir("B1") / "old.mp4"), "kept");
     EXPECT_EQ(written(), (Written{{"a.mp4", 3}}));
@@ -55,7 +75,7 @@ TEST_F(Install, OverAnExistingPackageReplacesFilesOfTheSameNameAndKeepsTheRest) 
 }
 
 TEST_F(Install, AnArchiveWithoutFileEntriesWritesNothingAndCountsAsInstalled) {
-    install(makeZip({{"media/", ""}, {"media/more/", ""}}));
+    installListed({{"media/", ""}, {"media/more/", ""}});
     EXPECT_FALSE(fs::exists(packageDir("B1")));
     EXPECT_EQ(written(), Written{});
     EXPECT_EQ(panels(), "Finish");
@@ -67,6 +87,7 @@ TEST_F(Install, RefusedNamesEndTheInstallWithNothingWrittenOutside) {
         "../outside.txt",      "../../outside.txt", "x/../../../outside.txt",
         "..\\..\\outside.txt", outside.string(),
     };
+    prepare(R"({"data":[{"name":"good.txt","size":4}]})");
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         fs::remove_all(packageDir("B1"));
@@ -84,6 +105,7 @@ TEST_F(Install, RefusedNamesEndTheInstallWithNothingWrittenOutside) {
 
 TEST_F(Install, PublishedZipSlipArchivesStayInsideThePackageFolder) {
     const bool tmpEvilBefore = fs::exists("/tmp/evil.txt");
+    prepare(R"({"data":[{"name":"good.txt","size":19}]})");
     for (const char* archive : {"zip-slip.zip", "zip-slip-win.zip"}) {
         SCOPED_TRACE(archive);
         fs::remove_all(packageDir("B1"));
@@ -103,7 +125,7 @@ TEST_F(Install, PublishedZipSlipArchivesStayInsideThePackageFolder) {
 }
 
 TEST_F(Install, AFolderPartFailsOnTheMissingFolderAfterTheEntriesBeforeIt) {
-    install(makeZip({{"first.txt", "1"}, {"sub/second.txt", "2"}, {"third.txt", "3"}}));
+    installListed({{"first.txt", "1"}, {"sub/second.txt", "2"}, {"third.txt", "3"}});
     EXPECT_TRUE(status().starts_with("Error: cannot create file " +
                                      (packageDir("B1") / "sub/second.txt").string()))
         << status();
@@ -112,6 +134,7 @@ TEST_F(Install, AFolderPartFailsOnTheMissingFolderAfterTheEntriesBeforeIt) {
 }
 
 TEST_F(Install, DuplicateNamesFailTheCheckAfterWriting) {
+    prepare(R"({"data":[{"name":"same.txt","size":11}]})");
     Bytes zip = makeZip({{"same.txt", "longer text"}, {"SAME.txt", "short"}});
     install(patchBytes(zip, "SAME.txt", "same.txt"));
     EXPECT_EQ(written(), (Written{{"same.txt", 11}, {"same.txt", 5}}));
@@ -141,6 +164,7 @@ TEST_F(Install, DataThatIsNoArchiveOrIsDamagedEndsWithTheReadersMessage) {
          "Error: b.bin: CRC error",
          {"a.txt"}},
     };
+    prepare(R"({"data":[{"name":"a.txt","size":4},{"name":"b.bin","size":17}]})");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(packageDir("B1"));
@@ -153,9 +177,112 @@ TEST_F(Install, DataThatIsNoArchiveOrIsDamagedEndsWithTheReadersMessage) {
 
 TEST_F(Install, AFileThatCannotBeWrittenEndsTheInstall) {
     fs::create_directories(packageDir("B1") / "blocked.mp4");
-    install(makeZip({{"ok.txt", "ok"}, {"blocked.mp4", "data"}}));
+    installListed({{"ok.txt", "ok"}, {"blocked.mp4", "data"}});
     EXPECT_TRUE(status().starts_with("Error: cannot create file ")) << status();
     EXPECT_EQ(written(), (Written{{"ok.txt", 2}}));
+}
+
+TEST_F(Install, TheFolderIsCheckedAgainstThePackagedListAfterWriting) {
+    struct Case {
+        const char* what;
+        const char* list;
+        std::vector<ZipItem> items;
+    };
+    const Case cases[] = {
+        {"a listed file is missing",
+         R"({"data":[{"name":"a.mp4","size":3},{"name":"b.xml","size":4}]})",
+         {{"a.mp4", "abc"}}},
+        {"a listed file is shorter", R"({"data":[{"name":"a.mp4","size":5}]})", {{"a.mp4", "abc"}}},
+        {"an entry without a name", R"({"data":[{"size":0}]})", {{"a.mp4", "abc"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(packageDir("B1"));
+        prepare(c.list);
+        install(makeZip(c.items));
+        EXPECT_EQ(panels(), "Check+Error");
+        EXPECT_EQ(text("Dialog/Error/Info"), "File size : 35.5MB\r\nInstall error");
+        EXPECT_TRUE(ctrl->CheckLesson());
+    }
+}
+
+// The uncompressed size an archive's headers declare for its only entry becomes `size`, while
+// its data stays as it is.
+Bytes declareSize(Bytes zip, std::uint32_t size) {
+    const auto patch = [&](std::uint32_t signature, std::size_t offset) {
+        for (std::size_t i = 0; i + 4 <= zip.size(); ++i) {
+            std::uint32_t found = 0;
+            std::memcpy(&found, &zip[i], 4);
+            if (found == signature) std::memcpy(&zip[i + offset], &size, 4);
+        }
+    };
+    patch(0x04034b50, 22);  // local header
+    patch(0x02014b50, 24);  // central directory
+    return zip;
+}
+
+TEST_F(Install, WhatIsWrittenIsBoundedByThePackagedList) {
+    const std::string zeros(100 << 20, '\0');
+    const Bytes bomb = makeZip({{"bomb.bin", zeros}});
+    ASSERT_LT(bomb.size(), 200000u) << "a ratio of more than 500";
+    struct Case {
+        const char* what;
+        const char* list;
+        Bytes zip;
+        std::string status;
+        std::vector<std::string> left;
+    };
+    const Case cases[] = {
+        {"a listed entry larger than listed",
+         R"({"data":[{"name":"ok.txt","size":2},{"name":"a.mp4","size":3}]})",
+         makeZip({{"ok.txt", "ok"}, {"a.mp4", "abcd"}}),
+         "Error: a.mp4: larger than the file list allows (3 bytes)",
+         {"ok.txt"}},
+        {"a ratio bomb",
+         R"({"data":[{"name":"bomb.bin","size":1000}]})",
+         bomb,
+         "Error: bomb.bin: larger than the file list allows (1000 bytes)",
+         {}},
+        {"a ratio bomb whose headers claim a small size",
+         R"({"data":[{"name":"bomb.bin","size":1000}]})",
+         declareSize(bomb, 1000),
+         "Error: bomb.bin: ",
+         {}},
+        {"an unlisted entry past the margin",
+         R"({"data":[{"name":"a.mp4","size":3}]})",
+         makeZip({{"a.mp4", "abc"}, {"extra.bin", patterned(InstallBudget::kMarginBytes + 1)}}),
+         "Error: extra.bin: larger than the file list allows (65536 bytes)",
+         {"a.mp4"}},
+        {"unlisted entries that together pass the margin",
+         R"({"data":[{"name":"a.mp4","size":3}]})",
+         makeZip({{"a.mp4", "abc"}, {"one.bin", patterned(40000)}, {"two.bin", patterned(40000)}}),
+         "Error: two.bin: larger than the file list allows (25536 bytes)",
+         {"a.mp4", "one.bin"}},
+        {"a list larger than the free space",
+         R"({"data":[{"name":"a.mp4","size":1000000000000000000}]})",
+         makeZip({{"a.mp4", "abc"}}),
+         "Error: not enough free space: the package needs 1000000000000000000 bytes, ",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(packageDir("B1"));
+        prepare(c.list);
+        install(c.zip);
+        EXPECT_TRUE(status().starts_with(c.status)) << status();
+        EXPECT_EQ(filesBelow(packageDir("B1")), c.left) << "nothing past the bound stays";
+        EXPECT_EQ(panels(), "Downloading");
+    }
+}
+
+TEST_F(Install, WithoutAPackagedListNothingIsWritten) {
+    for (const char* list : {"not json", R"({"other":1})"}) {
+        SCOPED_TRACE(list);
+        prepare(list);
+        install(makeZip({{"a.mp4", "abc"}}));
+        EXPECT_EQ(status(), "Error: no file list to check the package against");
+        EXPECT_FALSE(fs::exists(packageDir("B1")));
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <opencv2/imgcodecs.hpp>
 
+#include "HostilePictures.h"
 #include "integration/ShellApp.h"
 #include "shell/DebugMsgUI.h"
 #include "shell/LoginUI.h"
@@ -99,6 +100,27 @@ TEST_F(ShellScenes, HelpPicturesFitTheirBoxes) {
     EXPECT_EQ(red.pixel(0, 0)[0], 255);  // RGBA, red first
     EXPECT_EQ(red.pixel(0, 0)[2], 0);
     EXPECT_TRUE(app.log().contains("help3.png is missing"));
+}
+
+TEST_F(ShellScenes, RefusedHelpPicturesLeaveTheirBoxesEmpty) {
+    fs::create_directories(folder / "assets");
+    const auto write = [&](const char* name, const testing::PictureBytes& bytes) {
+        std::ofstream(folder / "assets" / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+    write("help1.png", testing::pngClaiming(100000, 100000));
+    write("help2.png", testing::bmpFile());
+    ShellApp app(folder);
+    app.start(kTopMenu);
+    ASSERT_TRUE(app.run("frames 1"));
+    for (const char* name : {"Picture1", "Picture2"}) {
+        ScreenObject* box = app.engine().find(std::string("Canvas/Help/HelpRoot/") + name);
+        EXPECT_FALSE(box->getComponent<RawImage>()->texture) << name;
+    }
+    EXPECT_TRUE(app.log().contains(
+        "help1.png cannot be read: " + (folder / "assets" / "help1.png").string() +
+        ": PNG: 100000x100000 is more than 40000000 pixels"));
+    EXPECT_TRUE(app.log().contains("help2.png: neither a PNG nor a JPEG picture"));
 }
 
 TEST_F(ShellScenes, DebugPanelLivesAcrossScenesCutsInTheDebugBuildAndEmptiesOnReturn) {

@@ -5,9 +5,11 @@
 
 #include "RecordingServer.h"
 #include "ShellTestSupport.h"
+#include "SilentServer.h"
 #include "platform/engine/Dump.h"
 #include "platform/json/Json.h"
 #include "shell/LoginUI.h"
+#include "shell/PlatformResponse.h"
 
 namespace brisklet::test {
 namespace {
@@ -21,7 +23,13 @@ struct LoginFixture : ShellFixture {
     InputField* account = nullptr;
     InputField* password = nullptr;
 
-    LoginFixture() { config->platformServer = server.base(); }
+    LoginFixture() : ShellFixture(impatient()) { config->platformServer = server.base(); }
+
+    static FetchSettings impatient() {
+        FetchSettings settings;
+        settings.stallTimeout = std::chrono::milliseconds(500);
+        return settings;
+    }
 
     // The title's objects, all hidden except the form; StartLoad as asked.
     void startTitle(bool startLoadShown = false) {
@@ -36,6 +44,7 @@ struct LoginFixture : ShellFixture {
             login->nowLoginBG = panel("NowLogin");
             login->LoginSuccessBG = panel("LoginSuccess");
             login->LoginFaildBG = panel("LoginFailed");
+            login->LoginUnreachableBG = panel("LoginUnreachable");
             login->ForgotPwUI = panel("ForgotPw");
             login->nowSending = panel("NowSending");
             login->ResetOKBG = panel("ResetOK");
@@ -188,14 +197,43 @@ TEST_F(LoginFixture, LoginOutcomes) {
     }
 }
 
-TEST_F(LoginFixture, NoServerIsAFailure) {
-    config->platformServer = "http://127.0.0.1:9";
-    startTitle();
-    state().LoginUI.theToken = "kept";
-    login->sendUserData();
-    waitForAnswer();
-    EXPECT_TRUE(shown(panel("LoginFailed")));
-    EXPECT_EQ(state().LoginUI.theToken, "kept");
+// A request that got no usable answer says the platform cannot be reached; only a refusal
+// asks the learner to check the account name and password.
+TEST_F(LoginFixture, ARequestThatFailedSaysThePlatformCannotBeReached) {
+    SilentServer silent;
+    struct Case {
+        const char* what;
+        std::string server;
+        std::optional<RecordingServer::Reply> reply;
+        const char* shownPanel;
+        const char* hiddenPanel;
+    };
+    const std::string tooLong(static_cast<std::size_t>(kPlatformReplyLimit) + 1, ' ');
+    for (const Case& c : std::vector<Case>{
+             {"nothing listens", "http://127.0.0.1:9", std::nullopt, "LoginUnreachable",
+              "LoginFailed"},
+             {"accepts and sends nothing", silent.base(), std::nullopt, "LoginUnreachable",
+              "LoginFailed"},
+             {"server error", server.base(), RecordingServer::Reply{500, "{}"}, "LoginUnreachable",
+              "LoginFailed"},
+             {"answer past the limit", server.base(), RecordingServer::Reply{200, tooLong},
+              "LoginUnreachable", "LoginFailed"},
+             {"refused", server.base(), RecordingServer::Reply{401, R"({"error":"wrong"})"},
+              "LoginFailed", "LoginUnreachable"},
+         }) {
+        SCOPED_TRACE(c.what);
+        config->platformServer = c.server;
+        if (c.reply) server.reply(kLogIn, *c.reply);
+        startTitle();
+        state().LoginUI.theToken = "kept";
+        login->sendUserData();
+        waitForAnswer();
+        EXPECT_TRUE(shown(panel(c.shownPanel)));
+        EXPECT_FALSE(shown(panel(c.hiddenPanel)));
+        EXPECT_EQ(state().LoginUI.theToken, "kept");
+        timeWhile([&] { return shown(panel(c.shownPanel)); }, 200);
+        EXPECT_FALSE(shown(panel(c.shownPanel))) << "the panel goes after its three seconds";
+    }
 }
 
 TEST_F(LoginFixture, ThePasswordReachesNeitherTheLogNorADump) {

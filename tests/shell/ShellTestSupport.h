@@ -46,8 +46,9 @@ struct ShellFixture : ::testing::Test {
     FetchService* fetch = nullptr;
     Browser* browser = nullptr;
 
-    ShellFixture() {
+    explicit ShellFixture(FetchSettings fetchSettings = {}) {
         Config c = Config::defaults();
+        c.fetch = std::move(fetchSettings);
         c.roots = {(folder.path / "data").string(), (folder.path / "assets").string(),
                    (folder.path / "app").string()};
         c.platformServer = "http://127.0.0.1:9";  // nothing listens; tests point it elsewhere

@@ -118,6 +118,11 @@ TEST_F(HandOffFixture, Failures) {
               {200, R"({"other":"temp-secret"})"},
               {address("abc//ref/%2fLessons%2flist")},
               nullptr},
+             {"past the reply limit",
+              "access-1",
+              {200, R"({"data":"temp-secret")" + std::string(1 << 20, ' ') + "}"},
+              {},
+              "larger than the limit"},
          }) {
         SCOPED_TRACE(c.what);
         log.clear();

@@ -8,10 +8,10 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <set>
 
 #include "content/TargetKind.h"
+#include "platform/picture/Picture.h"
 #include "platform/tracking/Dataset.h"
 
 namespace brisklet::pack {
@@ -69,21 +69,20 @@ Dataset makeDataset(const PackOptions& options, const std::map<std::string, fs::
                     std::vector<std::string>& warnings) {
     Dataset dataset{options.name, {}};
     for (const auto& [page, picturePath] : pages) {
-        const cv::Mat picture = cv::imread(picturePath.string(), cv::IMREAD_COLOR);
-        if (picture.empty())
-            throw PackError("cannot read the page picture " + picturePath.string());
-        dataset.targets.push_back(makeImageTarget(page, picture, options.pageWidth));
+        const picture::Decoded read = picture::readFile(picturePath.string(), picture::Layout::Bgr);
+        if (read.image.empty()) throw PackError("cannot read the page picture " + read.error);
+        dataset.targets.push_back(makeImageTarget(page, read.image, options.pageWidth));
         const std::size_t features = dataset.targets.back().page.features.keypoints.size();
         if (features < kMinPageFeatures) {
             throw PackError("page " + page + " has too little texture to be recognised (" +
                             std::to_string(features) + " features, at least " +
                             std::to_string(kMinPageFeatures) + " needed)");
         }
-        if (std::max(picture.cols, picture.rows) < kSmallPicture) {
-            warnings.push_back("page " + page + " has a small picture (" +
-                               std::to_string(picture.cols) + "x" + std::to_string(picture.rows) +
-                               "; at least " + std::to_string(kSmallPicture) +
-                               " pixels on its long side find it reliably)");
+        if (std::max(read.image.cols, read.image.rows) < kSmallPicture) {
+            warnings.push_back(
+                "page " + page + " has a small picture (" + std::to_string(read.image.cols) + "x" +
+                std::to_string(read.image.rows) + "; at least " + std::to_string(kSmallPicture) +
+                " pixels on its long side find it reliably)");
         }
         if (const int score = dataset.targets.back().trackability; score < kLowTrackability) {
             warnings.push_back("page " + page +

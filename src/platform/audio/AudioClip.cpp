@@ -87,16 +87,19 @@ struct InputShape {
     }
 };
 
-// Decodes and resamples one audio stream into the mixer's format.
+// Decodes one audio stream into interleaved stereo float at the rate of its first frame, set
+// once; a later frame of another shape is converted to it.
 class ClipDecoder {
 public:
     explicit ClipDecoder(std::span<const std::uint8_t> bytes) : m_input{bytes} {}
     std::string decode(const AVInputFormat* format, std::vector<float>& out);
+    int rate() const { return m_rate; }  // the clip's: its first frame's
 
 private:
     std::string open(const AVInputFormat* format);
     int convert(const AVFrame* frame, std::vector<float>& out);
-    int configure(const AVFrame& frame);
+    int configure(const AVFrame& frame, std::vector<float>& out);
+    void reserve(std::vector<float>& out) const;
 
     MemoryInput m_input;
     std::unique_ptr<AVIOContext, IoFreer> m_io;  // outlives m_format, which reads through it
@@ -104,6 +107,7 @@ private:
     ffmpeg::StreamDecoder m_decoder;
     std::unique_ptr<SwrContext, ResamplerFreer> m_resampler;
     InputShape m_shape;
+    int m_rate = 0;
     std::string m_refusal;  // why a frame's shape was refused, when it was
 };
 
@@ -137,13 +141,6 @@ std::string ClipDecoder::open(const AVInputFormat* format) {
 
 std::string ClipDecoder::decode(const AVInputFormat* format, std::vector<float>& out) {
     if (std::string error = open(format); !error.empty()) return error;
-    if (m_format->duration > 0) {
-        // The stated length is only a hint: a crafted header may claim days.
-        constexpr std::int64_t kMostReserved = std::int64_t{kMixSampleRate} * 120;
-        const auto frames = av_rescale(m_format->duration, kMixSampleRate, AV_TIME_BASE);
-        out.reserve(static_cast<std::size_t>(std::min(frames + 4096, kMostReserved)) *
-                    kMixChannels);
-    }
     ffmpeg::FramePtr frame(av_frame_alloc());
     // A packet the decoder refuses is skipped; a run of them means the body is not audio.
     int damagedInARow = 0;
@@ -170,7 +167,7 @@ int ClipDecoder::convert(const AVFrame* frame, std::vector<float>& out) {
             while (convert(nullptr, out) > 0) {
             }
         }
-        if (int rc = configure(*frame); rc < 0) return rc;
+        if (int rc = configure(*frame, out); rc < 0) return rc;
     }
     const int inFrames = frame ? frame->nb_samples : 0;
     const int room = swr_get_out_samples(m_resampler.get(), inFrames);
@@ -185,7 +182,16 @@ int ClipDecoder::convert(const AVFrame* frame, std::vector<float>& out) {
     return got;
 }
 
-int ClipDecoder::configure(const AVFrame& frame) {
+// Room for the whole sound at the clip's rate. The stated length is only a hint: a crafted
+// header may claim days.
+void ClipDecoder::reserve(std::vector<float>& out) const {
+    if (m_format->duration <= 0) return;
+    const std::int64_t most = std::int64_t{m_rate} * 120;
+    const auto frames = av_rescale(m_format->duration, m_rate, AV_TIME_BASE);
+    out.reserve(static_cast<std::size_t>(std::min(frames + 4096, most)) * kMixChannels);
+}
+
+int ClipDecoder::configure(const AVFrame& frame, std::vector<float>& out) {
     m_resampler.reset();
     // A header may claim any rate; resampling from a gigahertz takes seconds per frame.
     constexpr int kMostSampleRate = 768'000;
@@ -201,9 +207,13 @@ int ClipDecoder::configure(const AVFrame& frame) {
         av_channel_layout_uninit(&in);
         av_channel_layout_default(&in, channels);
     }
+    if (m_rate == 0) {  // the first frame's rate is the clip's
+        m_rate = frame.sample_rate;
+        reserve(out);
+    }
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     SwrContext* raw = nullptr;
-    rc = swr_alloc_set_opts2(&raw, &stereo, AV_SAMPLE_FMT_FLT, kMixSampleRate, &in,
+    rc = swr_alloc_set_opts2(&raw, &stereo, AV_SAMPLE_FMT_FLT, m_rate, &in,
                              static_cast<AVSampleFormat>(frame.format), frame.sample_rate, 0,
                              nullptr);
     av_channel_layout_uninit(&in);
@@ -231,7 +241,9 @@ AudioClipPtr decodeAudioClip(std::span<const std::uint8_t> bytes, std::string_vi
     clip->sampleRate = kMixSampleRate;
     clip->space = space;
     clip->loading = loading;
-    const std::string error = ClipDecoder(bytes).decode(formatFor(locator), clip->samples);
+    ClipDecoder decoder(bytes);
+    const std::string error = decoder.decode(formatFor(locator), clip->samples);
+    if (decoder.rate() > 0) clip->sampleRate = decoder.rate();
     if (!error.empty()) {
         clip->samples = {};
         log.error("cannot decode audio " + std::string(locator) + ": " + error);

@@ -1,7 +1,7 @@
 #pragma once
 // A decoded sound: interleaved float samples at one sample rate, shared read-only by every
-// source that plays it. Clips decoded from bytes are all in the mixer's format (48 kHz
-// stereo), so mixing never converts.
+// source that plays it. Clips decoded from bytes are stereo at their file's sample rate:
+// decoding does not resample, the mixer does as it plays.
 
 #include <cstdint>
 #include <memory>
@@ -36,8 +36,8 @@ struct AudioClip {
 
 using AudioClipPtr = std::shared_ptr<const AudioClip>;
 
-constexpr int kMixSampleRate = 48000;  // the one format every decoded clip and the mixer use
-constexpr int kMixChannels = 2;
+constexpr int kMixSampleRate = 48000;  // the mixer's and the sound output's rate
+constexpr int kMixChannels = 2;        // every decoded clip's and the mixer's
 
 // Decodes a whole sound file held in memory. The format comes from the locator's extension
 // (".mp3", ".wav"), otherwise from the bytes. A body that does not decode gives an empty clip

@@ -7,16 +7,22 @@ namespace brisklet {
 
 namespace {
 
-// Adds the clip from `from` seconds on into out; returns where the voice stands afterwards.
+// Adds the clip from `from` seconds on into out; returns where the voice stands afterwards. A
+// clip of another rate is resampled as it plays, each output frame between its two nearest
+// clip frames.
 double addVoice(const AudioClip& clip, double from, float volume, std::span<float> out) {
     const std::size_t frames = clip.frames();
     const double step = static_cast<double>(clip.sampleRate) / kMixSampleRate;
+    const std::size_t right = clip.channels > 1 ? 1 : 0;
     double position = from * clip.sampleRate;  // in clip frames
     for (std::size_t i = 0; i + 1 < out.size() && position < static_cast<double>(frames);
          i += kMixChannels, position += step) {
-        const float* in = &clip.samples[static_cast<std::size_t>(position) * clip.channels];
-        out[i] += in[0] * volume;
-        out[i + 1] += in[clip.channels > 1 ? 1 : 0] * volume;
+        const auto at = static_cast<std::size_t>(position);
+        const float share = static_cast<float>(position - static_cast<double>(at));
+        const float* a = &clip.samples[at * clip.channels];
+        const float* b = at + 1 < frames ? a + clip.channels : a;
+        out[i] += (a[0] + (b[0] - a[0]) * share) * volume;
+        out[i + 1] += (a[right] + (b[right] - a[right]) * share) * volume;
     }
     return position / clip.sampleRate;
 }

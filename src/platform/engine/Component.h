@@ -35,10 +35,12 @@ public:
     enum class DumpStyle { Nested, Flat };
     virtual DumpStyle dumpStyle() const { return DumpStyle::Nested; }  // widgets dump flat
 
-    virtual void onCreate() {}     // creation hook
-    virtual void onStart() {}      // start hook
-    virtual void onFrame() {}      // frame hook
-    virtual void onLateFrame() {}  // late-frame hook
+    virtual void onCreate() {}  // creation hook
+    virtual void onStart() {}   // start hook
+    // Frame and late-frame hooks. The base's do nothing and tell the engine so, which then
+    // leaves the component out of that hook's passes (a long list's rows are mostly labels).
+    virtual void onFrame() { m_withoutHook |= kNoFrameHook; }
+    virtual void onLateFrame() { m_withoutHook |= kNoLateFrameHook; }
 
     ScreenObject& object() const { return *m_object; }  // the object it sits on
     Engine& engine() const;                             // valid once the object is in a scene
@@ -63,8 +65,11 @@ private:
     void
     stopAllRoutines();  // the engine's, when it frees the component (never from inside a routine)
 
+    static constexpr std::uint8_t kNoFrameHook = 1, kNoLateFrameHook = 2;
+
     ScreenObject* m_object = nullptr;
     Engine* m_registeredWith = nullptr;
+    std::uint8_t m_withoutHook = 0;  // hooks the component's class leaves to the base
     bool m_enabled = true;
     bool m_created = false;
     bool m_started = false;

@@ -57,6 +57,8 @@ Engine::~Engine() {
     for (Component* c : m_components) c->stopAllRoutines();
     for (Component* c : std::exchange(m_components, {})) c->m_registeredWith = nullptr;
     m_unstarted.clear();
+    m_frameHooks.clear();
+    m_lateFrameHooks.clear();
     m_roots.clear();
     m_graveyard.clear();
 }
@@ -67,9 +69,9 @@ void Engine::runFrame() {
     pumpClockAndServices();
     deliverInput();
     runStartHooks();
-    runHook(&Component::onFrame);
+    runHook(&Component::onFrame, m_frameHooks, Component::kNoFrameHook);
     resumeWaiting(m_waitingFrame, false);
-    runHook(&Component::onLateFrame);
+    runHook(&Component::onLateFrame, m_lateFrameHooks, Component::kNoLateFrameHook);
     if (m_draw) m_draw();
     resumeWaiting(m_waitingEnd, true);
     settleServices();
@@ -151,10 +153,16 @@ void Engine::runStartHooks() {
     std::erase_if(m_unstarted, [](Component* c) { return c->m_started; });
 }
 
-void Engine::runHook(void (Component::*hook)()) {
-    auto snapshot = m_components;
-    for (Component* c : snapshot)
-        if (c->m_started && c->activeAndEnabled()) (c->*hook)();
+void Engine::runHook(void (Component::*hook)(), std::vector<Component*>& list,
+                     std::uint8_t without) {
+    auto snapshot = list;
+    bool found = false;
+    for (Component* c : snapshot) {
+        if (!c->m_started || !c->activeAndEnabled()) continue;
+        (c->*hook)();
+        found = found || (c->m_withoutHook & without);
+    }
+    if (found) std::erase_if(list, [without](Component* c) { return c->m_withoutHook & without; });
 }
 
 // --- routines ---
@@ -238,11 +246,17 @@ void Engine::registerComponent(Component& component) {
     component.m_registeredWith = this;
     insertInCreationOrder(m_components, component);
     if (!component.m_started) insertInCreationOrder(m_unstarted, component);
+    if (!(component.m_withoutHook & Component::kNoFrameHook))
+        insertInCreationOrder(m_frameHooks, component);
+    if (!(component.m_withoutHook & Component::kNoLateFrameHook))
+        insertInCreationOrder(m_lateFrameHooks, component);
 }
 
 void Engine::unregisterComponent(Component& component) {
     std::erase(m_components, &component);
     std::erase(m_unstarted, &component);
+    std::erase(m_frameHooks, &component);
+    std::erase(m_lateFrameHooks, &component);
     component.m_registeredWith = nullptr;
 }
 

@@ -175,7 +175,7 @@ private:
     void pumpClockAndServices();
     void deliverInput();
     void runStartHooks();
-    void runHook(void (Component::*hook)());
+    void runHook(void (Component::*hook)(), std::vector<Component*>& list, std::uint8_t without);
     void resumeWaiting(std::vector<std::weak_ptr<RoutineSlot>>& queue, bool endOfFrame);
     bool ready(const RoutineSlot& slot, bool endOfFrame) const;
     void resume(RoutineSlot& slot);
@@ -218,6 +218,9 @@ private:
     // leaves both when it is freed (its destructor tells the engine), never during a frame's hooks.
     std::vector<Component*> m_components;
     std::vector<Component*> m_unstarted;
+    // Those of m_components whose frame and late-frame hooks may be their own.
+    std::vector<Component*> m_frameHooks;
+    std::vector<Component*> m_lateFrameHooks;
 
     std::vector<std::weak_ptr<RoutineSlot>> m_waitingFrame;  // next frame, seconds, completion
     std::vector<std::weak_ptr<RoutineSlot>> m_waitingEnd;    // end of frame

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
@@ -56,10 +55,7 @@ bool DesktopWindow::open() {
 int DesktopWindow::run() {
     if (!m_renderer) return 1;
     using Clock = std::chrono::steady_clock;
-    m_engine.setDrawCallback([this] {
-        m_screen.draw(m_engine, {m_pointer.focused(), m_arView ? m_arView() : ArView{}});
-        present();
-    });
+    m_engine.setDrawCallback([this] { drawIfChanged(); });
     Clock::time_point due = Clock::now();
     while (!m_closing) {
         pollEvents();
@@ -70,10 +66,29 @@ int DesktopWindow::run() {
             std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
         // A frame that ran long does not make the next ones hurry to catch up.
         if (Clock::now() > due) due = Clock::now();
-        std::this_thread::sleep_until(due);
+        waitUntil(due);
     }
     m_engine.setDrawCallback(nullptr);
     return 0;
+}
+
+void DesktopWindow::drawIfChanged() {
+    PaintState state{m_pointer.focused(), m_arView ? m_arView() : ArView{}};
+    std::size_t digest = Painter::digest(m_engine, state);
+    if (digest != m_drawn || !m_screen.surface()) {
+        m_screen.draw(m_engine, state);
+        m_drawn = digest;
+        m_shown = false;
+    }
+    if (!m_shown) present();
+}
+
+void DesktopWindow::waitUntil(std::chrono::steady_clock::time_point due) {
+    using namespace std::chrono;
+    for (auto left = due - steady_clock::now(); left > 0ms; left = due - steady_clock::now()) {
+        int ms = static_cast<int>(ceil<milliseconds>(left).count());
+        if (SDL_WaitEventTimeout(nullptr, ms)) return;  // input comes in: its frame begins now
+    }
 }
 
 void DesktopWindow::pollEvents() {
@@ -85,6 +100,10 @@ void DesktopWindow::pollEvents() {
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) m_closing = true;
+                // The window lost or changed its picture: show it again, unchanged.
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                    e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    m_shown = false;
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (auto p = toScreen(e.button.x, e.button.y);
@@ -137,6 +156,7 @@ void DesktopWindow::present() {
     SDL_RenderClear(m_renderer.get());
     SDL_RenderCopy(m_renderer.get(), m_picture.get(), nullptr, &target);
     SDL_RenderPresent(m_renderer.get());
+    m_shown = true;
 }
 
 SDL_Point DesktopWindow::fittedSize(int display) const {

@@ -3,9 +3,11 @@
 // (the same picture headless screenshots save) and the pointer and keyboard routing. Each turn
 // of run() polls the window's events (the pointer and keys are queued for the next frame's
 // input phase), runs one engine frame (its drawing phase paints and shows the picture, scaled
-// to the window with its proportions kept) and sleeps until the next frame is due at the
-// engine's target frame rate. Closing the window ends run().
+// to the window with its proportions kept, but only when what it shows changed) and sleeps
+// until the next frame is due at the engine's target frame rate or an event comes in.
+// Closing the window ends run().
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -55,6 +57,8 @@ private:
     };
 
     void pollEvents();
+    void drawIfChanged();  // paints only when Painter::digest changed; shows when not shown
+    void waitUntil(std::chrono::steady_clock::time_point due);  // or the next event
     void present();
     void fitWindow();                         // to the screen's size and proportions
     SDL_Point fittedSize(int display) const;  // the window size that fits that display
@@ -68,6 +72,8 @@ private:
     PointerInput m_pointer;
     KeyHook m_keyHook;
     std::function<ArView()> m_arView;
+    std::size_t m_drawn = 0;  // the digest of the picture on the surface
+    bool m_shown = false;     // the window shows the surface's picture
     bool m_videoStarted = false;
     bool m_closing = false;
     SDL_Window* m_window = nullptr;

@@ -1,6 +1,7 @@
 #include "platform/render/DrawOrder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/engine/Engine.h"
@@ -10,8 +11,9 @@
 
 namespace brisklet {
 
-Frame Frame::of(const ScreenObject& object) {
-    Affine w = object.localToWorld();
+Frame Frame::of(const ScreenObject& object) { return of(object.localToWorld()); }
+
+Frame Frame::of(const Affine& w) {
     return {w.m[0][0], w.m[0][1], w.m[1][0], w.m[1][1], {w.t.x, w.t.y}};
 }
 
@@ -64,25 +66,75 @@ bool isCanvas(const ScreenObject& o) {
     return canvas && canvas->enabled();
 }
 
+// A rectangle of its own that does not meet the box (a zero-sized holder is never outside).
+bool outside(const ScreenBox& bounds, const ScreenBox& box) {
+    return !bounds.empty() && (bounds.maxX <= box.minX || bounds.minX >= box.maxX ||
+                               bounds.maxY <= box.minY || bounds.minY >= box.maxY);
+}
+
+// The lowest and highest y that `m` takes the corners to.
+std::pair<float, float> ySpan(const Affine& m, const std::array<Vec2, 4>& corners) {
+    std::pair<float, float> span{INFINITY, -INFINITY};
+    for (Vec2 p : corners) {
+        const float y = m.apply({p.x, p.y, 0}).y;
+        span = {std::min(span.first, y), std::max(span.second, y)};
+    }
+    return span;
+}
+
+std::array<Vec2, 4> cornersOf(Vec2 min, Vec2 max) {
+    return {min, {max.x, min.y}, max, {min.x, max.y}};
+}
+
+// A vertical list's rows lie one below the other in child order, so the run of them that can
+// meet the clip is found by halving instead of visiting every row. Other objects: all children.
+std::pair<std::size_t, std::size_t> childrenIn(const ScreenObject& o, const Affine& toWorld,
+                                               const ScreenBox& clip) {
+    const auto& rows = o.children();
+    auto* list = o.getComponent<VerticalList>();
+    if (!list || !list->enabled()) return {0, rows.size()};
+    const std::pair<float, float> extent =  // the clip's along the list's own y: low, high
+        ySpan(toWorld.inverse(), cornersOf({clip.minX, clip.minY}, {clip.maxX, clip.maxY}));
+    auto span = [](const std::shared_ptr<ScreenObject>& row) {
+        const LocalRect r = LocalRect::of(*row);
+        return ySpan(row->localMatrix(), cornersOf(r.min, r.max));
+    };
+    auto begin = std::partition_point(rows.begin(), rows.end(), [&](const auto& row) {
+        return span(row).first >= extent.second;  // wholly above the clip
+    });
+    auto end = std::partition_point(begin, rows.end(), [&](const auto& row) {
+        return span(row).second > extent.first;  // reaches down into the clip or above it
+    });
+    return {static_cast<std::size_t>(begin - rows.begin()),
+            static_cast<std::size_t>(end - rows.begin())};
+}
+
 struct Walk {
     std::vector<DrawItem> world;
     std::vector<std::pair<int, std::vector<DrawItem>>> canvases;  // sort order, items
 
-    // `canvas` indexes `canvases` (it may grow while we walk, so no pointers into it).
-    void visit(ScreenObject& o, std::optional<std::size_t> canvas, std::optional<ScreenBox> clip) {
+    // `canvas` indexes `canvases` (it may grow while we walk, so no pointers into it);
+    // `parent` is the parent's local-to-world transform.
+    void visit(ScreenObject& o, const Affine& parent, std::optional<std::size_t> canvas,
+               std::optional<ScreenBox> clip) {
         if (!o.shown()) return;
         if (!canvas && isCanvas(o)) {  // nested canvases draw in tree order with their parent
             canvases.push_back({o.getComponent<Canvas>()->sortOrder, {}});
             canvas = canvases.size() - 1;
         }
-        DrawItem item{&o, canvas ? Space::Interface : Space::World, Frame::of(o), LocalRect::of(o),
-                      clip};
+        const Affine toWorld = parent * o.localMatrix();
+        DrawItem item{&o, canvas ? Space::Interface : Space::World, Frame::of(toWorld),
+                      LocalRect::of(o), clip};
+        if (canvas && clip && outside(boundsOf(item.frame, item.rect), *clip)) return;
         (canvas ? canvases[*canvas].second : world).push_back(item);
         if (canvas && clipsChildren(o)) {
             ScreenBox box = boundsOf(item.frame, item.rect);
             clip = clip ? clip->intersect(box) : box;
         }
-        for (std::size_t i = 0; i < o.children().size(); ++i) visit(*o.children()[i], canvas, clip);
+        auto [first, end] = canvas && clip
+                                ? childrenIn(o, toWorld, *clip)
+                                : std::pair<std::size_t, std::size_t>{0, o.children().size()};
+        for (std::size_t i = first; i < end; ++i) visit(*o.children()[i], toWorld, canvas, clip);
     }
 };
 
@@ -90,7 +142,7 @@ struct Walk {
 
 std::vector<DrawItem> drawOrder(const Engine& engine) {
     Walk walk;
-    for (auto& root : engine.roots()) walk.visit(*root, std::nullopt, std::nullopt);
+    for (auto& root : engine.roots()) walk.visit(*root, Affine{}, std::nullopt, std::nullopt);
     std::stable_sort(walk.canvases.begin(), walk.canvases.end(),
                      [](const auto& x, const auto& y) { return x.first < y.first; });
     std::vector<DrawItem> items = std::move(walk.world);

@@ -6,7 +6,9 @@
 // stable sort, so canvases of equal order keep tree order), each canvas's subtree in tree order.
 // Hidden objects and everything under them are left out. Interface objects carry a frame that
 // maps their rectangle to screen pixels (origin at the lower left, as touches have it); what is
-// under a scroll viewport is cut to the viewport's rectangle.
+// under a scroll viewport is cut to the viewport's rectangle, and an object there whose
+// rectangle lies wholly outside it is left out with everything under it (a list's rows keep
+// their parts inside them), so a long list costs what its visible rows cost.
 
 #include <optional>
 #include <vector>
@@ -23,7 +25,8 @@ struct Frame {
     float a = 1, b = 0, c = 0, d = 1;  // rows of the linear part
     Vec2 offset;
 
-    static Frame of(const ScreenObject& object);     // from its local-to-world transform
+    static Frame of(const ScreenObject& object);  // from its local-to-world transform
+    static Frame of(const Affine& localToWorld);
     Vec2 apply(Vec2 local) const;                    // local point to screen pixels
     std::optional<Vec2> toLocal(Vec2 screen) const;  // nothing when the frame is flat
 };

@@ -12,6 +12,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Widgets.h"
 #include "platform/log/Log.h"
+#include "platform/render/TextureFile.h"
 
 namespace brisklet {
 
@@ -104,12 +105,15 @@ bool hasBackground(const ScreenObject& o) {
 
 }  // namespace
 
-Painter::Painter(SDL_Renderer* renderer, Log& log, RenderOptions options)
+Painter::Painter(SDL_Renderer* renderer, SDL_Surface* target, Log& log, RenderOptions options)
     : m_renderer(renderer),
+      m_target(target),
       m_log(log),
       m_options(std::move(options)),
       m_fonts(log, m_options.fontFolder),
-      m_icons(log, iconFolder(m_options.assetRoot)) {
+      m_icons(log, iconFolder(m_options.assetRoot)),
+      m_plain(std::make_shared<Texture>(1, 1, "plain")) {
+    m_plain->rgba.assign(4, 255);
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
 }
 
@@ -119,10 +123,12 @@ void Painter::paint(const Engine& engine, const PaintState& state) {
     m_screenWidth = static_cast<float>(engine.screenWidth());
     m_screenHeight = static_cast<float>(engine.screenHeight());
     SDL_RenderSetClipRect(m_renderer, nullptr);
-    SDL_SetRenderDrawColor(m_renderer, kEmptyScreen.r, kEmptyScreen.g, kEmptyScreen.b,
-                           kEmptyScreen.a);
-    SDL_RenderClear(m_renderer);
-    drawArView(state.ar);
+    if (!drawArView(state.ar)) {  // the camera picture covers the screen; without it, clear
+        m_camera = {};
+        SDL_SetRenderDrawColor(m_renderer, kEmptyScreen.r, kEmptyScreen.g, kEmptyScreen.b,
+                               kEmptyScreen.a);
+        SDL_RenderClear(m_renderer);
+    }
     // Objects outside the canvases show only through the AR view, which places them on pages.
     for (const DrawItem& item : drawOrder(engine))
         if (item.space == Space::Interface) drawObject(item, state);
@@ -130,62 +136,179 @@ void Painter::paint(const Engine& engine, const PaintState& state) {
     sweep();
 }
 
-void Painter::drawArView(const ArView& ar) {
-    Picture camera = ar.camera ? upload(ar.camera) : Picture{};
-    if (!camera.texture) return;
+namespace {
+
+// Mixes values into one hash, boost-style.
+class Digest {
+public:
+    template <class T>
+    Digest& add(const T& v) {
+        m_hash ^= std::hash<T>{}(v) + 0x9e3779b97f4a7c15ULL + (m_hash << 6) + (m_hash >> 2);
+        return *this;
+    }
+    Digest& add(Vec2 v) { return add(v.x).add(v.y); }
+    Digest& add(Color c) { return add(c.r).add(c.g).add(c.b).add(c.a); }
+    Digest& add(const TexturePtr& t) { return add(t.get()).add(t ? t->version : 0); }
+    std::size_t value() const { return m_hash; }
+
+private:
+    std::size_t m_hash = 0;
+};
+
+void addWidget(Digest& d, const Component& c, const PaintState& state) {
+    if (auto* image = dynamic_cast<const Image*>(&c))
+        d.add(image->color)
+            .add(image->icon)
+            .add(image->sprite)
+            .add(image->fillAmount)
+            .add(static_cast<int>(image->fillMethod));
+    else if (auto* raw = dynamic_cast<const RawImage*>(&c))
+        d.add(raw->texture).add(raw->color);
+    else if (auto* surface = dynamic_cast<const Renderer*>(&c))
+        d.add(surface->mainTexture).add(surface->color);
+    else if (auto* text = dynamic_cast<const Text*>(&c))
+        d.add(text->text)
+            .add(text->color)
+            .add(text->fontSize)
+            .add(text->bold)
+            .add(static_cast<int>(text->alignment));
+    else if (auto* field = dynamic_cast<const InputField*>(&c))
+        d.add(field->text)
+            .add(field->placeholder)
+            .add(static_cast<int>(field->content))
+            .add(field == state.focused);
+    else if (auto* bar = dynamic_cast<const Scrollbar*>(&c))
+        d.add(bar->value()).add(bar->handleSize).add(static_cast<int>(bar->direction));
+}
+
+}  // namespace
+
+std::size_t Painter::digest(const Engine& engine, const PaintState& state) {
+    Digest d;
+    d.add(engine.screenWidth()).add(engine.screenHeight()).add(state.ar.camera);
+    for (const ArPage& page : state.ar.pages) {
+        for (Vec2 corner : page.corners) d.add(corner);
+        for (const Renderer* surface : page.surfaces)
+            d.add(surface->mainTexture).add(surface->color);
+    }
+    for (const DrawItem& item : drawOrder(engine)) {
+        if (item.space != Space::Interface) continue;
+        const Frame& f = item.frame;
+        d.add(item.object)
+            .add(f.a)
+            .add(f.b)
+            .add(f.c)
+            .add(f.d)
+            .add(f.offset)
+            .add(item.rect.min)
+            .add(item.rect.max);
+        if (item.clip)
+            d.add(item.clip->minX).add(item.clip->minY).add(item.clip->maxX).add(item.clip->maxY);
+        for (auto& c : item.object->components())
+            if (c->alive() && c->enabled()) addWidget(d.add(c.get()), *c, state);
+    }
+    return d.value();
+}
+
+bool Painter::drawArView(const ArView& ar) {
+    if (!ar.camera || !usable(*ar.camera)) return false;
+    const Texture& camera = *ar.camera;
     float scale = std::max(m_screenWidth / camera.width, m_screenHeight / camera.height);
     Vec2 size = Vec2{float(camera.width), float(camera.height)} * scale;
     Vec2 offset = (Vec2{m_screenWidth, m_screenHeight} - size) * 0.5f;  // y down, like the camera
-    SDL_FRect whole{offset.x, offset.y, size.x, size.y};
-    SDL_SetTextureColorMod(camera.texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(camera.texture, 255);
-    SDL_SetTextureBlendMode(camera.texture, SDL_BLENDMODE_NONE);
-    SDL_RenderCopyF(m_renderer, camera.texture, nullptr, &whole);
+    cv::Mat screen = frameBuffer();
+    drawCamera(ar.camera, scale, offset, screen);
     for (const ArPage& page : ar.pages) {
         std::array<Vec2, 4> quad;
         for (int i = 0; i < 4; ++i) quad[i] = offset + page.corners[i] * scale;
         for (const Renderer* surface : page.surfaces)
-            drawWarped(quad, surface->mainTexture ? upload(surface->mainTexture) : Picture{},
-                       surface->color);
+            drawWarped(quad, surface->mainTexture, surface->color, screen);
     }
+    return true;
 }
 
-void Painter::drawWarped(const std::array<Vec2, 4>& quad, const Picture& picture, Color color) {
-    // A grid of small pieces, each placed by the page's perspective, so the picture bends as
-    // the page does instead of breaking along one diagonal.
-    constexpr int kSteps = 8;
-    const std::vector<cv::Point2f> unit{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+void Painter::drawCamera(const TexturePtr& camera, float scale, Vec2 offset, cv::Mat& screen) {
+    ScreenCamera& c = m_camera;
+    if (c.source.lock() != camera || c.version != camera->version || c.scale != scale ||
+        c.offset.x != offset.x || c.offset.y != offset.y) {
+        // Only the part of the picture that the screen shows is scaled, with a texel of margin,
+        // to the nearest texel as the renderer scales pictures.
+        const Texture& t = *camera;
+        auto from = [&](float screenPos, float shift) { return (screenPos - shift) / scale; };
+        cv::Rect part(cv::Point(int(std::floor(from(0, offset.x))) - 1,
+                                int(std::floor(from(0, offset.y))) - 1),
+                      cv::Point(int(std::ceil(from(m_screenWidth, offset.x))) + 1,
+                                int(std::ceil(from(m_screenHeight, offset.y))) + 1));
+        part &= cv::Rect(0, 0, t.width, t.height);
+        cv::Mat rgba(t.height, t.width, CV_8UC4, const_cast<std::uint8_t*>(t.rgba.data()));
+        cv::Mat bgra;
+        cv::cvtColor(rgba(part), bgra, cv::COLOR_RGBA2BGRA);
+        cv::resize(bgra, c.bgra,
+                   {int(std::lround(part.width * scale)), int(std::lround(part.height * scale))}, 0,
+                   0, cv::INTER_NEAREST);
+        c.source = camera;
+        c.version = t.version;
+        c.scale = scale;
+        c.offset = offset;
+        c.origin = {-int(std::lround(part.x * scale + offset.x)),
+                    -int(std::lround(part.y * scale + offset.y))};
+    }
+    cv::Rect want(c.origin, screen.size());
+    cv::Rect have = want & cv::Rect(0, 0, c.bgra.cols, c.bgra.rows);
+    if (have != want) screen.setTo(cv::Scalar(kEmptyScreen.b, kEmptyScreen.g, kEmptyScreen.r, 255));
+    c.bgra(have).copyTo(screen(have - c.origin));
+}
+
+void Painter::drawWarped(const std::array<Vec2, 4>& quad, const TexturePtr& picture, Color color,
+                         cv::Mat& screen) {
+    auto refuse = [this] {
+        reportOnce("Drawing: a page's corners do not make a quadrangle; its media is not drawn");
+    };
+    constexpr float kFarOff = 1e6f;  // pixels: beyond this a corner is no page on screen
     std::vector<cv::Point2f> corners;
-    for (Vec2 p : quad) corners.emplace_back(p.x, p.y);
-    cv::Matx33d h(cv::getPerspectiveTransform(unit, corners));
-    std::vector<SDL_Vertex> v;
-    for (int j = 0; j <= kSteps; ++j) {
-        for (int i = 0; i <= kSteps; ++i) {
-            float u = float(i) / kSteps, t = float(j) / kSteps;
-            cv::Vec3d p = h * cv::Vec3d(u, t, 1);
-            if (!(p[2] > 0) || !std::isfinite(p[0] / p[2]) || !std::isfinite(p[1] / p[2])) {
-                reportOnce(
-                    "Drawing: a page's corners do not make a quadrangle; its media is not drawn");
-                return;
-            }
-            v.push_back({{float(p[0] / p[2]), float(p[1] / p[2])}, bytes(color), {u, t}});
+    for (Vec2 p : quad) {
+        if (!(std::fabs(p.x) < kFarOff && std::fabs(p.y) < kFarOff)) return refuse();
+        corners.emplace_back(p.x, p.y);
+    }
+    // A quadrangle folded over itself or seen from behind has no perspective of its own.
+    const std::vector<cv::Point2f> unit{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    cv::Matx33d toPage(cv::getPerspectiveTransform(unit, corners));
+    for (const cv::Point2f& u : unit) {
+        cv::Vec3d p = toPage * cv::Vec3d(u.x, u.y, 1);
+        if (!(p[2] > 0) || !std::isfinite(p[0] / p[2]) || !std::isfinite(p[1] / p[2]))
+            return refuse();
+    }
+    cv::Rect box = cv::boundingRect(corners) & cv::Rect(0, 0, screen.cols, screen.rows);
+    if (box.empty()) return;
+    cv::Mat area = screen(box);
+    // Without a picture the page shows its colour.
+    const WarpSource& source = warpSource(picture && usable(*picture) ? picture : m_plain, color);
+    // Texel edges meet the page's corners; the box's pixels are sampled at their centres.
+    const float w = float(source.bgra.cols) - 0.5f, h = float(source.bgra.rows) - 0.5f;
+    const std::vector<cv::Point2f> edges{{-0.5f, -0.5f}, {w, -0.5f}, {w, h}, {-0.5f, h}};
+    std::vector<cv::Point2f> target;
+    for (const cv::Point2f& p : corners)
+        target.emplace_back(p.x - box.x - 0.5f, p.y - box.y - 0.5f);
+    cv::Mat toBox = cv::getPerspectiveTransform(edges, target);
+    // Nearest texels, as the renderer samples them: only pixels whose centre lies on the page
+    // take a texel, so the page's edges stay where its corners put them.
+    if (source.opaque) {
+        cv::warpPerspective(source.bgra, area, toBox, area.size(), cv::INTER_NEAREST,
+                            cv::BORDER_TRANSPARENT);
+        return;
+    }
+    cv::Mat layer;  // off the page: no alpha
+    cv::warpPerspective(source.bgra, layer, toBox, area.size(), cv::INTER_NEAREST,
+                        cv::BORDER_CONSTANT, cv::Scalar::all(0));
+    for (int y = 0; y < area.rows; ++y) {
+        auto* out = area.ptr<std::uint8_t>(y);
+        const auto* in = layer.ptr<std::uint8_t>(y);
+        for (int x = 0; x < area.cols * 4; x += 4) {
+            const int alpha = in[x + 3];
+            for (int k = x; k < x + 3; ++k)
+                out[k] = std::uint8_t((in[k] * alpha + out[k] * (255 - alpha) + 127) / 255);
         }
     }
-    std::vector<int> indices;
-    for (int j = 0; j < kSteps; ++j) {
-        for (int i = 0; i < kSteps; ++i) {
-            int a = j * (kSteps + 1) + i, b = a + 1, c = a + kSteps + 1, d = c + 1;
-            indices.insert(indices.end(), {a, b, d, a, d, c});
-        }
-    }
-    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
-    if (picture.texture) {
-        SDL_SetTextureColorMod(picture.texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(picture.texture, 255);
-        SDL_SetTextureBlendMode(picture.texture, SDL_BLENDMODE_BLEND);
-    }
-    SDL_RenderGeometry(m_renderer, picture.texture, v.data(), int(v.size()), indices.data(),
-                       int(indices.size()));
 }
 
 void Painter::drawObject(const DrawItem& item, const PaintState& state) {
@@ -307,6 +430,7 @@ void Painter::drawScrollbar(const DrawItem& item, const Scrollbar& bar) {
 void Painter::fill(const DrawItem& item, LocalRect area, Color color, const Picture& picture) {
     SDL_Texture* texture = picture.texture;
     SDL_Color c = bytes(color);
+    if (c.a == 0) return;  // wholly see-through: a layout holder's clear background
     if (auto turn = turnOf(item.frame); texture && turn)
         return copy(item, area, color, picture, *turn);
     SDL_SetRenderDrawBlendMode(m_renderer,
@@ -393,15 +517,48 @@ void Painter::setClip(const std::optional<ScreenBox>& box) {
     SDL_RenderSetClipRect(m_renderer, &r);
 }
 
+bool Painter::usable(const Texture& t) {
+    if (t.width > 0 && t.height > 0 &&
+        t.rgba.size() == static_cast<std::size_t>(t.width) * t.height * 4)
+        return true;
+    reportOnce("Drawing: texture '" + t.name + "' is " + std::to_string(t.width) + "x" +
+               std::to_string(t.height) + " with " + std::to_string(t.rgba.size()) +
+               " bytes; not drawn");
+    return false;
+}
+
+// ARGB8888 words lie in memory as B, G, R, A: OpenCV's own order.
+cv::Mat Painter::frameBuffer() {
+    SDL_RenderFlush(m_renderer);  // what the renderer has queued lands first
+    return {m_target->h, m_target->w, CV_8UC4, m_target->pixels,
+            static_cast<std::size_t>(m_target->pitch)};
+}
+
+const Painter::WarpSource& Painter::warpSource(const TexturePtr& texture, Color color) {
+    const Texture& t = *texture;
+    WarpSource& w = m_warpSources[texture.get()];
+    bool sameColour = w.color.r == color.r && w.color.g == color.g && w.color.b == color.b &&
+                      w.color.a == color.a;
+    bool same = w.source.lock() == texture && w.version == t.version && sameColour &&
+                w.bgra.cols == t.width && w.bgra.rows == t.height;
+    if (!same) {
+        cv::Mat rgba(t.height, t.width, CV_8UC4, const_cast<std::uint8_t*>(t.rgba.data()));
+        cv::cvtColor(rgba, w.bgra, cv::COLOR_RGBA2BGRA);
+        SDL_Color c = bytes(color);
+        if (c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255)
+            cv::multiply(w.bgra, cv::Scalar(c.b, c.g, c.r, c.a), w.bgra, 1.0 / 255);
+        w.source = texture;
+        w.version = t.version;
+        w.color = color;
+        w.opaque = c.a == 255 && opaque(t);
+    }
+    w.used = true;
+    return w;
+}
+
 Painter::Picture Painter::upload(const TexturePtr& texture) {
     const Texture& t = *texture;
-    if (t.width <= 0 || t.height <= 0 ||
-        t.rgba.size() != static_cast<std::size_t>(t.width) * t.height * 4) {
-        reportOnce("Drawing: texture '" + t.name + "' is " + std::to_string(t.width) + "x" +
-                   std::to_string(t.height) + " with " + std::to_string(t.rgba.size()) +
-                   " bytes; not drawn");
-        return {};
-    }
+    if (!usable(t)) return {};
     Upload& u = m_uploads[texture.get()];
     bool same =
         u.texture && u.source.lock() == texture && u.width == t.width && u.height == t.height;
@@ -448,8 +605,14 @@ void Painter::reportOnce(const std::string& message) {
 }
 
 void Painter::sweep() {
+    constexpr int kTextPaintsKept = 90;
     dropUnused(m_uploads);
-    dropUnused(m_texts);
+    dropUnused(m_warpSources);
+    for (auto it = m_texts.begin(); it != m_texts.end();) {
+        TextPicture& t = it->second;
+        t.unseen = std::exchange(t.used, false) ? 0 : t.unseen + 1;
+        it = t.unseen > kTextPaintsKept ? m_texts.erase(it) : std::next(it);
+    }
 }
 
 }  // namespace brisklet

@@ -1,13 +1,17 @@
 #pragma once
 // Draws a scene into an SDL renderer as the phone's screen shows it: the AR view (ArView.h)
 // behind everything, then the interface objects in drawing order (DrawOrder.h), each object's
-// widgets in the order they were added. Owns the renderer's copies of textures, text pictures
-// and icon files: a copy is kept while it is drawn and dropped after the first paint that does
-// not draw it; a texture whose version grew is uploaded again. Icons are drawn from their SVG
-// files at the size they take on screen. Bad input (an empty texture, an unknown icon) is logged
-// once and skipped.
+// widgets in the order they were added. The AR view is written straight into the renderer's
+// frame buffer: the camera picture scaled to the screen once per new camera frame, and each
+// page's media by one perspective warp over the page's bounding box. Owns the renderer's copies
+// of textures, text pictures and icon files: a copy is kept while it is drawn and dropped after
+// the first paint that does not draw it (a text picture after some seconds of paints, so a row
+// scrolled away and back or a line that turned red and back is not set again); a texture whose
+// version grew is uploaded again. Icons are drawn from their SVG files at the size they take on
+// screen. Bad input (an empty texture, an unknown icon) is logged once and skipped.
 
 #include <memory>
+#include <opencv2/core/mat.hpp>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -20,6 +24,7 @@
 #include "platform/render/Icons.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace brisklet {
@@ -55,12 +60,17 @@ using SdlTexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
 
 class Painter {
 public:
-    Painter(SDL_Renderer* renderer, Log& log, RenderOptions options);  // draws into `renderer`
+    // Draws into `renderer`, a software renderer whose frame buffer is `target`.
+    Painter(SDL_Renderer* renderer, SDL_Surface* target, Log& log, RenderOptions options);
     ~Painter();
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
 
     void paint(const Engine& engine, const PaintState& state = {});  // the whole screen, from empty
+    // A digest of everything a paint reads: the screen, each drawn object's placement and
+    // widgets, and the versions of the pictures they show (the players' and the camera's among
+    // them). Equal digests paint equal pictures, so a window need not paint again.
+    static std::size_t digest(const Engine& engine, const PaintState& state = {});
 
 private:
     struct Picture {  // no member initialisers, so `= {}` may stand as a default argument
@@ -76,14 +86,35 @@ private:
         bool opaque = false;
         bool used = false;
     };
+    // A media picture in the frame buffer's byte order, tinted by its surface's colour.
+    struct WarpSource {
+        std::weak_ptr<Texture> source;
+        std::uint64_t version = 0;
+        Color color;
+        cv::Mat bgra;
+        bool opaque = false;
+        bool used = false;
+    };
+    // The camera picture scaled to the screen; `origin` is where the screen's top left lies in it.
+    struct ScreenCamera {
+        std::weak_ptr<Texture> source;
+        std::uint64_t version = 0;
+        float scale = 0;
+        Vec2 offset;
+        cv::Mat bgra;
+        cv::Point origin;
+    };
     struct TextPicture {
         SdlTexturePtr texture;
         int width = 0, height = 0;
         bool used = false;
+        int unseen = 0;  // paints in a row that did not draw it
     };
 
-    void drawArView(const ArView& ar);
-    void drawWarped(const std::array<Vec2, 4>& quad, const Picture& picture, Color color);
+    bool drawArView(const ArView& ar);  // false: no camera picture, nothing drawn
+    void drawCamera(const TexturePtr& camera, float scale, Vec2 offset, cv::Mat& screen);
+    void drawWarped(const std::array<Vec2, 4>& quad, const TexturePtr& picture, Color color,
+                    cv::Mat& screen);
     void drawObject(const DrawItem& item, const PaintState& state);
     void drawImage(const DrawItem& item, const Image& image);
     void drawTextured(const DrawItem& item, const TexturePtr& texture, Color color);
@@ -100,18 +131,25 @@ private:
                         LocalRect area, Vec2 share, Color color);
     void setClip(const std::optional<ScreenBox>& box);
 
+    bool usable(const Texture& texture);  // the right number of bytes for its size (else logged)
+    cv::Mat frameBuffer();                // what has been drawn so far, to draw into directly
+    const WarpSource& warpSource(const TexturePtr& texture, Color color);
     Picture upload(const TexturePtr& texture);
     Picture textPicture(const std::string& text, const TextStyle& style);
     void reportOnce(const std::string& message);
     void sweep();
 
     SDL_Renderer* m_renderer;
+    SDL_Surface* m_target;
     Log& m_log;
     RenderOptions m_options;
     FontLibrary m_fonts;
     IconSet m_icons;
     float m_screenWidth = 0, m_screenHeight = 0;
     std::unordered_map<const Texture*, Upload> m_uploads;
+    std::unordered_map<const Texture*, WarpSource> m_warpSources;
+    TexturePtr m_plain;  // one white texel: a surface without a picture shows its colour
+    ScreenCamera m_camera;
     std::unordered_map<std::string, TextPicture> m_texts;
     std::set<std::string> m_reported;
 };

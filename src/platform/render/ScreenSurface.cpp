@@ -2,11 +2,11 @@
 
 #include <SDL.h>
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
+#include "platform/picture/Picture.h"
 
 namespace brisklet {
 
@@ -35,7 +35,7 @@ bool ScreenSurface::resize(int width, int height) {
         m_surface.reset();
         return false;
     }
-    m_painter = std::make_unique<Painter>(m_renderer.get(), m_log, m_options);
+    m_painter = std::make_unique<Painter>(m_renderer.get(), m_surface.get(), m_log, m_options);
     return true;
 }
 
@@ -52,12 +52,7 @@ std::optional<std::string> ScreenSurface::savePng(const std::string& path) const
     cv::Mat bgra(m_surface->h, m_surface->w, CV_8UC4, m_surface->pixels, m_surface->pitch);
     cv::Mat bgr;
     cv::cvtColor(bgra, bgr, cv::COLOR_BGRA2BGR);
-    try {
-        if (cv::imwrite(path, bgr)) return std::nullopt;
-    } catch (const cv::Exception& e) {
-        return "cannot write " + path + ": " + e.what();
-    }
-    return "cannot write " + path;
+    return picture::writePng(path, bgr);
 }
 
 std::optional<std::string> ScreenSurface::screenshot(const Engine& engine, const std::string& path,

@@ -1,51 +1,16 @@
 #include "platform/tracking/CameraSource.h"
 
-#include <cstdlib>
-#include <opencv2/imgcodecs.hpp>
+#include <dlfcn.h>
+
+#include <filesystem>
 #include <opencv2/imgproc.hpp>
+
+#include "platform/picture/Picture.h"
+#include "platform/tracking/capture/CaptureModule.h"
 
 namespace brisklet {
 
 namespace {
-
-cv::Mat toBgr(const cv::Mat& picture) {
-    cv::Mat bgr;
-    switch (picture.channels()) {
-        case 1:
-            cv::cvtColor(picture, bgr, cv::COLOR_GRAY2BGR);
-            break;
-        case 4:
-            cv::cvtColor(picture, bgr, cv::COLOR_BGRA2BGR);
-            break;
-        default:
-            bgr = picture;
-    }
-    return bgr;
-}
-
-class CaptureCamera : public CameraSource {
-public:
-    enum class AtEnd { Stop, Rewind };
-
-    CaptureCamera(cv::VideoCapture capture, std::string what, AtEnd atEnd)
-        : m_capture(capture), m_what(std::move(what)), m_atEnd(atEnd) {}
-
-    std::optional<cv::Mat> newestFrame() override {
-        cv::Mat frame;
-        if (!m_capture.read(frame) && m_atEnd == AtEnd::Rewind) {
-            m_capture.set(cv::CAP_PROP_POS_FRAMES, 0);
-            m_capture.read(frame);
-        }
-        if (frame.empty()) return std::nullopt;
-        return toBgr(frame);
-    }
-    std::string describe() const override { return m_what; }
-
-private:
-    cv::VideoCapture m_capture;
-    std::string m_what;
-    AtEnd m_atEnd;
-};
 
 class ImageCamera : public CameraSource {
 public:
@@ -65,9 +30,40 @@ public:
     std::string describe() const override { return "no camera"; }
 };
 
-CameraOpen opened(cv::VideoCapture capture, std::string what, CaptureCamera::AtEnd atEnd) {
-    if (!capture.isOpened()) return {nullptr, "cannot open " + what};
-    return {std::make_unique<CaptureCamera>(std::move(capture), std::move(what), atEnd), {}};
+// Loaded once, on the first camera device or video file asked for, and kept for the process.
+struct LoadedCapture {
+    const CaptureModule* module = nullptr;
+    std::string error;
+};
+
+const LoadedCapture& captureModule() {
+    static const LoadedCapture loaded = [] {
+        // An installed app has the module in its own library folder; a build, where it was built.
+        std::error_code ec;
+        const std::filesystem::path installed =
+            std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() /
+            BRISKLET_CAPTURE_FROM_BIN;
+        void* handle = nullptr;
+        if (!ec && std::filesystem::exists(installed, ec))
+            handle = ::dlopen(installed.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) handle = ::dlopen(BRISKLET_CAPTURE_MODULE, RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            return LoadedCapture{nullptr,
+                                 "cannot load the capture module: " + std::string(::dlerror())};
+        auto* entry = reinterpret_cast<CaptureModuleEntry>(::dlsym(handle, kCaptureModuleEntry));
+        if (!entry)
+            return LoadedCapture{nullptr,
+                                 "the capture module " BRISKLET_CAPTURE_MODULE " has no entry"};
+        return LoadedCapture{entry(), {}};
+    }();
+    return loaded;
+}
+
+template <class Open, class... Args>
+CameraOpen throughModule(Open CaptureModule::*open, const Args&... args) {
+    const LoadedCapture& loaded = captureModule();
+    if (!loaded.module) return {nullptr, loaded.error};
+    return (loaded.module->*open)(args...);
 }
 
 // Only existing regular files reach the decoder by name: a string that names a stream, a
@@ -83,8 +79,7 @@ std::string refuseNonFile(const std::filesystem::path& file) {
 CameraOpen openDeviceCamera(int index) {
     if (index < 0)
         return {nullptr, "camera device number " + std::to_string(index) + " is negative"};
-    return opened(cv::VideoCapture(index, cv::CAP_V4L2), "camera device " + std::to_string(index),
-                  CaptureCamera::AtEnd::Stop);
+    return throughModule(&CaptureModule::openDeviceIndex, index);
 }
 
 CameraOpen openDeviceCamera(const std::filesystem::path& device) {
@@ -92,29 +87,19 @@ CameraOpen openDeviceCamera(const std::filesystem::path& device) {
     if (!std::filesystem::is_character_file(device, ec)) {
         return {nullptr, device.string() + " is not a camera device"};
     }
-    return opened(cv::VideoCapture(device.string(), cv::CAP_V4L2),
-                  "camera device " + device.string(), CaptureCamera::AtEnd::Stop);
+    return throughModule(&CaptureModule::openDevicePath, device.string());
 }
 
 CameraOpen openVideoCamera(const std::filesystem::path& file) {
     if (auto refused = refuseNonFile(file); !refused.empty()) return {nullptr, refused};
-    // A playlist is a regular file too, and may name addresses: let the demuxer read local
-    // files only (unless the developer set OpenCV's capture options already).
-    setenv("OPENCV_FFMPEG_CAPTURE_OPTIONS", "protocol_whitelist;file", 0);
-    cv::VideoCapture capture(file.string(), cv::CAP_FFMPEG);
-    // The demuxer opens many a file that holds no video; only a decoded frame tells.
-    cv::Mat first;
-    if (capture.isOpened() && !(capture.read(first) && capture.set(cv::CAP_PROP_POS_FRAMES, 0))) {
-        return {nullptr, "cannot open " + file.string() + " as a video: no frame decodes"};
-    }
-    return opened(capture, "video " + file.string(), CaptureCamera::AtEnd::Rewind);
+    return throughModule(&CaptureModule::openVideo, file.string());
 }
 
 CameraOpen openImageCamera(const std::filesystem::path& file) {
     if (auto refused = refuseNonFile(file); !refused.empty()) return {nullptr, refused};
-    cv::Mat picture = cv::imread(file.string(), cv::IMREAD_COLOR);
-    if (picture.empty()) return {nullptr, "cannot read the picture " + file.string()};
-    return {std::make_unique<ImageCamera>(std::move(picture), "image " + file.string()), {}};
+    picture::Decoded read = picture::readFile(file.string(), picture::Layout::Bgr);
+    if (read.image.empty()) return {nullptr, "cannot read the picture " + read.error};
+    return {std::make_unique<ImageCamera>(std::move(read.image), "image " + file.string()), {}};
 }
 
 std::unique_ptr<CameraSource> makeNoCamera() { return std::make_unique<NoCamera>(); }

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <opencv2/core.hpp>
-#include <opencv2/videoio.hpp>
+#include <opencv2/imgproc.hpp>
 #include <optional>
 #include <string>
 
@@ -27,11 +27,13 @@ struct CameraOpen {
     std::string error;                     // why not
 };
 
+// Devices and video files are read by the capture module (capture/CaptureModule.h), loaded on
+// the first such call; without it they fail with the loader's reason.
 CameraOpen openDeviceCamera(int index);  // capture device by number
 CameraOpen openDeviceCamera(
     const std::filesystem::path& device);                       // capture device node, /dev/video*
 CameraOpen openVideoCamera(const std::filesystem::path& file);  // a video file, looped
-CameraOpen openImageCamera(const std::filesystem::path& file);  // one still picture, every frame
+CameraOpen openImageCamera(const std::filesystem::path& file);  // one PNG or JPEG, every frame
 std::unique_ptr<CameraSource> makeNoCamera();                   // never a picture
 
 // Shows one page picture in a pose over a desk, at 640x480; or only the desk when no page is
@@ -56,5 +58,21 @@ private:
 };
 
 void copyToTexture(const cv::Mat& bgr, Texture& texture);  // frame pixels into an RGBA texture
+
+// A grey, BGR or BGRA picture as BGR (BGR as it is, shared).
+inline cv::Mat toBgr(const cv::Mat& picture) {
+    cv::Mat bgr;
+    switch (picture.channels()) {
+        case 1:
+            cv::cvtColor(picture, bgr, cv::COLOR_GRAY2BGR);
+            break;
+        case 4:
+            cv::cvtColor(picture, bgr, cv::COLOR_BGRA2BGR);
+            break;
+        default:
+            bgr = picture;
+    }
+    return bgr;
+}
 
 }  // namespace brisklet

@@ -8,10 +8,11 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <opencv2/imgcodecs.hpp>
 #include <pugixml.hpp>
 #include <set>
 #include <span>
+
+#include "platform/picture/Picture.h"
 
 namespace brisklet {
 
@@ -312,14 +313,15 @@ ImageTarget makeImageTarget(std::string name, const cv::Mat& picture, float phys
                        {physicalWidth, physicalWidth * page.rows / page.cols},
                        extractPageFeatures(page),
                        {}};
-    cv::imencode(".jpg", page, target.picture, {cv::IMWRITE_JPEG_QUALITY, kPictureQuality});
+    if (auto failed = picture::encodeJpeg(page, kPictureQuality, target.picture))
+        throw DatasetError("page " + target.name + ": " + *failed);
     target.trackability = trackabilityOf(page);
     return target;
 }
 
 cv::Mat decodePicture(const ImageTarget& target) {
     if (target.picture.empty()) return {};
-    return cv::imdecode(target.picture, cv::IMREAD_COLOR);
+    return picture::decode(target.picture, picture::Layout::Bgr).image;
 }
 
 }  // namespace brisklet

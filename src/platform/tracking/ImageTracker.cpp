@@ -4,10 +4,23 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Widgets.h"
+#include "platform/picture/Picture.h"
 
 namespace brisklet {
 
 namespace {
+
+// A page whose picture is no PNG or JPEG, or claims more pixels than pictures may have, is left
+// out, so that the others are still recognised and nothing later decodes it.
+void leaveOutRefusedPictures(Dataset& dataset, Log& log, const std::string& where) {
+    std::erase_if(dataset.targets, [&](const ImageTarget& target) {
+        if (target.picture.empty()) return false;
+        const picture::Probe probed = picture::probe(target.picture);
+        if (!probed.header)
+            log.error(where + "page " + target.name + " is left out: " + probed.error);
+        return !probed.header;
+    });
+}
 
 bool isOrphan(const std::vector<Ref<TrackedTarget>>& targets) {
     return !targets.empty() &&
@@ -34,6 +47,7 @@ bool DataSet::load(const std::string& descriptionPath) {
             m_log.error(loaded.error);
             return false;
         }
+        leaveOutRefusedPictures(*loaded.dataset, m_log, where);
         m_data = std::make_shared<const Dataset>(std::move(*loaded.dataset));
         return true;
     } catch (const std::exception& e) {

@@ -8,7 +8,9 @@
 #include "entries/Scratch.h"
 #include "packages/DownLoadCtrl.h"
 #include "platform/engine/Engine.h"
+#include "platform/fetch/Fetch.h"
 #include "platform/log/Log.h"
+#include "platform/storage/PreferenceStore.h"
 #include "platform/tracking/Dataset.h"
 
 namespace brisklet::fuzz {
@@ -34,12 +36,25 @@ void zipInstall(Input input) {
     fs::remove_all(sandbox);
     fs::create_directories(dataRoot);
 
+    // The packaged file list the install is held to: room for one listed file of 1 MiB, and
+    // the margin for entries it does not name. It lies beside the sandbox, which the walk
+    // below expects to hold only the package folder.
+    const fs::path assetRoot = scratchFolder() / "install-assets";
+    fs::create_directories(assetRoot);
+    const std::string_view list = R"({"data":[{"name":"B1.xml","size":1048576}]})";
+    writeScratchFile(assetRoot / "B1.txt",
+                     {reinterpret_cast<const std::uint8_t*>(list.data()), list.size()});
+
     Log log(Log::Echo::Silent);
     Engine engine(log);
     Config config = Config::defaults();
     config.roots.dataRoot = dataRoot.string();
+    config.roots.assetRoot = assetRoot.string();
     config.roots.appDataRoot = (sandbox / "app").string();
     engine.addService(std::make_shared<Config>(config));
+    engine.addService(std::make_shared<FetchService>(log));
+    engine.addService(
+        std::make_shared<PreferenceStore>((assetRoot / "preferences.json").string(), log));
     auto* ctrl =
         engine.addRoot(std::make_shared<ScreenObject>("Download"))->addComponent<DownLoadCtrl>();
     ctrl->LessonName = {"Book One"};
@@ -47,7 +62,9 @@ void zipInstall(Input input) {
     ctrl->LessonFolder = {"B1"};
     ctrl->LessonFileName = {"book1"};
     ctrl->ZipFileSize = {static_cast<std::int64_t>(input.size())};
-    ctrl->NowNum = 0;
+    ctrl->SetLesson(0);
+    engine.runFrames(2);  // the list is read
+    if (!ctrl->MyFileList) brokenInvariant("the packaged file list was not read");
     ctrl->ExtractZipFile(input, packageFolder.string() + "/");
 
     for (auto it = fs::recursive_directory_iterator(sandbox); it != fs::end(it); ++it) {

@@ -23,17 +23,19 @@ double leftFrequency(const AudioClip& clip) {
     return crossings / clip.length();
 }
 
-TEST(AudioClip, DecodesIntoTheMixFormat) {
+// Stereo at the file's own rate: the mixer resamples as it plays.
+TEST(AudioClip, DecodesToStereoAtTheFilesRate) {
     struct Case {
         const char* file;
         const char* locator;
+        int rate;
         float seconds;
         float tolerance;  // MP3 frames are 26 ms at 44.1 kHz
     };
     const Case cases[] = {
-        {"tone.mp3", "file:///data/pkg/tone.mp3", 2.0f, 0.03f},
-        {"tone.wav", "file:///data/pkg/tone.wav", 1.5f, 0.001f},
-        {"tone.wav", "blob", 1.5f, 0.001f},  // no extension: the format is probed
+        {"tone.mp3", "file:///data/pkg/tone.mp3", 44100, 2.0f, 0.03f},  // mono
+        {"tone.wav", "file:///data/pkg/tone.wav", 22050, 1.5f, 0.001f},
+        {"tone.wav", "blob", 22050, 1.5f, 0.001f},  // no extension: the format is probed
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locator);
@@ -44,7 +46,7 @@ TEST(AudioClip, DecodesIntoTheMixFormat) {
         ASSERT_TRUE(clip);
         EXPECT_TRUE(log.entries().empty()) << log.entries().front().text;
         EXPECT_EQ(clip->channels, kMixChannels);
-        EXPECT_EQ(clip->sampleRate, kMixSampleRate);
+        EXPECT_EQ(clip->sampleRate, c.rate);
         EXPECT_EQ(clip->samples.size(), clip->frames() * 2);
         EXPECT_NEAR(clip->length(), c.seconds, c.tolerance);
         float peak = 0;
@@ -113,6 +115,7 @@ TEST(AudioClip, DecodesWhatTheBodyHoldsWhateverItsHeaderClaims) {
 
 TEST(AudioClip, FramesThatChangeShapeMidStreamAreAllDecoded) {
     // 1 s of 48 kHz stereo, then 1 s of 22.05 kHz mono: the second half has one plane only.
+    // Frames of another rate than the clip's are converted to it.
     Log log(Log::Echo::Silent);
     const auto bytes = mediaBytes("reshaped.mp3");
     const auto clip =
@@ -121,9 +124,9 @@ TEST(AudioClip, FramesThatChangeShapeMidStreamAreAllDecoded) {
     EXPECT_NEAR(clip->length(), 2.0f, 0.1f);
     // The middle of each half carries the tone at its pitch (away from the seam's padding).
     const auto frequencyOver = [&](double fromSecond, double toSecond) {
-        const auto from = static_cast<std::size_t>(fromSecond * kMixSampleRate);
+        const auto from = static_cast<std::size_t>(fromSecond * clip->sampleRate);
         const auto to =
-            std::min(clip->frames(), static_cast<std::size_t>(toSecond * kMixSampleRate));
+            std::min(clip->frames(), static_cast<std::size_t>(toSecond * clip->sampleRate));
         int crossings = 0;
         for (std::size_t f = from + 1; f < to; ++f)
             if (clip->samples[(f - 1) * 2] < 0 && clip->samples[f * 2] >= 0) ++crossings;

@@ -97,12 +97,13 @@ TEST(AudioMixer, FollowsTheAppOnlyWhenItsTimeStrays) {
     }
 }
 
+// Each output frame lies between the clip's two nearest frames.
 TEST(AudioMixer, PlaysAClipOfAnotherRateAtItsOwnSpeed) {
     AudioMixer mixer;
     setVoices(mixer, {{1, ramp(100, kMixSampleRate / 2), 0.0, true, 1.0f}});
     const auto out = mixFrames(mixer, 8);
     for (std::size_t f = 0; f < 8; ++f)
-        EXPECT_FLOAT_EQ(out[f * 2], static_cast<float>(f / 2) / 100000.0f);
+        EXPECT_FLOAT_EQ(out[f * 2], static_cast<float>(f) / 2 / 100000.0f);
     EXPECT_DOUBLE_EQ(mixer.cursor(1), 8.0 / kMixSampleRate);
 }
 

@@ -174,5 +174,39 @@ TEST(EngineLoop, DisabledComponentsGetNoHooks) {
     EXPECT_EQ(j, (Journal{"a:create"}));
 }
 
+class FrameOnly : public ComponentOf<FrameOnly> {
+public:
+    static constexpr std::string_view kTypeName = "FrameOnly";
+    Journal* j = nullptr;
+    void onFrame() override { j->push_back("f:frame" + std::to_string(engine().frameCount())); }
+};
+
+// Components whose class leaves a hook to the base are left out of that hook's passes after
+// the first; the others, copies made later among them, keep their creation order.
+TEST(EngineLoop, HooksLeftToTheBaseAreSkippedAndTheOthersKeepTheirOrder) {
+    EngineFixture f;
+    Journal j;
+    ScreenObject* root = nullptr;
+    f.start([&](Engine& e, const std::string&) {
+        auto o = ScreenObject::createUI("Root", {100, 100});
+        o->addComponent<Recorder>(&j, "a");
+        o->addComponent<FrameOnly>()->j = &j;
+        o->addComponent<Image>();
+        o->addComponent<Recorder>(&j, "b");
+        root = e.addRoot(o);
+    });
+    f.engine.runFrames(2);
+    j.clear();
+    f.engine.instantiate(*root);
+    f.engine.runFrames(2);
+    const Journal frame{"a:frame", "f:frame", "b:frame", "a:frame", "f:frame",
+                        "b:frame", "a:late",  "b:late",  "a:late",  "b:late"};
+    Journal expected{"a:create", "b:create", "a:start",
+                     "b:start"};  // the copy, made between frames
+    for (const char* n : {"3", "4"})
+        for (const std::string& hook : frame) expected.push_back(hook + n);
+    EXPECT_EQ(j, expected);
+}
+
 }  // namespace
 }  // namespace brisklet::test

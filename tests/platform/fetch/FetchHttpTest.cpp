@@ -125,7 +125,7 @@ TEST_F(FetchHttp, LargeBodyReportsProgressAndReceivedBytes) {
     server.http.Get("/big", [&](const httplib::Request&, httplib::Response& response) {
         response.set_content_provider(  // in paced slices, so pumps see it arrive in parts
             size, "application/zip", [&](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                std::this_thread::sleep_for(std::chrono::milliseconds(3));
                 return sink.write(body.data() + offset,
                                   std::min<std::size_t>(1 << 20, size - offset));
             });
@@ -214,8 +214,10 @@ TEST_F(FetchHttp, CancelAndAbandonStopTheTransferAndFreeTheBody) {
     std::atomic<bool> stop = false;
     const std::string chunk(1 << 20, 'c');
     server.http.Get("/endless", [&](const httplib::Request&, httplib::Response& response) {
+        // Paced, so that the body stays small however late the test gets round to cancelling.
         response.set_content_provider(std::size_t{1} << 40, "application/zip",
                                       [&](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                          std::this_thread::sleep_for(std::chrono::milliseconds(5));
                                           return !stop && sink.write(chunk.data(), chunk.size());
                                       });
     });

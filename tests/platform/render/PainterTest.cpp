@@ -535,6 +535,51 @@ TEST_F(RenderTest, AViewportCutsOffWhatItsContentDrawsOutsideIt) {
     EXPECT_TRUE(close(at(540, 960 + 250), kEmpty));
 }
 
+// The window paints only when the digest changes: every change that shows must change it.
+TEST_F(RenderTest, TheDigestChangesWithWhatShowsAndOnlyWithThat) {
+    ScreenObject* canvas = addCanvas();
+    Image* panelImage = panel(*canvas, {0, 0}, {200, 100}, kRed);
+    Text* label = add(*canvas, "Label", {0, 300}, {400, 80})->addComponent<Text>();
+    label->text = "Hello";
+    RawImage* raw = add(*canvas, "Video", {0, -300}, {320, 180})->addComponent<RawImage>();
+    raw->texture = std::make_shared<Texture>(32, 18, "video");
+    InputField* field = add(*canvas, "Field", {0, 500}, {400, 80})->addComponent<InputField>();
+    PaintState focused{field, {}};
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"colour", [&] { panelImage->color = kBlue; }},
+        {"fill", [&] { panelImage->fillAmount = 0.5f; }},
+        {"text", [&] { label->text = "Hello!"; }},
+        {"text colour", [&] { label->color = kRed; }},
+        {"position",
+         [&] {
+             panelImage->object().setAnchoredPosition({10, 0});
+         }},
+        {"hidden", [&] { label->object().hide(); }},
+        {"disabled", [&] { panelImage->setEnabled(false); }},
+        {"new video picture", [&] { raw->texture->touch(); }},
+        {"typing", [&] { field->text = "a"; }},
+        {"screen turned",
+         [&] {
+             engine.setOrientation(Orientation::LandscapeLeft);
+             engine.runFrame();
+         }},
+    };
+    std::size_t before = Painter::digest(engine);
+    EXPECT_EQ(Painter::digest(engine), before) << "nothing changed";
+    EXPECT_NE(Painter::digest(engine, focused), before) << "focus shows a caret";
+    for (const auto& [what, change] : changes) {
+        change();
+        std::size_t after = Painter::digest(engine);
+        EXPECT_NE(after, before) << what;
+        before = after;
+    }
+    PaintState ar;
+    ar.ar.camera = std::make_shared<Texture>(64, 48, "camera");
+    before = Painter::digest(engine, ar);
+    ar.ar.camera->touch();
+    EXPECT_NE(Painter::digest(engine, ar), before) << "a new camera picture";
+}
+
 // The AR view on a portrait screen: a 640x480 camera picture covers 1080x1920 at four times its
 // size, centred, so camera x runs from -740 on screen and camera y from 0 (top down).
 class ArViewTest : public RenderTest {
@@ -602,6 +647,58 @@ TEST_F(ArViewTest, TheInterfaceDrawsOverTheArViewAndNothingShowsWithoutACamera) 
     state.ar.camera = nullptr;
     ASSERT_TRUE(screen.draw(engine, state));
     EXPECT_TRUE(close(fromTop(540, 800), kEmpty));
+}
+
+TEST_F(ArViewTest, NewCameraAndVideoPicturesShowAtTheNextDrawing) {
+    state.ar.pages.push_back({{Vec2{270, 180}, {370, 180}, {370, 300}, {270, 300}}, {surface}});
+    ASSERT_TRUE(screen.draw(engine, state));
+    // The pictures change in place, as the camera and the video player change theirs.
+    auto repaint = [](Texture& t, Rgba colour) {
+        for (int i = 0; i < t.width * t.height; ++i)
+            std::copy(colour.begin(), colour.end(), t.rgba.begin() + i * 4);
+        t.touch();
+    };
+    repaint(*state.ar.camera, blue);
+    repaint(*surface->mainTexture, green);
+    ASSERT_TRUE(screen.draw(engine, state));
+    EXPECT_TRUE(close(fromTop(5, 5), blue));
+    EXPECT_TRUE(close(fromTop(540, 800), green));
+    EXPECT_TRUE(close(fromTop(540, 1120), green));
+}
+
+TEST_F(ArViewTest, ASurfaceShowsItsColourWithoutAPictureAndBlendsWhenSeeThrough) {
+    state.ar.pages.push_back({{Vec2{270, 180}, {370, 180}, {370, 300}, {270, 300}}, {surface}});
+    surface->mainTexture = nullptr;
+    surface->color = {0, 0, 1, 1};
+    ASSERT_TRUE(screen.draw(engine, state));
+    EXPECT_TRUE(close(fromTop(540, 960), blue));
+    EXPECT_TRUE(close(fromTop(330, 960), green));
+    surface->mainTexture = halves(red, blue);
+    surface->color = {1, 1, 1, 0.5f};  // half see-through over the green camera picture
+    ASSERT_TRUE(screen.draw(engine, state));
+    EXPECT_TRUE(close(fromTop(540, 800), {128, 100, 0, 255}, 4));
+    EXPECT_TRUE(close(fromTop(540, 1120), {0, 100, 128, 255}, 4));
+    EXPECT_TRUE(close(fromTop(750, 1120), green));
+}
+
+TEST_F(ArViewTest, CornersThatMakeNoQuadrangleAreLoggedAndTheRestIsDrawn) {
+    const float huge = 1e30f, nan = std::nanf("");
+    const std::array<Vec2, 4> cases[] = {
+        {Vec2{270, 180}, {370, 300}, {370, 180}, {270, 300}},  // folded over itself
+        {Vec2{270, 180}, {270, 180}, {270, 180}, {270, 180}},  // one point
+        {Vec2{270, 180}, {huge, 180}, {370, 300}, {270, 300}},
+        {Vec2{nan, 180}, {370, 180}, {370, 300}, {270, 300}},
+    };
+    for (const auto& corners : cases) {
+        state.ar.pages = {{corners, {surface}}};
+        ASSERT_TRUE(screen.draw(engine, state));
+        EXPECT_TRUE(close(fromTop(5, 5), green));
+        EXPECT_TRUE(close(fromTop(540, 1100), green)) << "nothing drawn for the page";
+    }
+    int reports = 0;
+    for (const auto& entry : log.entries())
+        reports += entry.text.find("quadrangle") != std::string::npos;
+    EXPECT_EQ(reports, 1);
 }
 
 }  // namespace

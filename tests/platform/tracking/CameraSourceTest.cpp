@@ -4,6 +4,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
 
+#include "HostilePictures.h"
 #include "platform/tracking/CameraSource.h"
 #include "platform/tracking/PageGeometry.h"
 #include "platform/tracking/TrackingFixtures.h"
@@ -102,7 +103,16 @@ TEST(CameraOpen, RefusesWhatIsNotAFileOrDevice) {
     };
     const auto folder = freshFolder("refuse");
     std::ofstream(folder / "garbage.png") << "not a picture";
+    const auto write = [&](const char* name, const testing::PictureBytes& bytes) {
+        std::ofstream(folder / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return folder / name;
+    };
     std::vector<Case> cases;
+    cases.push_back({openImageCamera(write("huge.png", testing::pngClaiming(100000, 100000))),
+                     "huge.png: PNG: 100000x100000 is more than 40000000 pixels"});
+    cases.push_back({openImageCamera(write("bmp.jpg", testing::bmpFile())),
+                     "bmp.jpg: neither a PNG nor a JPEG picture"});
     cases.push_back({openImageCamera(folder / "missing.png"), "is not a file"});
     cases.push_back({openImageCamera(folder / "garbage.png"), "cannot read the picture"});
     cases.push_back({openImageCamera(folder), "is not a file"});

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <opencv2/imgcodecs.hpp>
 
+#include "HostilePictures.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Widgets.h"
 #include "platform/tracking/FoundLostHandler.h"
@@ -247,6 +248,24 @@ TEST_F(TrackingServiceTest, ADatasetWhoseSceneEndedGivesWayToTheSamePackageLoade
     showPage(1);
     engine.runFrame();
     EXPECT_TRUE(target("P1")->isFound());
+}
+
+TEST_F(TrackingServiceTest, PagesWithRefusedPicturesAreLeftOutAndTheOthersAreFound) {
+    Dataset hostile = *sampleDataset();
+    hostile.targets[1].picture = testing::pngClaiming(100000, 100000);
+    hostile.targets[3].picture = testing::bmpFile();
+    saveDataset(hostile, folder);
+    start();
+    DataSetPtr set = tracker().createDataSet();
+    ASSERT_TRUE(set->load(description()));
+    EXPECT_TRUE(
+        log.contains("page P1 is left out: PNG: 100000x100000 is more than 40000000 pixels"));
+    EXPECT_TRUE(log.contains("page P3 is left out: neither a PNG nor a JPEG picture"));
+    ASSERT_TRUE(tracker().activateDataSet(set));
+    EXPECT_EQ(namesOf(service->targetBehaviours()), (std::vector<std::string>{"P0", "P2"}));
+    showPage(2);
+    engine.runFrame();
+    EXPECT_TRUE(target("P2")->isFound());
 }
 
 TEST_F(TrackingServiceTest, TrackerStartFailsWithoutACameraAndFocusIsRecorded) {
