@@ -200,7 +200,7 @@ int trackabilityOf(const cv::Mat& picture) {
             std::min(static_cast<int>(k.pt.x * kCells / page.imageSize.width), kCells - 1);
         const int y =
             std::min(static_cast<int>(k.pt.y * kCells / page.imageSize.height), kCells - 1);
-        ++cells[static_cast<std::size_t>(y * kCells + x)];
+        ++cells[static_cast<std::size_t>(y) * kCells + static_cast<std::size_t>(x)];
     }
     const double covered = static_cast<double>(std::count_if(cells.begin(), cells.end(),
                                                              [](int n) { return n >= kPerCell; })) /
