@@ -13,6 +13,15 @@ namespace {
 
 constexpr std::uint32_t kBuckets = 1u << 16;
 
+// Most of a frame's matching time is spent counting bits. Builds for any x86-64 lack the
+// processor's popcount instruction, so the matcher is also compiled for processors that have
+// it, and the loader picks the one this processor runs.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
+#define BRISKLET_POPCOUNT_CLONES __attribute__((target_clones("popcnt", "default")))
+#else
+#define BRISKLET_POPCOUNT_CLONES
+#endif
+
 std::array<std::uint64_t, 4> packDescriptor(const std::uint8_t* row) {
     std::array<std::uint64_t, 4> words;
     std::memcpy(words.data(), row, kDescriptorBytes);
@@ -23,7 +32,7 @@ std::uint32_t keyOf(const std::array<std::uint64_t, 4>& d, int table) {
     return static_cast<std::uint32_t>(d[table / 4] >> (16 * (table % 4))) & 0xffffu;
 }
 
-int hamming(const std::array<std::uint64_t, 4>& a, const std::array<std::uint64_t, 4>& b) {
+inline int hamming(const std::array<std::uint64_t, 4>& a, const std::array<std::uint64_t, 4>& b) {
     return std::popcount(a[0] ^ b[0]) + std::popcount(a[1] ^ b[1]) + std::popcount(a[2] ^ b[2]) +
            std::popcount(a[3] ^ b[3]);
 }
@@ -76,7 +85,8 @@ void FeatureIndex::build(std::span<const cv::Mat> descriptorsPerTarget) {
     }
 }
 
-std::vector<IndexMatch> FeatureIndex::match(const cv::Mat& queries, const IndexQuery& how) const {
+BRISKLET_POPCOUNT_CLONES std::vector<IndexMatch> FeatureIndex::match(const cv::Mat& queries,
+                                                                     const IndexQuery& how) const {
     std::vector<IndexMatch> matches;
     if (m_descriptors.empty() || queries.empty()) return matches;
     CV_Assert(queries.type() == CV_8U && queries.cols == kDescriptorBytes);

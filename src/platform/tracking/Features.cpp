@@ -170,8 +170,9 @@ PageFeatures extractPageFeatures(const cv::Mat& page) {
     return out;
 }
 
-FrameFeatureExtractor::FrameFeatureExtractor(int maxFeatures)
-    : m_orb(cv::ORB::create(maxFeatures, kScaleFactor, kFrameLevels)) {}
+FrameFeatureExtractor::FrameFeatureExtractor(int maxFeatures, int cornerThreshold)
+    : m_orb(cv::ORB::create(maxFeatures, kScaleFactor, kFrameLevels, 31, 0, 2,
+                            cv::ORB::HARRIS_SCORE, 31, cornerThreshold)) {}
 
 int hammingDistance(const std::uint8_t* a, const std::uint8_t* b) {
     int bits = 0;
@@ -199,7 +200,7 @@ int trackabilityOf(const cv::Mat& picture) {
             std::min(static_cast<int>(k.pt.x * kCells / page.imageSize.width), kCells - 1);
         const int y =
             std::min(static_cast<int>(k.pt.y * kCells / page.imageSize.height), kCells - 1);
-        ++cells[static_cast<std::size_t>(y * kCells + x)];
+        ++cells[static_cast<std::size_t>(y) * kCells + static_cast<std::size_t>(x)];
     }
     const double covered = static_cast<double>(std::count_if(cells.begin(), cells.end(),
                                                              [](int n) { return n >= kPerCell; })) /

@@ -31,7 +31,8 @@ PageFeatures extractPageFeatures(
 // Frame features, reusing one detector. Not thread-safe (nothing here is).
 class FrameFeatureExtractor {
 public:
-    explicit FrameFeatureExtractor(int maxFeatures = 500);
+    // A lower corner threshold finds corners in soft, low-contrast pictures.
+    explicit FrameFeatureExtractor(int maxFeatures = 500, int cornerThreshold = 20);
     Features extract(const cv::Mat& grey) const;  // keypoints and descriptors of one frame
 
 private:

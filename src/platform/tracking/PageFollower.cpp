@@ -1,6 +1,7 @@
 #include "platform/tracking/PageFollower.h"
 
 #include <algorithm>
+#include <array>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/video/tracking.hpp>
 #include <optional>
@@ -20,8 +21,10 @@ constexpr float kInset = 0.9f;         // seeds stay off the page's edge, which 
 constexpr int kRefineMargin = 16;      // frame pixels around the outline the flow may reach
 const cv::TermCriteria kRefineCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 10, 0.03);
 constexpr double kRefineThreshold = 2.0;
-constexpr double kSteadyMotion = 2.0;  // frame pixels a frame; faster corners are not blended
-constexpr double kSteadyShare = 0.1;   // of the new position, for a page that holds still
+constexpr int kRefinePasses = 3;
+constexpr double kRefineSettled = 0.5;  // frame pixels a pass moves the corners, at most
+constexpr double kSteadyMotion = 2.0;   // frame pixels a frame; faster corners are not blended
+constexpr double kSteadyShare = 0.1;    // of the new position, for a page that holds still
 
 void keepMarked(std::vector<cv::Point2f>& points, const std::vector<std::uint8_t>& keep) {
     std::size_t out = 0;
@@ -65,6 +68,41 @@ cv::Mat matchLighting(const cv::Mat& frame, const cv::Mat& drawing, const Quad& 
     return out;
 }
 
+// Spread of the Laplacian against the spread of the grey levels, inside the mask: how sharp a
+// picture is, whatever its lighting.
+double sharpness(const cv::Mat& grey, const cv::Mat& mask) {
+    cv::Mat edges;
+    cv::Laplacian(grey, edges, CV_32F);
+    cv::Scalar mean, greySpread, edgeSpread;
+    cv::meanStdDev(grey, mean, greySpread, mask);
+    cv::meanStdDev(edges, mean, edgeSpread, mask);
+    return greySpread[0] > 1 ? edgeSpread[0] / greySpread[0] : 0;
+}
+
+// The drawing blurred as much as the frame is: optical flow between a sharp and a soft picture
+// of the same page pulls towards the sharp one's strongest edges and leaves the pose pixels off.
+double matchBlur(const cv::Mat& frame, const cv::Mat& drawing, const Quad& outline,
+                 cv::Point origin) {
+    constexpr std::array<double, 4> kBlurs = {1.0, 2.0, 3.0, 4.0};  // sigmas tried, pixels
+    std::vector<cv::Point> polygon;
+    for (const cv::Point2f& c : outline) polygon.emplace_back(cv::Point(c) - origin);
+    cv::Mat mask = cv::Mat::zeros(frame.size(), CV_8U);
+    cv::fillConvexPoly(mask, polygon, cv::Scalar(255));
+    cv::erode(mask, mask, cv::Mat(), {-1, -1},
+              3);  // the outline's edge is the desk's, not the page's
+    const double target = sharpness(frame, mask);
+    double closest = std::abs(sharpness(drawing, mask) - target), best = 0;
+    for (const double sigma : kBlurs) {
+        cv::Mat blurred;
+        cv::GaussianBlur(drawing, blurred, {}, sigma);
+        const double off = std::abs(sharpness(blurred, mask) - target);
+        if (off >= closest) break;
+        closest = off;
+        best = sigma;
+    }
+    return best;
+}
+
 }  // namespace
 
 Pyramid buildFlowPyramid(const cv::Mat& grey) {
@@ -84,6 +122,14 @@ void PageFollower::start(const cv::Mat& grey, const cv::Matx33d& homography, cv:
     m_picture = picture.size() == page ? picture : cv::Mat();
     if (m_picture.empty() || !refineByPicture(grey, true)) {
         cv::perspectiveTransform(m_frame, m_pagePoints, homography.inv());
+    } else {
+        // A pose found in a soft or small view can be pixels off, more than one pass mends.
+        for (int pass = 1; pass < kRefinePasses; ++pass) {
+            const Quad before = projectCorners(page, m_homography);
+            if (!refineByPicture(grey, false) ||
+                cornerError(before, projectCorners(page, m_homography)) < kRefineSettled)
+                break;
+        }
     }
     m_seeded = m_frame.size();
     m_shown = m_homography;
@@ -103,6 +149,8 @@ bool PageFollower::refineByPicture(const cv::Mat& grey, bool first) {
     cv::Mat drawing;
     cv::warpPerspective(m_picture, drawing, toBox, box.size(), cv::INTER_LINEAR,
                         cv::BORDER_CONSTANT);
+    if (first) m_blur = matchBlur(grey(box), drawing, outline, box.tl());
+    if (m_blur > 0) cv::GaussianBlur(drawing, drawing, {}, m_blur);
     std::vector<cv::Point2f> inBox;
     for (const cv::Point2f& p : m_frame) inBox.push_back(p - cv::Point2f(box.tl()));
     // Flow from the frame as it is, and from the frame brought to the drawing's lighting; the
@@ -111,7 +159,7 @@ bool PageFollower::refineByPicture(const cv::Mat& grey, bool first) {
         std::vector<cv::Point2f> frame, onPage;
         std::optional<PageFit> fit;
     };
-    // Once followed, the pose is already close: the finest levels of the flow suffice.
+    // Once refined, the pose is already close: the finest levels of the flow suffice.
     const int levels = first ? kLevels : 1;
     auto refine = [&](const cv::Mat& frameBox) {
         Refined r{m_frame, {}, std::nullopt};
@@ -127,14 +175,10 @@ bool PageFollower::refineByPicture(const cv::Mat& grey, bool first) {
         r.fit = fitPage(r.onPage, r.frame, m_page, m_frameSize, kRefineThreshold, kMinPoints);
         return r;
     };
-    // While following, the frame as it is: the lighting match, fitted over the whole outline,
-    // leaves the corners a fraction of a pixel off, which would show on a page held still.
     Refined best = refine(grey(box));
-    if (first) {
-        Refined lit = refine(matchLighting(grey(box), drawing, outline, box.tl()));
-        if (lit.fit && (!best.fit || lit.fit->inlierCount > best.fit->inlierCount))
-            best = std::move(lit);
-    }
+    Refined lit = refine(matchLighting(grey(box), drawing, outline, box.tl()));
+    if (lit.fit && (!best.fit || lit.fit->inlierCount > best.fit->inlierCount))
+        best = std::move(lit);
     if (!best.fit || 2 * best.fit->inlierCount < static_cast<int>(m_frame.size())) return false;
     keepMarked(best.frame, best.fit->inliers);
     keepMarked(best.onPage, best.fit->inliers);

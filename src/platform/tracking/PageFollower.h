@@ -34,6 +34,7 @@ private:
     void steady();
 
     cv::Mat m_picture;  // grey page picture, when given: every pose is checked against it
+    double m_blur = 0;  // sigma that brings the picture to the found frame's softness
 
     cv::Matx33d m_homography;  // the pose the points agree on
     cv::Matx33d m_shown;       // the pose given out

@@ -14,6 +14,21 @@ namespace {
 constexpr int kSearchLevels = 3;     // full, half and quarter resolution
 constexpr int kSmallestSearch = 96;  // frame side below which a level has too few corners
 constexpr double kClaheClip = 2.0;
+// Spread of the Laplacian of the half-resolution frame (grey levels) below which the frame is
+// soft. Halving first leaves the sensor's noise out; sharp frames measure 6 and more, frames
+// blurred by a sigma of 2 pixels or more, or magnified twice, mostly less.
+constexpr double kSoftEdges = 7.0;
+
+// FAST thresholds (grey levels): a soft frame's corners are faint even with evened contrast.
+constexpr int kSharpCorners = 20, kSoftCorners = 10;
+
+bool isSoft(const cv::Mat& half) {
+    cv::Mat edges;
+    cv::Laplacian(half, edges, CV_16S);
+    cv::Scalar mean, spread;
+    cv::meanStdDev(edges, mean, spread);
+    return spread[0] < kSoftEdges;
+}
 
 }  // namespace
 
@@ -30,9 +45,12 @@ std::string_view targetStatusName(TargetStatus status) {
 }
 
 Recogniser::Recogniser(RecogniserOptions options)
-    : m_options(options),
-      m_extractor(options.frameFeatures),
-      m_clahe(cv::createCLAHE(kClaheClip, {8, 8})) {
+    : m_options(options), m_clahe(cv::createCLAHE(kClaheClip, {8, 8})) {
+    // A shrunk level has a quarter of the pixels of the one before and needs fewer features to
+    // cover them.
+    for (int step = 0; step < kSearchLevels; ++step)
+        m_extractors.emplace_back(std::max(options.frameFeatures >> step, 1),
+                                  step == 0 ? kSharpCorners : kSoftCorners);
     // The app runs on one thread; OpenCV's pool would make timings and results harder to
     // reason about and buys little at 640x480.
     cv::setNumThreads(1);
@@ -129,7 +147,8 @@ void Recogniser::followPages(const Pyramid& pyramid) {
 // its print larger than the stored picture) has few sharp corners at full resolution but
 // plenty once shrunk. The shrunk levels have their contrast evened out, which brings back the
 // faint corners of a soft frame; at full resolution it would raise noise on the desk and cost
-// far pages their few true corners.
+// far pages their few true corners. A sharp frame is not searched again: shrinking it finds
+// nothing that full resolution missed, and most frames without a page are sharp.
 void Recogniser::recognisePages(const cv::Mat& grey, bool thinning) {
     if (m_index.size() == 0) return;
     cv::Mat level = grey;
@@ -137,9 +156,10 @@ void Recogniser::recognisePages(const cv::Mat& grey, bool thinning) {
         if (step > 0) {
             if (std::min(level.cols, level.rows) < 2 * kSmallestSearch) break;
             cv::pyrDown(step == 1 ? grey : level, level);
+            if (step == 1 && !isSoft(level)) return;
             m_clahe->apply(level, level);
         }
-        Features features = m_extractor.extract(level);
+        Features features = m_extractors[static_cast<std::size_t>(step)].extract(level);
         const float scale = static_cast<float>(1 << step);
         for (cv::KeyPoint& k : features.keypoints) {
             k.pt *= scale;

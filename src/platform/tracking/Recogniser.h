@@ -38,10 +38,10 @@ struct TargetResult {
 };
 
 struct RecogniserOptions {
-    int frameFeatures = 500;    // ORB features per frame
+    int frameFeatures = 1000;   // ORB features per frame
     IndexQuery query{};         // how frame features are matched against the index
     int minVotes = 10;          // matches a target needs before a homography is tried
-    int minInliers = 15;        // matches that must agree on the homography
+    int minInliers = 12;        // matches that must agree on the homography
     double fitThreshold = 6.0;  // RANSAC reprojection threshold, frame pixels
     int candidates = 4;         // targets tried per frame, most votes first
     int maxPagesInView = 1;     // recognition rests while this many pages are followed
@@ -79,7 +79,7 @@ private:
     bool confirm(const Candidate& candidate, const Features& frame, const cv::Mat& grey);
 
     RecogniserOptions m_options;
-    FrameFeatureExtractor m_extractor;
+    std::vector<FrameFeatureExtractor> m_extractors;  // one per search level
     cv::Ptr<cv::CLAHE> m_clahe;
     std::vector<std::shared_ptr<const Dataset>> m_datasets;
     std::vector<TargetResult> m_results;
