@@ -211,16 +211,20 @@ TEST_F(FetchHttp, ConnectTimeOutEndsAConnectionThatIsNeverAccepted) {
 }
 
 TEST_F(FetchHttp, CancelAndAbandonStopTheTransferAndFreeTheBody) {
-    std::atomic<bool> stop = false;
-    const std::string chunk(1 << 20, 'c');
-    server.http.Get("/endless", [&](const httplib::Request&, httplib::Response& response) {
-        // Paced, so that the body stays small however late the test gets round to cancelling.
-        response.set_content_provider(std::size_t{1} << 40, "application/zip",
-                                      [&](std::size_t, std::size_t, httplib::DataSink& sink) {
-                                          std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                                          return !stop && sink.write(chunk.data(), chunk.size());
-                                      });
-    });
+    // Owned by the handlers too: the server's threads may still be writing when the test ends.
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    auto chunk = std::make_shared<const std::string>(1 << 20, 'c');
+    server.http.Get("/endless",
+                    [stop, chunk](const httplib::Request&, httplib::Response& response) {
+                        // Paced, so that the body stays small however late the test gets round to
+                        // cancelling.
+                        response.set_content_provider(
+                            std::size_t{1} << 40, "application/zip",
+                            [stop, chunk](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                                return !*stop && sink.write(chunk->data(), chunk->size());
+                            });
+                    });
     server.start();
     auto cancelled = service.get(server.url("/endless"));
     auto abandoned = service.get(server.url("/endless"));
@@ -237,7 +241,7 @@ TEST_F(FetchHttp, CancelAndAbandonStopTheTransferAndFreeTheBody) {
     EXPECT_EQ(cancelled->receivedBytes(), 0);
     service.pump(1.0 / 30);
     EXPECT_EQ(service.activeCount(), 0u);
-    stop = true;
+    *stop = true;
 }
 
 TEST_F(FetchHttp, FollowsWebRedirectsButNeverToOtherSchemes) {
