@@ -15,8 +15,10 @@ constexpr std::uint32_t kBuckets = 1u << 16;
 
 // Most of a frame's matching time is spent counting bits. Builds for any x86-64 lack the
 // processor's popcount instruction, so the matcher is also compiled for processors that have
-// it, and the loader picks the one this processor runs.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
+// it, and the loader picks the one this processor runs (GCC; clang builds, the fuzz ones among
+// them, keep the one matcher).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && \
+    !defined(__SANITIZE_ADDRESS__)
 #define BRISKLET_POPCOUNT_CLONES __attribute__((target_clones("popcnt", "default")))
 #else
 #define BRISKLET_POPCOUNT_CLONES
