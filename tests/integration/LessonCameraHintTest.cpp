@@ -109,6 +109,9 @@ TEST(LessonCameraHint, TheExampleScriptPlaysTheHintWithItsSentences) {
     EXPECT_EQ(player["fields"]["positionMs"], 7000);  // the tapped sentence's end
     EXPECT_EQ(sentence["appState"]["AR_VideoCtrl.stopTime"], 0);
     EXPECT_EQ(sentence["appState"]["AR_VideoCtrl.substate"], 2);
+    const std::string cc = "Canvas/LessonVideoScreen/UICtrlRoot/CC/Text";
+    EXPECT_EQ(objectAt(playing, cc)["text"], "EN");  // the caption button names the mode
+    EXPECT_EQ(objectAt(sentence, cc)["text"], "中文");
     EXPECT_EQ(redRows(sentence), (std::vector<bool>{false, false, false}));  // 7 s is its end
     EXPECT_FALSE(objectAt(sentence, kList + "SubObj2/TextEn")["shown"]);
     EXPECT_TRUE(objectAt(sentence, kList + "SubObj2/TextCht")["shown"]);
@@ -120,7 +123,7 @@ TEST(LessonCameraHint, TheExampleScriptPlaysTheHintWithItsSentences) {
     EXPECT_EQ(video["rect"]["anchoredPosition"], nlohmann::json({0, 0}));
     EXPECT_EQ(video["rect"]["size"], objectAt(full, "Canvas/LessonVideoScreen")["rect"]["size"]);
     const auto& caption = objectAt(full, "Canvas/LessonVideoScreen/SubtitleBG/Subtitle");
-    EXPECT_EQ(caption["text"], "提示 :\r\r让书页有光。");
+    EXPECT_EQ(caption["text"], "提示 : 让书页有光。");
     EXPECT_TRUE(
         componentOf(objectAt(full, "Canvas/LessonVideoScreen/SubtitleBG"), "Image")["enabled"]);
 
