@@ -15,9 +15,10 @@ namespace brisklet {
 
 namespace {
 
-constexpr float kHiddenButtonScale = 0.00001f;   // also marks the full-screen layout
-constexpr Vec2 kFullScreenControls{-415, -400};  // above the caption
-constexpr float kFullScreenControlsScale = 1.2f;
+constexpr float kHiddenButtonScale = 0.00001f;  // also marks the full-screen layout
+// Centred above the caption, each control a touch target on the turned screen too.
+constexpr float kFullScreenControlsScale = 2;
+constexpr Vec2 kFullScreenControls{-350 * kFullScreenControlsScale, -320};
 
 Vec3 uniform(float s) { return {s, s, s}; }
 

@@ -23,9 +23,14 @@ constexpr Color kHeading = ui::style::kAccent;
 
 constexpr int kControlFontSize = 22;
 // A control's least side in layout units: the touch target on the upright screen, whose height
-// holds kScreenHeight units.
-constexpr float kControlSide = 88;
-static_assert(kControlSide * 1920 / kScreenHeight >= ui::layout::kTouchTarget);
+// below the header holds kScreenHeight units.
+constexpr float kControlSide = 98;
+static_assert(kControlSide * (1920 - ui::layout::kHeaderHeight) / kScreenHeight >=
+              ui::layout::kTouchTarget);
+// The room between the control row's top and the list is less than a control: the controls rise
+// over the video's lower edge by the rest, so the list's first row stays clear.
+constexpr float kControlLift =
+    kControlSide - (AR_VideoCtrl::kVideoShown.controls.y - AR_VideoCtrl::kVideoShown.list.y);
 constexpr float kCaptionButtonWidth = 120;  // holds the longest mode's caption
 
 // A text of a row, upper-left aligned.
@@ -129,8 +134,8 @@ void buildCaption(ScreenObject& screen, AR_VideoCtrl& ctrl) {
 ScreenObject* controlButton(ScreenObject& controls, const std::string& name,
                             const std::string& caption, float x, Binding binding,
                             float width = kControlSide) {
-    ScreenObject* b =
-        ui::button(controls, name, caption, {x, 0}, {width, kControlSide}, std::move(binding));
+    ScreenObject* b = ui::button(controls, name, caption, {x, kControlLift}, {width, kControlSide},
+                                 std::move(binding));
     b->find("Text")->getComponent<Text>()->fontSize = kControlFontSize;
     return b;
 }
@@ -143,23 +148,24 @@ void buildControls(ScreenObject& screen, AR_VideoCtrl& ctrl, VideoLayout& names)
     controls->setPivot({0, 1});
     AR_VideoCtrl* c = &ctrl;
     ScreenObject* play =
-        controlButton(*controls, "Play", "Play", -306,
+        controlButton(*controls, "Play", "Play", -301,
                       bindOp(c, "AR_VideoCtrl.playVideo", &AR_VideoCtrl::playVideo));
-    controlButton(*controls, "Pause", "Pause", -212,
+    controlButton(*controls, "Pause", "Pause", -197,
                   bindOp(c, "AR_VideoCtrl.pauseVideo", &AR_VideoCtrl::pauseVideo));
-    ScreenObject* timeline = ui::scrollbar(*controls, "Timeline", {-63, 0}, {198, 14});
+    ScreenObject* timeline = ui::scrollbar(*controls, "Timeline", {-63, kControlLift}, {158, 14});
     timeline->getComponent<Scrollbar>()->interactable = false;
-    ScreenObject* seek = ui::scrollbar(*controls, "TimelineCtrl", {-63, 0}, {198, kControlSide},
-                                       bindOp(c, "AR_VideoCtrl.seekTime", &AR_VideoCtrl::seekTime));
+    ScreenObject* seek =
+        ui::scrollbar(*controls, "TimelineCtrl", {-63, kControlLift}, {158, kControlSide},
+                      bindOp(c, "AR_VideoCtrl.seekTime", &AR_VideoCtrl::seekTime));
     seek->getComponent<Image>()->color = Color{1, 1, 1, 0};  // a touch area over the progress bar
-    controlButton(*controls, "CC", "CC", 102,
+    controlButton(*controls, "CC", "CC", 82,
                   bindOp(c, "AR_VideoCtrl.ccState", &AR_VideoCtrl::ccState), kCaptionButtonWidth)
         ->addComponent<VideoCC>();
-    controlButton(*controls, "FullScreen", "Full", 212,
+    controlButton(*controls, "FullScreen", "Full", 197,
                   bindOp(c, "AR_VideoCtrl.fullScreen", &AR_VideoCtrl::fullScreen))
         ->addComponent<VideoFullScreen>();
     ScreenObject* hide =
-        controlButton(*controls, "UIHideButton", "Hide", 306,
+        controlButton(*controls, "UIHideButton", "Hide", 301,
                       bindOp(c, "AR_VideoCtrl.hideVideo", &AR_VideoCtrl::hideVideo));
     ctrl.Timeline = timeline;
     ctrl.TimelineCtrl = seek;
@@ -175,7 +181,10 @@ LessonVideoScreen buildLessonVideoScreen(ScreenObject& parent, const std::string
                                          VideoPlayer* player) {
     ScreenObject* root = ui::panel(parent, "LessonVideoScreen", {0, 0}, {720, kScreenHeight},
                                    ui::style::kBackground);
-    root->addComponent<ReferenceHeightScaler>()->referenceHeight = kScreenHeight;
+    // Below the header, so the scene's Back and header buttons never lie over the video.
+    auto* scaler = root->addComponent<ReferenceHeightScaler>();
+    scaler->referenceHeight = kScreenHeight;
+    scaler->topInset = ui::layout::kHeaderHeight;
     auto* ctrl = root->addComponent<AR_VideoCtrl>();
     auto* names = root->addComponent<VideoLayout>();
     // Drawn in child order: the list, then the video over it, the caption, the controls.

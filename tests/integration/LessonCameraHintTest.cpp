@@ -121,7 +121,9 @@ TEST(LessonCameraHint, TheExampleScriptPlaysTheHintWithItsSentences) {
     EXPECT_EQ(full["screen"]["width"], 1920);
     const auto& video = objectAt(full, "Canvas/LessonVideoScreen/UIVideo");
     EXPECT_EQ(video["rect"]["anchoredPosition"], nlohmann::json({0, 0}));
-    EXPECT_EQ(video["rect"]["size"], objectAt(full, "Canvas/LessonVideoScreen")["rect"]["size"]);
+    const auto& area = objectAt(full, "Canvas/LessonVideoScreen")["rect"]["size"];
+    EXPECT_EQ(video["rect"]["size"][1], area[1]);  // as high as the screen below the header
+    EXPECT_LE(video["rect"]["size"][0].get<float>(), area[0].get<float>());  // and all of it shown
     const auto& caption = objectAt(full, "Canvas/LessonVideoScreen/SubtitleBG/Subtitle");
     EXPECT_EQ(caption["text"], "提示 : 让书页有光。");
     EXPECT_TRUE(

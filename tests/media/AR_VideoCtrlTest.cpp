@@ -170,8 +170,8 @@ TEST_F(VideoCtrlFixture, FullScreenFillsTheTurnedScreenAndLeavingItRestoresTheLa
         EXPECT_NEAR(c.UIVideo->size().x, 1280 * 1920.0f / 1080.0f, 0.01f);
         EXPECT_EQ(c.UIVideo->size().y, 1280);
         EXPECT_EQ(scale(c.UIVideo), (Vec3{1, 1, 1}));
-        EXPECT_EQ(position(c.UICtrlRoot), (Vec2{-415, -400}));
-        EXPECT_EQ(scale(c.UICtrlRoot), (Vec3{1.2f, 1.2f, 1.2f}));
+        EXPECT_EQ(position(c.UICtrlRoot), (Vec2{-700, -320}));
+        EXPECT_EQ(scale(c.UICtrlRoot), (Vec3{2, 2, 2}));
         EXPECT_TRUE(c.isFullscreen);
         screen.engine().runFrame();
         EXPECT_EQ(screen.engine().orientation(), Orientation::LandscapeLeft);
