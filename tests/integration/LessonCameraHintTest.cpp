@@ -1,6 +1,7 @@
 // The camera hint scene end to end: its content read from the asset root, a hint video made
 // with ffmpeg, and the example script run headless with its dumps checked.
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -8,6 +9,7 @@
 #include "ShellApp.h"
 #include "app/SceneNames.h"
 #include "platform/video/TestMedia.h"
+#include "scenes/UiKit.h"
 
 namespace brisklet::test {
 namespace {
@@ -137,6 +139,54 @@ TEST(LessonCameraHint, TheExampleScriptPlaysTheHintWithItsSentences) {
     EXPECT_EQ(objectAt(upright, "Canvas/LessonVideoScreen/UIVideo")["rect"]["anchoredPosition"],
               nlohmann::json({0, 430}));
     EXPECT_EQ(objectAt(upright, "Canvas/LessonVideoScreen/SubtitleBG/Subtitle")["text"], "");
+    fs::remove_all(folder);
+}
+
+// Where an object lies on the screen, in pixels.
+struct Box {
+    float left, bottom, right, top;
+    bool overlaps(const Box& o) const {
+        return left < o.right && o.left < right && bottom < o.top && o.bottom < top;
+    }
+};
+
+Box onScreen(const ScreenObject& o) {
+    float scale = 1;
+    for (const ScreenObject* p = &o; p; p = p->parent()) scale *= p->localScale().x;
+    const Vec2 size{o.size().x * scale, o.size().y * scale};
+    const Vec3 pivot = o.position();
+    const float left = pivot.x - o.pivot().x * size.x, bottom = pivot.y - o.pivot().y * size.y;
+    return {left, bottom, left + size.x, bottom + size.y};
+}
+
+// Upright, every control is a finger's touch target and the Back, the video, the controls and
+// the list each have their own place.
+TEST(LessonCameraHint, ControlsAreTouchTargetsAndNothingOverlaps) {
+    const fs::path folder = freshFolder("lesson-hint-layout");
+    writeHintContent(folder / "assets");
+    ShellApp app(folder);
+    app.start(std::string(scenes::kCameraHint));
+    app.engine().runFrames(4);
+    const auto box = [&app](const std::string& path) {
+        const ScreenObject* o = app.engine().find("Canvas/" + path);
+        EXPECT_NE(o, nullptr) << path;
+        return o ? onScreen(*o) : Box{};
+    };
+    const std::string screen = "LessonVideoScreen/";
+    const Box back = box("Back"), video = box(screen + "UIVideo"),
+              list = box(screen + "UILessonField");
+    EXPECT_FALSE(back.overlaps(video));
+    EXPECT_FALSE(back.overlaps(list));
+    EXPECT_FALSE(video.overlaps(list));
+    for (const char* control :
+         {"Play", "Pause", "TimelineCtrl", "CC", "FullScreen", "UIHideButton"}) {
+        SCOPED_TRACE(control);
+        const Box c = box(screen + "UICtrlRoot/" + control);
+        EXPECT_GE(std::min(c.right - c.left, c.top - c.bottom), ui::layout::kTouchTarget - 0.5f);
+        EXPECT_FALSE(c.overlaps(back));
+        EXPECT_FALSE(c.overlaps(video));
+        EXPECT_FALSE(c.overlaps(list));
+    }
     fs::remove_all(folder);
 }
 
