@@ -16,6 +16,11 @@ namespace brisklet {
 namespace {
 
 constexpr float kScreenHeight = 1280;  // layout units
+// The shown video reaches this far above the screen's top edge; the screen is laid out that much
+// taller at each end, so the video stays clear of the header.
+constexpr float kVideoOvershoot =
+    AR_VideoCtrl::kVideoShown.video.y + AR_VideoCtrl::kVideoSize.y / 2 - kScreenHeight / 2;
+constexpr float kLaidOutHeight = kScreenHeight + 2 * kVideoOvershoot;
 constexpr float kListScrollbarWidth = 18;
 constexpr float kRowTextWidth = 640;
 constexpr int kRowFontSize = 26;
@@ -24,8 +29,8 @@ constexpr Color kHeading = ui::style::kAccent;
 constexpr int kControlFontSize = 22;
 // A control's least side in layout units: the touch target on the upright screen, whose height
 // below the header holds kScreenHeight units.
-constexpr float kControlSide = 98;
-static_assert(kControlSide * (1920 - ui::layout::kHeaderHeight) / kScreenHeight >=
+constexpr float kControlSide = 100;
+static_assert(kControlSide * (1920 - ui::layout::kHeaderHeight) / kLaidOutHeight >=
               ui::layout::kTouchTarget);
 // The room between the control row's top and the list is less than a control: the controls rise
 // over the video's lower edge by the rest, so the list's first row stays clear.
@@ -148,24 +153,24 @@ void buildControls(ScreenObject& screen, AR_VideoCtrl& ctrl, VideoLayout& names)
     controls->setPivot({0, 1});
     AR_VideoCtrl* c = &ctrl;
     ScreenObject* play =
-        controlButton(*controls, "Play", "Play", -301,
+        controlButton(*controls, "Play", "Play", -300,
                       bindOp(c, "AR_VideoCtrl.playVideo", &AR_VideoCtrl::playVideo));
-    controlButton(*controls, "Pause", "Pause", -197,
+    controlButton(*controls, "Pause", "Pause", -194,
                   bindOp(c, "AR_VideoCtrl.pauseVideo", &AR_VideoCtrl::pauseVideo));
-    ScreenObject* timeline = ui::scrollbar(*controls, "Timeline", {-63, kControlLift}, {158, 14});
+    ScreenObject* timeline = ui::scrollbar(*controls, "Timeline", {-63, kControlLift}, {150, 14});
     timeline->getComponent<Scrollbar>()->interactable = false;
     ScreenObject* seek =
-        ui::scrollbar(*controls, "TimelineCtrl", {-63, kControlLift}, {158, kControlSide},
+        ui::scrollbar(*controls, "TimelineCtrl", {-63, kControlLift}, {150, kControlSide},
                       bindOp(c, "AR_VideoCtrl.seekTime", &AR_VideoCtrl::seekTime));
     seek->getComponent<Image>()->color = Color{1, 1, 1, 0};  // a touch area over the progress bar
-    controlButton(*controls, "CC", "CC", 82,
+    controlButton(*controls, "CC", "CC", 78,
                   bindOp(c, "AR_VideoCtrl.ccState", &AR_VideoCtrl::ccState), kCaptionButtonWidth)
         ->addComponent<VideoCC>();
-    controlButton(*controls, "FullScreen", "Full", 197,
+    controlButton(*controls, "FullScreen", "Full", 194,
                   bindOp(c, "AR_VideoCtrl.fullScreen", &AR_VideoCtrl::fullScreen))
         ->addComponent<VideoFullScreen>();
     ScreenObject* hide =
-        controlButton(*controls, "UIHideButton", "Hide", 301,
+        controlButton(*controls, "UIHideButton", "Hide", 300,
                       bindOp(c, "AR_VideoCtrl.hideVideo", &AR_VideoCtrl::hideVideo));
     ctrl.Timeline = timeline;
     ctrl.TimelineCtrl = seek;
@@ -179,11 +184,13 @@ void buildControls(ScreenObject& screen, AR_VideoCtrl& ctrl, VideoLayout& names)
 
 LessonVideoScreen buildLessonVideoScreen(ScreenObject& parent, const std::string& lessonFile,
                                          VideoPlayer* player) {
-    ScreenObject* root = ui::panel(parent, "LessonVideoScreen", {0, 0}, {720, kScreenHeight},
+    // The parent gets the screen's background too, so the header strip hides what lies below.
+    parent.addComponent<Image>()->color = ui::style::kBackground;
+    ScreenObject* root = ui::panel(parent, "LessonVideoScreen", {0, 0}, {720, kLaidOutHeight},
                                    ui::style::kBackground);
     // Below the header, so the scene's Back and header buttons never lie over the video.
     auto* scaler = root->addComponent<ReferenceHeightScaler>();
-    scaler->referenceHeight = kScreenHeight;
+    scaler->referenceHeight = kLaidOutHeight;
     scaler->topInset = ui::layout::kHeaderHeight;
     auto* ctrl = root->addComponent<AR_VideoCtrl>();
     auto* names = root->addComponent<VideoLayout>();

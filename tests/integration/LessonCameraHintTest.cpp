@@ -145,8 +145,9 @@ TEST(LessonCameraHint, TheExampleScriptPlaysTheHintWithItsSentences) {
 // Where an object lies on the screen, in pixels.
 struct Box {
     float left, bottom, right, top;
-    bool overlaps(const Box& o) const {
-        return left < o.right && o.left < right && bottom < o.top && o.bottom < top;
+    bool overlaps(const Box& o) const {  // touching edges, to rounding, do not overlap
+        constexpr float e = 0.5f;
+        return left < o.right - e && o.left < right - e && bottom < o.top - e && o.bottom < top - e;
     }
 };
 
