@@ -1,6 +1,7 @@
 #include "media/AR_VideoCtrl.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "app/AppState.h"
@@ -8,14 +9,16 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Widgets.h"
+#include "platform/render/TextMeasure.h"
 
 namespace brisklet {
 
 namespace {
 
 constexpr float kHiddenButtonScale = 0.00001f;  // also marks the full-screen layout
-constexpr Vec2 kFullScreenControls{-415, -460};
-constexpr float kFullScreenControlsScale = 1.2f;
+// Centred above the caption, each control a touch target on the turned screen too.
+constexpr float kFullScreenControlsScale = 2;
+constexpr Vec2 kFullScreenControls{-350 * kFullScreenControlsScale, -320};
 
 Vec3 uniform(float s) { return {s, s, s}; }
 
@@ -34,6 +37,34 @@ void sizeRect(const Ref<ScreenObject>& o, Vec2 size) {
 
 void scale(const Ref<ScreenObject>& o, float s) {
     if (o) o->setLocalScale(uniform(s));
+}
+
+// The full-screen caption reads as one line: each run of line breaks (between the two
+// languages, after a heading) becomes one space.
+std::string oneLine(const std::string& text) {
+    std::string out;
+    bool gap = false;
+    for (char c : text) {
+        if (c == '\r' || c == '\n') {
+            gap = true;
+            continue;
+        }
+        if (gap && !out.empty()) out += ' ';
+        gap = false;
+        out += c;
+    }
+    return out;
+}
+
+// The largest font size up to `largest` at which `text`, wrapped to the label's width, fits
+// inside the label; without fonts nothing is drawn and `largest` stays.
+int fittingFontSize(const std::string& text, Vec2 box, int largest) {
+    constexpr int kSmallest = 16;
+    for (int size = largest; size > kSmallest; size -= 2) {
+        const auto height = measuredTextHeight(text, size, box.x);
+        if (!height || *height <= box.y) return size;
+    }
+    return kSmallest;
 }
 
 }  // namespace
@@ -76,15 +107,20 @@ void AR_VideoCtrl::onFrame() {
     }
 }
 
-// The caption stays only while a row keeps writing it: it is emptied once shown.
+// The caption stays only while a row keeps writing it: it is emptied once shown. Its font
+// shrinks until the whole caption fits the label, measured only when the text changes.
 void AR_VideoCtrl::showCaption() {
     auto& caption = engine().require<AppState>().AR_VideoCtrl.fullScreenSub;
     Text* label = widget<Text>(fullScreenSubObj);
     Image* background = widget<Image>(fullScreenSubBGObj);
     if (isFullscreen) {
-        std::string text = join(caption);
+        std::string text = oneLine(join(caption));
         if (background) background->setEnabled(!text.empty());
-        if (label) label->text = std::move(text);
+        if (label && label->text != text) {
+            if (!text.empty())
+                label->fontSize = fittingFontSize(text, fullScreenSubObj->size(), kCaptionFontSize);
+            label->text = std::move(text);
+        }
         caption = std::string();
     } else {
         if (label) label->text.clear();

@@ -29,6 +29,7 @@ public:
     static constexpr AreaLayout kVideoShown{{0, 430}, {-350, 220}, {0, 130}, {700, 760}};
     static constexpr AreaLayout kVideoHidden{{0, 840}, {-350, 630}, {0, 540}, {700, 1170}};
     static constexpr Vec2 kVideoSize{720, 440};
+    static constexpr int kCaptionFontSize = 40;  // the full-screen caption's, shrunk to fit
 
     Ref<VideoPlayer> scrMedia;
     bool m_bFinish = false;

@@ -28,7 +28,7 @@ void buildCameraHintScene(Engine& engine, const std::string&) {
     hint->scrMedia = screen.player;
     hint->video = content.video;
 
-    ui::pinTopLeft(*ui::backButton(*screen.root, "Back", "Back",
+    ui::pinTopLeft(*ui::backButton(*canvas, "Back", "Back",
                                    bindOp(menu, "alpha_menu.btn_return", &alpha_menu::btn_return)));
     engine.addRoot(canvas);
 }

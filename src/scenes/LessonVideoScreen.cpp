@@ -16,12 +16,27 @@ namespace brisklet {
 namespace {
 
 constexpr float kScreenHeight = 1280;  // layout units
+// The shown video reaches this far above the screen's top edge; the screen is laid out that much
+// taller at each end, so the video stays clear of the header.
+constexpr float kVideoOvershoot =
+    AR_VideoCtrl::kVideoShown.video.y + AR_VideoCtrl::kVideoSize.y / 2 - kScreenHeight / 2;
+constexpr float kLaidOutHeight = kScreenHeight + 2 * kVideoOvershoot;
 constexpr float kListScrollbarWidth = 18;
 constexpr float kRowTextWidth = 640;
 constexpr int kRowFontSize = 26;
 constexpr Color kHeading = ui::style::kAccent;
 
 constexpr int kControlFontSize = 22;
+// A control's least side in layout units: the touch target on the upright screen, whose height
+// below the header holds kScreenHeight units.
+constexpr float kControlSide = 100;
+static_assert(kControlSide * (1920 - ui::layout::kHeaderHeight) / kLaidOutHeight >=
+              ui::layout::kTouchTarget);
+// The room between the control row's top and the list is less than a control: the controls rise
+// over the video's lower edge by the rest, so the list's first row stays clear.
+constexpr float kControlLift =
+    kControlSide - (AR_VideoCtrl::kVideoShown.controls.y - AR_VideoCtrl::kVideoShown.list.y);
+constexpr float kCaptionButtonWidth = 120;  // holds the longest mode's caption
 
 // A text of a row, upper-left aligned.
 ScreenObject* rowText(ScreenObject& row, const std::string& name, Vec2 position, Vec2 size) {
@@ -110,47 +125,52 @@ VideoPlayer* buildVideoArea(ScreenObject& screen, AR_VideoCtrl& ctrl, VideoPlaye
 
 void buildCaption(ScreenObject& screen, AR_VideoCtrl& ctrl) {
     ScreenObject* background =
-        ui::panel(screen, "SubtitleBG", {0, -600}, {1800, 80}, ui::style::kShade);
+        ui::panel(screen, "SubtitleBG", {0, -578}, {1800, 110}, ui::style::kShade);
     background->getComponent<Image>()->setEnabled(false);
-    ScreenObject* caption = ui::label(*background, "Subtitle", "", {0, 0}, {1760, 80},
-                                      ui::style::kBodySize, Color::white());
+    // Two lines high, so a long caption wraps inside it before its font shrinks.
+    ScreenObject* caption = ui::label(*background, "Subtitle", "", {0, 0}, {1760, 110},
+                                      AR_VideoCtrl::kCaptionFontSize, Color::white());
     caption->stretchToParent();
     ctrl.fullScreenSubBGObj = background;
     ctrl.fullScreenSubObj = caption;
 }
 
-// A button of the control row, centred at x.
+// A button of the control row, centred at x, a touch target high and at least as wide.
 ScreenObject* controlButton(ScreenObject& controls, const std::string& name,
-                            const std::string& caption, float x, Binding binding) {
-    ScreenObject* b = ui::button(controls, name, caption, {x, 0}, {60, 56}, std::move(binding));
+                            const std::string& caption, float x, Binding binding,
+                            float width = kControlSide) {
+    ScreenObject* b = ui::button(controls, name, caption, {x, kControlLift}, {width, kControlSide},
+                                 std::move(binding));
     b->find("Text")->getComponent<Text>()->fontSize = kControlFontSize;
     return b;
 }
 
 // The control row hangs from its top-left corner, so its anchored position is that corner.
+// Left to right, 6 units apart: Play, Pause, the seek bar, CC, Full, Hide.
 void buildControls(ScreenObject& screen, AR_VideoCtrl& ctrl, VideoLayout& names) {
     ScreenObject* controls =
-        ui::node(screen, "UICtrlRoot", AR_VideoCtrl::kVideoShown.controls, {700, 80});
+        ui::node(screen, "UICtrlRoot", AR_VideoCtrl::kVideoShown.controls, {700, kControlSide});
     controls->setPivot({0, 1});
     AR_VideoCtrl* c = &ctrl;
     ScreenObject* play =
-        controlButton(*controls, "Play", "Play", -315,
+        controlButton(*controls, "Play", "Play", -300,
                       bindOp(c, "AR_VideoCtrl.playVideo", &AR_VideoCtrl::playVideo));
-    controlButton(*controls, "Pause", "Pause", -245,
+    controlButton(*controls, "Pause", "Pause", -194,
                   bindOp(c, "AR_VideoCtrl.pauseVideo", &AR_VideoCtrl::pauseVideo));
-    ScreenObject* timeline = ui::scrollbar(*controls, "Timeline", {-40, 0}, {330, 14});
+    ScreenObject* timeline = ui::scrollbar(*controls, "Timeline", {-63, kControlLift}, {150, 14});
     timeline->getComponent<Scrollbar>()->interactable = false;
-    ScreenObject* seek = ui::scrollbar(*controls, "TimelineCtrl", {-40, 0}, {330, 50},
-                                       bindOp(c, "AR_VideoCtrl.seekTime", &AR_VideoCtrl::seekTime));
+    ScreenObject* seek =
+        ui::scrollbar(*controls, "TimelineCtrl", {-63, kControlLift}, {150, kControlSide},
+                      bindOp(c, "AR_VideoCtrl.seekTime", &AR_VideoCtrl::seekTime));
     seek->getComponent<Image>()->color = Color{1, 1, 1, 0};  // a touch area over the progress bar
-    controlButton(*controls, "CC", "CC", 165,
-                  bindOp(c, "AR_VideoCtrl.ccState", &AR_VideoCtrl::ccState))
+    controlButton(*controls, "CC", "CC", 78,
+                  bindOp(c, "AR_VideoCtrl.ccState", &AR_VideoCtrl::ccState), kCaptionButtonWidth)
         ->addComponent<VideoCC>();
-    controlButton(*controls, "FullScreen", "Full", 235,
+    controlButton(*controls, "FullScreen", "Full", 194,
                   bindOp(c, "AR_VideoCtrl.fullScreen", &AR_VideoCtrl::fullScreen))
         ->addComponent<VideoFullScreen>();
     ScreenObject* hide =
-        controlButton(*controls, "UIHideButton", "Hide", 310,
+        controlButton(*controls, "UIHideButton", "Hide", 300,
                       bindOp(c, "AR_VideoCtrl.hideVideo", &AR_VideoCtrl::hideVideo));
     ctrl.Timeline = timeline;
     ctrl.TimelineCtrl = seek;
@@ -164,9 +184,14 @@ void buildControls(ScreenObject& screen, AR_VideoCtrl& ctrl, VideoLayout& names)
 
 LessonVideoScreen buildLessonVideoScreen(ScreenObject& parent, const std::string& lessonFile,
                                          VideoPlayer* player) {
-    ScreenObject* root = ui::panel(parent, "LessonVideoScreen", {0, 0}, {720, kScreenHeight},
+    // The parent gets the screen's background too, so the header strip hides what lies below.
+    parent.addComponent<Image>()->color = ui::style::kBackground;
+    ScreenObject* root = ui::panel(parent, "LessonVideoScreen", {0, 0}, {720, kLaidOutHeight},
                                    ui::style::kBackground);
-    root->addComponent<ReferenceHeightScaler>()->referenceHeight = kScreenHeight;
+    // Below the header, so the scene's Back and header buttons never lie over the video.
+    auto* scaler = root->addComponent<ReferenceHeightScaler>();
+    scaler->referenceHeight = kLaidOutHeight;
+    scaler->topInset = ui::layout::kHeaderHeight;
     auto* ctrl = root->addComponent<AR_VideoCtrl>();
     auto* names = root->addComponent<VideoLayout>();
     // Drawn in child order: the list, then the video over it, the caption, the controls.

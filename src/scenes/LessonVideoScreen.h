@@ -1,7 +1,8 @@
 #pragma once
 // The lesson video screen: a lesson video above the list of its sentences, with play, pause,
-// seek, caption mode, hide and full-screen controls and a one-line full-screen caption. Laid
-// out in 1280 layout units of height (720 wide upright), whatever the screen's pixels.
+// seek, caption mode, hide and full-screen controls and a one-line full-screen caption, below a
+// strip left free for the scene's header buttons. Laid out in 1280 layout units of height (720
+// wide upright), whatever the screen's pixels.
 //
 // Object paths below the given parent:
 //   LessonVideoScreen                          AR_VideoCtrl, VideoLayout, ReferenceHeightScaler

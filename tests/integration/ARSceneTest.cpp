@@ -17,6 +17,7 @@
 #include "integration/ShellApp.h"
 #include "lesson/QuestionCtrl.h"
 #include "media/AR_VideoCtrl.h"
+#include "scenes/UiKit.h"
 
 namespace brisklet::test {
 namespace {
@@ -152,11 +153,14 @@ TEST_F(ArScene, FullScreenFromTheLessonPanelShowsTheWholeVideoAndLetsGo) {
     ASSERT_EQ(app.engine().screenWidth(), 1920);
     ScreenObject* root = find(screen);
     const float scale = root->localScale().x;
-    EXPECT_NEAR(root->size().y * scale, 1080, 0.5f);
+    // The screen below the header strip; the video as high as the screen and all of it shown.
+    EXPECT_NEAR(root->size().y * scale, 1080 - ui::layout::kHeaderHeight, 0.5f);
     EXPECT_NEAR(root->size().x * scale, 1920, 0.5f);
     EXPECT_NEAR(root->position().x, 960, 0.5f);
-    EXPECT_NEAR(root->position().y, 540, 0.5f);
-    EXPECT_EQ(find(screen + "/UIVideo")->size(), root->size());
+    EXPECT_NEAR(root->position().y, (1080 - ui::layout::kHeaderHeight) / 2, 0.5f);
+    const Vec2 video = find(screen + "/UIVideo")->size();
+    EXPECT_EQ(video.y, root->size().y);
+    EXPECT_LE(video.x, root->size().x);
     EXPECT_EQ(find(screen + "/UIVideo")->position(), root->position());
     for (const char* control : {"/UICtrlRoot/Play", "/UICtrlRoot/FullScreen", "/SubtitleBG"}) {
         const Vec3 at = find(screen + control)->position();

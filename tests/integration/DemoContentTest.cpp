@@ -502,7 +502,7 @@ tap Canvas/Tools/CameraHint
 wait 2.9
 screenshot road-rows.png
 dump road-rows.json
-tap Canvas/LessonVideoScreen/Back
+tap Canvas/Back
 frames 2
 tap Canvas/Account/Logout
 frames 2

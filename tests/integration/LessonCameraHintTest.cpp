@@ -1,6 +1,7 @@
 // The camera hint scene end to end: its content read from the asset root, a hint video made
 // with ffmpeg, and the example script run headless with its dumps checked.
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -8,6 +9,7 @@
 #include "ShellApp.h"
 #include "app/SceneNames.h"
 #include "platform/video/TestMedia.h"
+#include "scenes/UiKit.h"
 
 namespace brisklet::test {
 namespace {
@@ -109,6 +111,9 @@ TEST(LessonCameraHint, TheExampleScriptPlaysTheHintWithItsSentences) {
     EXPECT_EQ(player["fields"]["positionMs"], 7000);  // the tapped sentence's end
     EXPECT_EQ(sentence["appState"]["AR_VideoCtrl.stopTime"], 0);
     EXPECT_EQ(sentence["appState"]["AR_VideoCtrl.substate"], 2);
+    const std::string cc = "Canvas/LessonVideoScreen/UICtrlRoot/CC/Text";
+    EXPECT_EQ(objectAt(playing, cc)["text"], "EN");  // the caption button names the mode
+    EXPECT_EQ(objectAt(sentence, cc)["text"], "中文");
     EXPECT_EQ(redRows(sentence), (std::vector<bool>{false, false, false}));  // 7 s is its end
     EXPECT_FALSE(objectAt(sentence, kList + "SubObj2/TextEn")["shown"]);
     EXPECT_TRUE(objectAt(sentence, kList + "SubObj2/TextCht")["shown"]);
@@ -118,9 +123,11 @@ TEST(LessonCameraHint, TheExampleScriptPlaysTheHintWithItsSentences) {
     EXPECT_EQ(full["screen"]["width"], 1920);
     const auto& video = objectAt(full, "Canvas/LessonVideoScreen/UIVideo");
     EXPECT_EQ(video["rect"]["anchoredPosition"], nlohmann::json({0, 0}));
-    EXPECT_EQ(video["rect"]["size"], objectAt(full, "Canvas/LessonVideoScreen")["rect"]["size"]);
+    const auto& area = objectAt(full, "Canvas/LessonVideoScreen")["rect"]["size"];
+    EXPECT_EQ(video["rect"]["size"][1], area[1]);  // as high as the screen below the header
+    EXPECT_LE(video["rect"]["size"][0].get<float>(), area[0].get<float>());  // and all of it shown
     const auto& caption = objectAt(full, "Canvas/LessonVideoScreen/SubtitleBG/Subtitle");
-    EXPECT_EQ(caption["text"], "提示 :\r\r让书页有光。");
+    EXPECT_EQ(caption["text"], "提示 : 让书页有光。");
     EXPECT_TRUE(
         componentOf(objectAt(full, "Canvas/LessonVideoScreen/SubtitleBG"), "Image")["enabled"]);
 
@@ -132,6 +139,55 @@ TEST(LessonCameraHint, TheExampleScriptPlaysTheHintWithItsSentences) {
     EXPECT_EQ(objectAt(upright, "Canvas/LessonVideoScreen/UIVideo")["rect"]["anchoredPosition"],
               nlohmann::json({0, 430}));
     EXPECT_EQ(objectAt(upright, "Canvas/LessonVideoScreen/SubtitleBG/Subtitle")["text"], "");
+    fs::remove_all(folder);
+}
+
+// Where an object lies on the screen, in pixels.
+struct Box {
+    float left, bottom, right, top;
+    bool overlaps(const Box& o) const {  // touching edges, to rounding, do not overlap
+        constexpr float e = 0.5f;
+        return left < o.right - e && o.left < right - e && bottom < o.top - e && o.bottom < top - e;
+    }
+};
+
+Box onScreen(const ScreenObject& o) {
+    float scale = 1;
+    for (const ScreenObject* p = &o; p; p = p->parent()) scale *= p->localScale().x;
+    const Vec2 size{o.size().x * scale, o.size().y * scale};
+    const Vec3 pivot = o.position();
+    const float left = pivot.x - o.pivot().x * size.x, bottom = pivot.y - o.pivot().y * size.y;
+    return {left, bottom, left + size.x, bottom + size.y};
+}
+
+// Upright, every control is a finger's touch target and the Back, the video, the controls and
+// the list each have their own place.
+TEST(LessonCameraHint, ControlsAreTouchTargetsAndNothingOverlaps) {
+    const fs::path folder = freshFolder("lesson-hint-layout");
+    writeHintContent(folder / "assets");
+    ShellApp app(folder);
+    app.start(std::string(scenes::kCameraHint));
+    app.engine().runFrames(4);
+    const auto box = [&app](const std::string& path) {
+        const ScreenObject* o = app.engine().find("Canvas/" + path);
+        EXPECT_NE(o, nullptr) << path;
+        return o ? onScreen(*o) : Box{};
+    };
+    const std::string screen = "LessonVideoScreen/";
+    const Box back = box("Back"), video = box(screen + "UIVideo"),
+              list = box(screen + "UILessonField");
+    EXPECT_FALSE(back.overlaps(video));
+    EXPECT_FALSE(back.overlaps(list));
+    EXPECT_FALSE(video.overlaps(list));
+    for (const char* control :
+         {"Play", "Pause", "TimelineCtrl", "CC", "FullScreen", "UIHideButton"}) {
+        SCOPED_TRACE(control);
+        const Box c = box(screen + "UICtrlRoot/" + control);
+        EXPECT_GE(std::min(c.right - c.left, c.top - c.bottom), ui::layout::kTouchTarget - 0.5f);
+        EXPECT_FALSE(c.overlaps(back));
+        EXPECT_FALSE(c.overlaps(video));
+        EXPECT_FALSE(c.overlaps(list));
+    }
     fs::remove_all(folder);
 }
 

@@ -9,6 +9,7 @@
 
 #include "ARVideoFixture.h"
 #include "app/SceneNames.h"
+#include "platform/render/TextMeasure.h"
 
 namespace brisklet {
 namespace {
@@ -169,8 +170,8 @@ TEST_F(VideoCtrlFixture, FullScreenFillsTheTurnedScreenAndLeavingItRestoresTheLa
         EXPECT_NEAR(c.UIVideo->size().x, 1280 * 1920.0f / 1080.0f, 0.01f);
         EXPECT_EQ(c.UIVideo->size().y, 1280);
         EXPECT_EQ(scale(c.UIVideo), (Vec3{1, 1, 1}));
-        EXPECT_EQ(position(c.UICtrlRoot), (Vec2{-415, -460}));
-        EXPECT_EQ(scale(c.UICtrlRoot), (Vec3{1.2f, 1.2f, 1.2f}));
+        EXPECT_EQ(position(c.UICtrlRoot), (Vec2{-700, -320}));
+        EXPECT_EQ(scale(c.UICtrlRoot), (Vec3{2, 2, 2}));
         EXPECT_TRUE(c.isFullscreen);
         screen.engine().runFrame();
         EXPECT_EQ(screen.engine().orientation(), Orientation::LandscapeLeft);
@@ -203,12 +204,32 @@ TEST_F(VideoCtrlFixture, TheFullScreenCaptionShowsOnlyWhatWasWrittenSinceTheLast
     app.ctrl->fullScreen();
     app.shared().fullScreenSub = "Hello\r\n你好";
     app.engine().runFrame();
-    EXPECT_EQ(label.text, "Hello\r\n你好");
+    EXPECT_EQ(label.text, "Hello 你好");  // one line, a space where the languages meet
     EXPECT_TRUE(background.enabled());
     EXPECT_EQ(app.shared().fullScreenSub, "");
     app.engine().runFrame();  // nobody wrote one
     EXPECT_EQ(label.text, "");
     EXPECT_FALSE(background.enabled());
+}
+
+// A short caption keeps the full font; a long one wraps and then shrinks until it fits the label.
+TEST_F(VideoCtrlFixture, TheFullScreenCaptionFitsItsLabel) {
+    app.start();
+    app.engine().runFrame();
+    app.ctrl->fullScreen();
+    Text& label = *app.ctrl->fullScreenSubObj->getComponent<Text>();
+    const Vec2 box = app.ctrl->fullScreenSubObj->size();
+    std::string longer;
+    for (int i = 0; i < 12; ++i) longer += "Point the camera at the page of the book. ";
+    for (const std::string& caption : {std::string("Hello\r\n你好"), longer + "\r\n" + longer}) {
+        SCOPED_TRACE(caption.size());
+        app.shared().fullScreenSub = caption;
+        app.engine().runFrame();
+        const auto height = measuredTextHeight(label.text, label.fontSize, box.x);
+        if (!height) GTEST_SKIP() << "no fonts to measure with";
+        EXPECT_LE(*height, box.y);
+        EXPECT_EQ(label.fontSize<AR_VideoCtrl::kCaptionFontSize, caption.size()> 100);
+    }
 }
 
 TEST_F(VideoCtrlFixture, WithoutAPlayerItSaysSoAndPublishesNothing) {

@@ -166,15 +166,19 @@ void ReferenceHeightScaler::fit() {
     ScreenObject* parent = o.parent();
     if (!o.hasRect() || !parent || !parent->hasRect() || referenceHeight <= 0) return;
     const Vec2 available = parent->size();
-    if (available.y <= 0) return;
-    const float scale = available.y / referenceHeight;
+    const float height = available.y - topInset;
+    if (height <= 0) return;
+    const float scale = height / referenceHeight;
     o.setAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
     o.setPivot({0.5f, 0.5f});
-    o.setAnchoredPosition({0, 0});
+    o.setAnchoredPosition({0, -topInset / 2});
     o.setSizeDelta({available.x / scale, referenceHeight});
     o.setLocalScale({scale, scale, 1});
 }
 
-void ReferenceHeightScaler::fields(Fields& f) { f.value("referenceHeight", referenceHeight); }
+void ReferenceHeightScaler::fields(Fields& f) {
+    f.value("referenceHeight", referenceHeight);
+    f.value("topInset", topInset);
+}
 
 }  // namespace brisklet

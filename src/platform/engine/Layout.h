@@ -96,12 +96,14 @@ private:
 
 // On an object inside a full-screen parent: scales the object so that the parent's height holds
 // `referenceHeight` layout units and the object fills the parent, so a screen laid out in those
-// units fits any screen, upright or turned.
+// units fits any screen, upright or turned. A top inset leaves a strip of the parent free above
+// the object, for a header's buttons.
 class ReferenceHeightScaler : public ComponentOf<ReferenceHeightScaler> {
 public:
     static constexpr std::string_view kTypeName = "ReferenceHeightScaler";
 
     float referenceHeight = 1280;
+    float topInset = 0;  // in the parent's units
 
     void onCreate() override { fit(); }
     void onFrame() override { fit(); }  // the screen turns at the start of a frame
