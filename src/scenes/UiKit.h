@@ -37,7 +37,7 @@ inline constexpr Vec2 kHeaderRight{390, 820};       // the header's other button
 inline constexpr Vec2 kHeaderButtonSize{240, 130};  // Back, Close and the header's buttons
 inline constexpr float kTouchTarget = 130;          // the least side of a control: 9 mm
 // The strip along the top of the upright screen that holds the header's buttons.
-inline constexpr float kHeaderHeight = 1920 / 2 - (kHeaderLeft.y - kHeaderButtonSize.y / 2);
+inline constexpr float kHeaderHeight = 1920.0f / 2 - (kHeaderLeft.y - kHeaderButtonSize.y / 2);
 }  // namespace layout
 
 // A top-level canvas the size of the screen (not yet in the scene: pass it to Engine::addRoot).
