@@ -204,20 +204,22 @@ constexpr double kSimilarShare = 0.9;
 // nearly as many pairs. Pairs from a soft or small view sit pixels off and often crowd into
 // the page's most textured part; the homography's perspective then bends the outline far
 // away from the page, which a similarity cannot do. The refinement against the page picture
-// brings back the perspective a similarity leaves out.
+// brings back the perspective a similarity leaves out. A close-up's pairs all lie in the piece
+// of the page in view, and a homography from them may throw the far corners anywhere, so its
+// outline is refused: the similarity then stands in for it alone.
 std::optional<PageFit> fitSimplest(std::span<const cv::Point2f> page,
                                    std::span<const cv::Point2f> frame, cv::Size pageSize,
                                    cv::Size frameSize, double threshold, int minInliers,
                                    Robust method) {
     auto full = fitPage(page, frame, pageSize, frameSize, threshold, minInliers, method);
-    if (!full) return full;
+    if (page.size() < static_cast<std::size_t>(std::max(minInliers, 2))) return full;
     PageFit similar;
     const cv::Mat s = cv::estimateAffinePartial2D(std::vector(page.begin(), page.end()),
                                                   std::vector(frame.begin(), frame.end()),
                                                   similar.inliers, cv::RANSAC, threshold);
     if (s.empty()) return full;
     similar.inlierCount = cv::countNonZero(similar.inliers);
-    if (similar.inlierCount < kSimilarShare * full->inlierCount) return full;
+    if (similar.inlierCount < (full ? kSimilarShare * full->inlierCount : minInliers)) return full;
     similar.homography = cv::Matx33d::eye();
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 3; ++c) similar.homography(r, c) = s.at<double>(r, c);

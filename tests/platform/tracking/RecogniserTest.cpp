@@ -105,7 +105,8 @@ std::shared_ptr<const Dataset> boxDataset() {
 }
 
 // Pages the camera sees larger than their stored picture, out of focus, in dim light or
-// steeply. Each case once failed: close-ups were refused as implausible outlines, soft frames
+// steeply. Each case once failed: close-ups were refused as implausible outlines (the drawn
+// page at 3x, whose pairs' homography threw the far corners out), soft frames
 // gave too few corners at full resolution (and at sigma 4 too few that agreed closely to
 // confirm the page), dim frames left the pose a few pixels off, and steep views matched too
 // few features of the page seen square on.
@@ -123,6 +124,8 @@ TEST(Recogniser, FindsPagesCloseUpSoftAndDimWithTheirOutline) {
     const Case cases[] = {
         {"close-up 2x", "box", {{300, 260}, 2 * 223, 0, 0}, 0, 1, 1},
         {"close-up 3x", "box", {{340, 220}, 3 * 223, 0, 0}, 0, 1, 1},
+        {"close-up 4x", "box", {{300, 230}, 4 * 223, 0, 0}, 0, 1, 1},
+        {"close-up 3x", "P2", {{420, 120}, 3 * 640, 0, 0}, 0, 1, 1},
         {"blur sigma 3", "P1", {{320, 240}, 300, 10, 0}, 3, 1, 3},
         {"blur sigma 4", "P0", {{315, 245}, 280, 7, 0}, 4, 1, 1},
         {"blur sigma 4, leaned back", "P0", {{315, 245}, 280, 7, 30}, 4, 1, 1},
