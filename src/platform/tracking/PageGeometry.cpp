@@ -60,10 +60,9 @@ double cornerError(const Quad& a, const Quad& b) {
     return worst;
 }
 
-std::optional<PageFit> fitPage(std::span<const cv::Point2f> page,
-                               std::span<const cv::Point2f> frame, cv::Size pageSize,
-                               cv::Size frameSize, double threshold, int minInliers,
-                               Robust method) {
+std::optional<PageFit> fitHomography(std::span<const cv::Point2f> page,
+                                     std::span<const cv::Point2f> frame, double threshold,
+                                     int minInliers, Robust method) {
     if (page.size() < 4 || page.size() < static_cast<std::size_t>(minInliers)) return std::nullopt;
     const std::vector<cv::Point2f> from(page.begin(), page.end()), to(frame.begin(), frame.end());
     PageFit fit;
@@ -75,7 +74,15 @@ std::optional<PageFit> fitPage(std::span<const cv::Point2f> page,
     fit.homography = cv::Matx33d(h);
     fit.inlierCount = cv::countNonZero(fit.inliers);
     if (fit.inlierCount < minInliers) return std::nullopt;
-    if (!isPlausibleOutline(projectCorners(pageSize, fit.homography), frameSize))
+    return fit;
+}
+
+std::optional<PageFit> fitPage(std::span<const cv::Point2f> page,
+                               std::span<const cv::Point2f> frame, cv::Size pageSize,
+                               cv::Size frameSize, double threshold, int minInliers,
+                               Robust method) {
+    auto fit = fitHomography(page, frame, threshold, minInliers, method);
+    if (fit && !isPlausibleOutline(projectCorners(pageSize, fit->homography), frameSize))
         return std::nullopt;
     return fit;
 }

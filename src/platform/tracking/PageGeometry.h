@@ -28,5 +28,10 @@ std::optional<PageFit> fitPage(std::span<const cv::Point2f> page,
                                std::span<const cv::Point2f> frame, cv::Size pageSize,
                                cv::Size frameSize, double threshold, int minInliers,
                                Robust method = Robust::Ransac);
+// The same robust homography, none only if fewer than minInliers pairs agree: wherever it puts
+// the page's corners.
+std::optional<PageFit> fitHomography(std::span<const cv::Point2f> page,
+                                     std::span<const cv::Point2f> frame, double threshold,
+                                     int minInliers, Robust method = Robust::Ransac);
 
 }  // namespace brisklet

@@ -203,21 +203,24 @@ constexpr double kSimilarShare = 0.9;
 // The homography of fitPage, or in its place the similarity (turn, scale, shift) that explains
 // nearly as many pairs. Pairs from a soft or small view sit pixels off and often crowd into
 // the page's most textured part; the homography's perspective then bends the outline far
-// away from the page, which a similarity cannot do. The refinement against the page picture
-// brings back the perspective a similarity leaves out.
+// away from the page, which a similarity cannot do. So do the pairs of a page mostly covered,
+// which lie on the strip left in view: a homography that agrees with enough of them but puts
+// the hidden corners nowhere near a page gives way to the similarity alone. The refinement
+// against the page picture brings back the perspective a similarity leaves out.
 std::optional<PageFit> fitSimplest(std::span<const cv::Point2f> page,
                                    std::span<const cv::Point2f> frame, cv::Size pageSize,
                                    cv::Size frameSize, double threshold, int minInliers,
                                    Robust method) {
-    auto full = fitPage(page, frame, pageSize, frameSize, threshold, minInliers, method);
+    auto full = fitHomography(page, frame, threshold, minInliers, method);
     if (!full) return full;
+    if (!isPlausibleOutline(projectCorners(pageSize, full->homography), frameSize)) full.reset();
     PageFit similar;
     const cv::Mat s = cv::estimateAffinePartial2D(std::vector(page.begin(), page.end()),
                                                   std::vector(frame.begin(), frame.end()),
                                                   similar.inliers, cv::RANSAC, threshold);
     if (s.empty()) return full;
     similar.inlierCount = cv::countNonZero(similar.inliers);
-    if (similar.inlierCount < kSimilarShare * full->inlierCount) return full;
+    if (similar.inlierCount < (full ? kSimilarShare * full->inlierCount : minInliers)) return full;
     similar.homography = cv::Matx33d::eye();
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 3; ++c) similar.homography(r, c) = s.at<double>(r, c);
