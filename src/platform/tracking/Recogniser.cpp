@@ -204,9 +204,10 @@ constexpr double kSimilarShare = 0.9;
 // nearly as many pairs. Pairs from a soft or small view sit pixels off and often crowd into
 // the page's most textured part; the homography's perspective then bends the outline far
 // away from the page, which a similarity cannot do. The refinement against the page picture
-// brings back the perspective a similarity leaves out. A close-up's pairs all lie in the piece
-// of the page in view, and a homography from them may throw the far corners anywhere, so its
-// outline is refused: the similarity then stands in for it alone.
+// brings back the perspective a similarity leaves out. The pairs of a close-up, or of a page
+// mostly covered, all lie in the piece of the page in view, and a homography from them may
+// throw the far corners anywhere, so its outline is refused: the similarity then stands in for
+// it alone.
 std::optional<PageFit> fitSimplest(std::span<const cv::Point2f> page,
                                    std::span<const cv::Point2f> frame, cv::Size pageSize,
                                    cv::Size frameSize, double threshold, int minInliers,

@@ -184,6 +184,44 @@ TEST(Recogniser, FindsAPageByItsFaintHalfWhenTheBoldHalfIsCovered) {
     }
 }
 
+// A page with its left 60 % under a hand or another book: the pairs on the strip left in view
+// fix a similarity well, while a homography fitted to them may throw the hidden corners
+// anywhere. Each case was once refused as an implausible outline.
+TEST(Recogniser, FindsAPageMostlyCovered) {
+    Recogniser recogniser = recogniserOf(boxDataset());
+    struct Case {
+        const char* page;
+        PagePose pose;
+        unsigned desk;  // seed of the desk under the page, and of the cover
+    };
+    const Case cases[] = {
+        {"P0", {{326.0f, 249.3f}, 300, 13.8f, 0}, 105},
+        {"P1", {{338.9f, 227.5f}, 300, 2.6f, -15.0f}, 174},
+        {"P2", {{328.1f, 233.0f}, 300, 9.4f, 0}, 27},
+        {"P2", {{335.4f, 219.4f}, 300, 10.3f, 0}, 155},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.page) + " on desk " + std::to_string(c.desk));
+        const cv::Mat picture = decodePicture(*boxDataset()->find(c.page));
+        const cv::Matx33d toFrame = poseHomography(picture.size(), c.pose);
+        cv::Mat frame = renderPage(drawBackground(100 + c.desk), picture, toFrame);
+        const float w = 0.6f * static_cast<float>(picture.cols),
+                    h = static_cast<float>(picture.rows);
+        std::vector<cv::Point2f> covered;
+        cv::perspectiveTransform(std::vector<cv::Point2f>{{0, 0}, {w, 0}, {w, h}, {0, h}}, covered,
+                                 toFrame);
+        cv::Mat mask = cv::Mat::zeros(frame.size(), CV_8U);
+        cv::fillConvexPoly(mask, std::vector<cv::Point>(covered.begin(), covered.end()), 255);
+        drawBackground(500 + c.desk).copyTo(frame, mask);
+        recogniser.reset();
+        recogniser.processFrame(frame);
+        EXPECT_EQ(foundNames(recogniser), std::vector<std::string>{c.page});
+        if (const TargetResult* r = recogniser.result(c.page); r->status != TargetStatus::NotFound)
+            EXPECT_LT(cornerError(r->corners, poseCorners(picture.size(), c.pose)),
+                      kCornerTolerance);
+    }
+}
+
 TEST(Recogniser, FindsNothingWithoutAPage) {
     Recogniser recogniser = recogniserOf(sampleDataset());
     SyntheticCamera camera(5);
