@@ -49,10 +49,11 @@ struct RecogniserOptions {
     int maxPagesInView = 1;     // recognition rests while this many pages are followed
 };
 
-// The page pose that a target's matches agree on, if enough of them do (see fitPage).
+// The page pose that a target's matches agree on, if enough of them do (see fitPage). `blurred`:
+// the votes were matched with the page's blurred features too, and so is the guided re-match.
 std::optional<PageFit> fitVotes(const PageFeatures& page, std::span<const IndexMatch> votes,
                                 const Features& frame, cv::Size frameSize,
-                                const RecogniserOptions& options);
+                                const RecogniserOptions& options, bool blurred = false);
 
 class Recogniser {
 public:
@@ -77,8 +78,13 @@ private:
     int inView() const;  // targets detected or tracked
     void followPages(const Pyramid& pyramid);
     void recognisePages(const cv::Mat& grey, bool thinning);
-    bool searchLevel(const Features& features, const cv::Mat& grey, bool thinning, bool soft);
-    bool confirm(const Candidate& candidate, const Features& frame, const cv::Mat& grey, bool soft);
+    // How a level's features are matched and confirmed: a sharp frame's, a soft frame's, or a
+    // soft frame's against the pages' blurred levels too.
+    enum class Search { Sharp, Soft, Blurred };
+    bool searchLevel(const Features& features, std::vector<IndexMatch> matches, const cv::Mat& grey,
+                     bool thinning, Search search);
+    bool confirm(const Candidate& candidate, const Features& frame, const cv::Mat& grey,
+                 Search search);
 
     RecogniserOptions m_options;
     std::vector<FrameFeatureExtractor> m_extractors;  // one per search level
