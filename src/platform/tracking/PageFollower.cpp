@@ -51,9 +51,10 @@ std::vector<cv::Point2f> cornersInOutline(const cv::Mat& grey, const Quad& outli
 }
 
 // The frame's part of the page brought to the drawing's brightness and contrast: optical flow
-// assumes both show the same grey levels, which a dim room or a bright lamp breaks.
-cv::Mat matchLighting(const cv::Mat& frame, const cv::Mat& drawing, const Quad& outline,
-                      cv::Point origin) {
+// assumes both show the same grey levels, which a dim room or a bright lamp breaks. Nothing
+// when they nearly show the same already: a flow from it would repeat the one from the frame.
+std::optional<cv::Mat> matchLighting(const cv::Mat& frame, const cv::Mat& drawing,
+                                     const Quad& outline, cv::Point origin) {
     std::vector<cv::Point> polygon;
     for (const cv::Point2f& c : outline) polygon.emplace_back(cv::Point(c) - origin);
     cv::Mat mask = cv::Mat::zeros(frame.size(), CV_8U);
@@ -61,8 +62,11 @@ cv::Mat matchLighting(const cv::Mat& frame, const cv::Mat& drawing, const Quad& 
     cv::Scalar frameMean, frameSpread, drawingMean, drawingSpread;
     cv::meanStdDev(frame, frameMean, frameSpread, mask);
     cv::meanStdDev(drawing, drawingMean, drawingSpread, mask);
-    if (frameSpread[0] < 1) return frame;
+    if (frameSpread[0] < 1) return std::nullopt;
     const double gain = drawingSpread[0] / frameSpread[0];
+    constexpr double kSameGain = 0.1, kSameLevels = 8;
+    if (std::abs(gain - 1) < kSameGain && std::abs(drawingMean[0] - frameMean[0]) < kSameLevels)
+        return std::nullopt;
     cv::Mat out;
     frame.convertTo(out, CV_8U, gain, drawingMean[0] - gain * frameMean[0]);
     return out;
@@ -123,12 +127,15 @@ void PageFollower::start(const cv::Mat& grey, const cv::Matx33d& homography, cv:
     if (m_picture.empty() || !refine || !refineByPicture(grey, true)) {
         cv::perspectiveTransform(m_frame, m_pagePoints, homography.inv());
     } else {
-        // A pose found in a soft or small view can be pixels off, more than one pass mends.
-        for (int pass = 1; pass < kRefinePasses; ++pass) {
-            const Quad before = projectCorners(page, m_homography);
-            if (!refineByPicture(grey, false) ||
-                cornerError(before, projectCorners(page, m_homography)) < kRefineSettled)
-                break;
+        // A pose found in a soft or small view can be pixels off, more than one pass mends;
+        // once a pass hardly moves the corners, another would not either.
+        Quad before = projectCorners(page, homography);
+        for (int pass = 1;
+             pass < kRefinePasses &&
+             cornerError(before, projectCorners(page, m_homography)) >= kRefineSettled;
+             ++pass) {
+            before = projectCorners(page, m_homography);
+            if (!refineByPicture(grey, false)) break;
         }
     }
     m_seeded = m_frame.size();
@@ -176,9 +183,11 @@ bool PageFollower::refineByPicture(const cv::Mat& grey, bool first) {
         return r;
     };
     Refined best = refine(grey(box));
-    Refined lit = refine(matchLighting(grey(box), drawing, outline, box.tl()));
-    if (lit.fit && (!best.fit || lit.fit->inlierCount > best.fit->inlierCount))
-        best = std::move(lit);
+    if (const auto relit = matchLighting(grey(box), drawing, outline, box.tl())) {
+        Refined lit = refine(*relit);
+        if (lit.fit && (!best.fit || lit.fit->inlierCount > best.fit->inlierCount))
+            best = std::move(lit);
+    }
     if (!best.fit || 2 * best.fit->inlierCount < static_cast<int>(m_frame.size())) return false;
     keepMarked(best.frame, best.fit->inliers);
     keepMarked(best.onPage, best.fit->inliers);

@@ -350,6 +350,28 @@ constexpr int kSoftMinInliers = 8;
 // Pixels of a picture to those of its copy resized by `s` (pixel centres sit at half pixels).
 cv::Matx33d scaling(double s) { return {s, 0, (s - 1) / 2, 0, s, (s - 1) / 2, 0, 0, 1}; }
 
+// The part of the page picture that `pose` puts inside the frame, with a margin for the pose's
+// error, in page pixels. A close-up shows a piece of the page: aligning the rest would cost
+// time for pixels the frame does not hold. The whole page when the frame reaches past the
+// page's horizon.
+cv::Rect2d pageInView(cv::Size page, cv::Size frame, const cv::Matx33d& pose) {
+    const cv::Rect2d whole(0, 0, page.width, page.height);
+    const cv::Matx33d toPage = pose.inv();
+    const double w = frame.width, h = frame.height;
+    std::vector<cv::Point2d> corners;
+    for (const cv::Point2d c : {cv::Point2d(0, 0), {w, 0}, {w, h}, {0, h}}) {
+        const cv::Vec3d p = toPage * cv::Vec3d(c.x, c.y, 1);
+        if (!(p[2] > 0)) return whole;
+        corners.emplace_back(p[0] / p[2], p[1] / p[2]);
+    }
+    constexpr double kMargin = 0.1;  // of the part in view, each side
+    cv::Rect2d seen = cv::boundingRect(std::vector<cv::Point2f>(corners.begin(), corners.end()));
+    seen -= cv::Point2d(kMargin * seen.width, kMargin * seen.height);
+    seen.width *= 1 + 2 * kMargin;
+    seen.height *= 1 + 2 * kMargin;
+    return seen & whole;
+}
+
 // A soft frame's pose brought closer by aligning the whole page picture with the frame
 // (enhanced correlation, which ignores brightness and contrast), coarse to fine. Corners are
 // few and faint in a soft frame, but the page's broad shapes are all still there.
@@ -373,14 +395,20 @@ std::optional<Alignment> alignToPicture(const cv::Mat& grey, const cv::Mat& pict
         if (std::min(templ.cols, templ.rows) < kAlignSmallest) continue;
         cv::resize(grey, input, cv::Size(), 1.0 / shrink, 1.0 / shrink, cv::INTER_AREA);
         const int inset = kAlignInset / shrink + 1;
-        const cv::Matx33d fromInner(1, 0, inset, 0, 1, inset, 0, 0, 1);
         const cv::Matx33d& start = aligned ? aligned->pose : homography;
+        const cv::Rect2d seen = pageInView(page, grey.size(), start);
+        const cv::Rect inner =
+            cv::Rect(cv::Point(static_cast<int>(seen.x * t), static_cast<int>(seen.y * t)),
+                     cv::Point(static_cast<int>(std::ceil(seen.br().x * t)),
+                               static_cast<int>(std::ceil(seen.br().y * t)))) &
+            cv::Rect(inset, inset, templ.cols - 2 * inset, templ.rows - 2 * inset);
+        if (std::min(inner.width, inner.height) < kAlignSmallest) continue;
+        const cv::Matx33d fromInner(1, 0, inner.x, 0, 1, inner.y, 0, 0, 1);
         cv::Mat warp(cv::Matx33f(scaling(1.0 / shrink) * start * scaling(t).inv() * fromInner));
         double correlation = 0;
         try {
             correlation = cv::findTransformECC(
-                templ(cv::Rect(inset, inset, templ.cols - 2 * inset, templ.rows - 2 * inset)),
-                input, warp, cv::MOTION_HOMOGRAPHY,
+                templ(inner), input, warp, cv::MOTION_HOMOGRAPHY,
                 {cv::TermCriteria::COUNT | cv::TermCriteria::EPS, iterations, kAlignSettled},
                 cv::noArray(), 5);
         } catch (const cv::Exception&) {  // no convergence: the picture is not in view
