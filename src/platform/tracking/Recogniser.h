@@ -6,10 +6,11 @@
 // Order: each processFrame first follows the pages found before (optical flow, re-checked by
 // homography), then, while fewer pages are followed than options.maxPagesInView or a followed
 // page is thinning out, recognises pages in the frame: ORB features (at full resolution, and
-// at half and a quarter of it while nothing is found) matched through the one index, votes per
-// target, a robust homography (or a similarity, when it explains the matches nearly as well) that
-// confirms each candidate page, and a refinement of the pose by optical flow from the page
-// picture drawn in that pose, or in a soft frame by aligning the whole picture with the frame.
+// at half and a quarter of it while nothing is found, then at half against the pages' blurred
+// levels too) matched through the one index, votes per target, a robust homography (or a
+// similarity, when it explains the matches nearly as well) that confirms each candidate page,
+// and a refinement of the pose by optical flow from the page picture drawn in that pose, or in
+// a soft frame by aligning the whole picture with the frame.
 // Results keep activation order: datasets as added, targets in dataset order. Single-threaded
 // (OpenCV's own threads are switched off) and deterministic: the same frames give the same results
 // on every run.
