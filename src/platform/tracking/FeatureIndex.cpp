@@ -66,47 +66,70 @@ struct Nearest {
 
 }  // namespace
 
-void FeatureIndex::build(std::span<const cv::Mat> descriptorsPerTarget) {
+void FeatureIndex::build(std::span<const cv::Mat> descriptorsPerTarget,
+                         std::span<const int> blurredFrom) {
     m_descriptors.clear();
     m_target.clear();
     m_feature.clear();
+    m_blurredOnly.clear();
     for (std::size_t t = 0; t < descriptorsPerTarget.size(); ++t) {
         const cv::Mat& rows = descriptorsPerTarget[t];
         CV_Assert(rows.empty() || (rows.type() == CV_8U && rows.cols == kDescriptorBytes));
+        const int sharpRows = t < blurredFrom.size() ? blurredFrom[t] : rows.rows;
         for (int r = 0; r < rows.rows; ++r) {
             m_descriptors.push_back(packDescriptor(rows.ptr<std::uint8_t>(r)));
             m_target.push_back(static_cast<std::uint32_t>(t));
             m_feature.push_back(static_cast<std::uint32_t>(r));
+            m_blurredOnly.push_back(r >= sharpRows);
         }
     }
     const auto count = static_cast<std::uint32_t>(m_descriptors.size());
     for (int t = 0; t < kTables; ++t) {
-        // Counting sort of the stored ids by their key in this table.
+        // Counting sort of the stored ids by their key in this table, within a bucket those
+        // for every query first.
         Table& table = m_tables[t];
+        std::vector<std::uint32_t> sharp(kBuckets, 0);
         table.start.assign(kBuckets + 1, 0);
-        for (std::uint32_t id = 0; id < count; ++id) ++table.start[keyOf(m_descriptors[id], t) + 1];
+        for (std::uint32_t id = 0; id < count; ++id) {
+            const std::uint32_t key = keyOf(m_descriptors[id], t);
+            ++table.start[key + 1];
+            sharp[key] += !m_blurredOnly[id];
+        }
         for (std::uint32_t b = 0; b < kBuckets; ++b) table.start[b + 1] += table.start[b];
+        table.blurred.resize(kBuckets);
+        for (std::uint32_t b = 0; b < kBuckets; ++b) table.blurred[b] = table.start[b] + sharp[b];
         table.ids.resize(count);
-        std::vector<std::uint32_t> fill(table.start.begin(), table.start.end() - 1);
-        for (std::uint32_t id = 0; id < count; ++id)
-            table.ids[fill[keyOf(m_descriptors[id], t)]++] = id;
+        std::vector<std::uint32_t> fillSharp(table.start.begin(), table.start.end() - 1);
+        std::vector<std::uint32_t> fillBlurred(table.blurred);
+        for (std::uint32_t id = 0; id < count; ++id) {
+            const std::uint32_t key = keyOf(m_descriptors[id], t);
+            table.ids[(m_blurredOnly[id] ? fillBlurred : fillSharp)[key]++] = id;
+        }
     }
 }
 
-BRISKLET_POPCOUNT_CLONES std::vector<IndexMatch> FeatureIndex::match(const cv::Mat& queries,
-                                                                     const IndexQuery& how) const {
+BRISKLET_POPCOUNT_CLONES std::vector<IndexMatch> FeatureIndex::match(
+    const cv::Mat& queries, const IndexQuery& how, std::vector<IndexMatch>* withBlurred) const {
     std::vector<IndexMatch> matches;
+    if (withBlurred) withBlurred->clear();
     if (m_descriptors.empty() || queries.empty()) return matches;
     CV_Assert(queries.type() == CV_8U && queries.cols == kDescriptorBytes);
     for (int q = 0; q < queries.rows; ++q) {
         const auto query = packDescriptor(queries.ptr<std::uint8_t>(q));
-        Nearest nearest;
-        auto scan = [&](const Table& table, std::uint32_t key) {
-            if (table.start[key + 1] - table.start[key] > how.maxBucket) return;
-            for (std::uint32_t i = table.start[key]; i < table.start[key + 1]; ++i) {
+        Nearest nearest, nearestOfAll;
+        auto scanPart = [&](const Table& table, std::uint32_t from, std::uint32_t to,
+                            bool blurredPart) {
+            if (to - from > how.maxBucket) return;
+            for (std::uint32_t i = from; i < to; ++i) {
                 const std::uint32_t id = table.ids[i];
-                nearest.offer(id, m_target[id], hamming(query, m_descriptors[id]));
+                const int distance = hamming(query, m_descriptors[id]);
+                if (!blurredPart) nearest.offer(id, m_target[id], distance);
+                if (withBlurred) nearestOfAll.offer(id, m_target[id], distance);
             }
+        };
+        auto scan = [&](const Table& table, std::uint32_t key) {
+            scanPart(table, table.start[key], table.blurred[key], false);
+            if (withBlurred) scanPart(table, table.blurred[key], table.start[key + 1], true);
         };
         for (int t = 0; t < kTables; ++t) {
             const std::uint32_t key = keyOf(query, t);
@@ -114,12 +137,16 @@ BRISKLET_POPCOUNT_CLONES std::vector<IndexMatch> FeatureIndex::match(const cv::M
             if (how.probeRadius < 1) continue;
             for (int bit = 0; bit < 16; ++bit) scan(m_tables[t], key ^ (1u << bit));
         }
-        if (nearest.best > how.maxDistance) continue;
-        if (how.ratio < 1.0f && nearest.second != std::numeric_limits<int>::max() &&
-            nearest.best >= how.ratio * static_cast<float>(nearest.second))
-            continue;
-        if (nearest.otherTarget - nearest.best < how.targetMargin) continue;
-        matches.push_back({q, m_target[nearest.id], m_feature[nearest.id], nearest.best});
+        const auto keep = [&](const Nearest& n, std::vector<IndexMatch>& out) {
+            if (n.best > how.maxDistance) return;
+            if (how.ratio < 1.0f && n.second != std::numeric_limits<int>::max() &&
+                n.best >= how.ratio * static_cast<float>(n.second))
+                return;
+            if (n.otherTarget - n.best < how.targetMargin) return;
+            out.push_back({q, m_target[n.id], m_feature[n.id], n.best});
+        };
+        keep(nearest, matches);
+        if (withBlurred) keep(nearestOfAll, *withBlurred);
     }
     return matches;
 }

@@ -47,21 +47,31 @@ class FeatureIndex {
 public:
     static constexpr int kTables = 16;
 
-    void build(std::span<const cv::Mat> descriptorsPerTarget);  // replaces the contents
-    std::vector<IndexMatch> match(const cv::Mat& queries,
-                                  const IndexQuery& how) const;  // per query, its nearest
-    std::size_t size() const { return m_target.size(); }         // stored features
+    // Replaces the contents. Rows from blurredFrom[t] on of target t's descriptors are blurred
+    // features, which only the matches `withBlurred` asks for see (targets past the end of
+    // blurredFrom have none).
+    void build(std::span<const cv::Mat> descriptorsPerTarget,
+               std::span<const int> blurredFrom = {});
+    // Per query, its nearest feature that is not blurred; and, into `withBlurred` if given, its
+    // nearest of all (found in the same pass).
+    std::vector<IndexMatch> match(const cv::Mat& queries, const IndexQuery& how,
+                                  std::vector<IndexMatch>* withBlurred = nullptr) const;
+    std::size_t size() const { return m_target.size(); }  // stored features
 
 private:
     using Descriptor = std::array<std::uint64_t, 4>;
+    // Bucket b holds ids[start[b] .. start[b + 1]), those for blurred queries only from
+    // blurred[b] on. Each part counts alone against IndexQuery::maxBucket.
     struct Table {
-        std::vector<std::uint32_t> start;  // bucket b holds ids[start[b] .. start[b + 1])
+        std::vector<std::uint32_t> start;
+        std::vector<std::uint32_t> blurred;
         std::vector<std::uint32_t> ids;
     };
 
     std::vector<Descriptor> m_descriptors;  // by stored id
     std::vector<std::uint32_t> m_target;
     std::vector<std::uint32_t> m_feature;
+    std::vector<bool> m_blurredOnly;
     std::array<Table, kTables> m_tables;
 };
 

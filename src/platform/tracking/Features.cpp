@@ -46,6 +46,19 @@ constexpr std::array<PageLevel, 14> kPageLevels = {{
     {0.16f, 30},
 }};
 
+// A soft frame (out of focus or moving) is searched at half resolution, where a page across
+// most of the desk is seen at a fifth to two fifths of its picture's size: a finely textured
+// page's texture is gone there, and the corners left are not those of the sharp levels. So
+// those levels are also blurred as a soft frame is (kLevelBlur pixels of the level), their
+// contrast evened out as the soft frame's is, and detected again, with half their share of
+// features. These come after all others, from octave kBlurredOctave on, and only a soft frame
+// that the sharp features found nothing in is matched against them: they would crowd a sharp
+// frame's matches and take the nearest matches of a close-up's corners.
+constexpr float kBlurredFrom = 0.19f, kBlurredTo = 0.40f;  // the levels blurred
+constexpr double kLevelBlur = 1.6;
+constexpr int kBlurredShare = 2;    // a blurred level has 1 / this of the sharp level's features
+constexpr int kBlurredOctave = 22;  // after the 14 levels and the 8 steep views
+
 // ORB takes no corner within 31 pixels of a picture's edge, which on the small levels (those
 // that find a page across the desk) is most of the page. Those levels are widened by kWidening
 // pixels of their own edge repeated, so corners come up to 15 pixels from the page's edge; any
@@ -178,6 +191,18 @@ void addFeatures(PageFeatures& out, std::vector<cv::Mat>& rows, const Features& 
     }
 }
 
+// The page picture at one level of its pyramid, widened by its own edge where small, and the
+// homography from the level's pixels back to the picture's.
+std::pair<cv::Mat, cv::Matx33d> pageLevel(const cv::Mat& grey, float scale) {
+    cv::Mat scaled;
+    cv::resize(grey, scaled, cv::Size(), scale, scale,
+               scale < 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
+    const int pad = scale < kWidenBelow ? kWidening : 0;
+    if (pad > 0) cv::copyMakeBorder(scaled, scaled, pad, pad, pad, pad, cv::BORDER_REPLICATE);
+    const double shift = pad / scale;
+    return {scaled, cv::Matx33d(1 / scale, 0, -shift, 0, 1 / scale, -shift, 0, 0, 1)};
+}
+
 }  // namespace
 
 PageFeatures extractPageFeatures(const cv::Mat& page) {
@@ -186,15 +211,9 @@ PageFeatures extractPageFeatures(const cv::Mat& page) {
     std::vector<cv::Mat> rows;
     int octave = 0;
     for (const auto& [scale, count] : kPageLevels) {
-        cv::Mat scaled;
-        cv::resize(grey, scaled, cv::Size(), scale, scale,
-                   scale < 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
-        const int pad = scale < kWidenBelow ? kWidening : 0;
-        if (pad > 0) cv::copyMakeBorder(scaled, scaled, pad, pad, pad, pad, cv::BORDER_REPLICATE);
-        const double shift = pad / scale;
-        addFeatures(out, rows,
-                    detectSpread(scaled, count, scale > 1 ? kSoftCorners : kSharpCorners),
-                    cv::Matx33d(1 / scale, 0, -shift, 0, 1 / scale, -shift, 0, 0, 1), octave++);
+        const auto [level, toPage] = pageLevel(grey, scale);
+        addFeatures(out, rows, detectSpread(level, count, scale > 1 ? kSoftCorners : kSharpCorners),
+                    toPage, octave++);
     }
     for (const float scale : kViewScales) {
         for (const bool aboutVertical : {false, true}) {
@@ -214,6 +233,16 @@ PageFeatures extractPageFeatures(const cv::Mat& page) {
             }
         }
     }
+    const cv::Ptr<cv::CLAHE> evener = makeContrastEvener();
+    octave = kBlurredOctave;
+    for (const auto& [scale, count] : kPageLevels) {
+        if (scale < kBlurredFrom || scale > kBlurredTo) continue;
+        auto [level, toPage] = pageLevel(grey, scale);
+        cv::GaussianBlur(level, level, {}, kLevelBlur);
+        evener->apply(level, level);
+        addFeatures(out, rows, detectSpread(level, count / kBlurredShare, kSoftCorners), toPage,
+                    octave++);
+    }
     if (rows.empty()) {
         out.features.descriptors.create(0, kDescriptorBytes, CV_8U);
     } else {
@@ -221,6 +250,16 @@ PageFeatures extractPageFeatures(const cv::Mat& page) {
     }
     return out;
 }
+
+std::size_t sharpFeatureCount(const PageFeatures& page) {
+    const auto& k = page.features.keypoints;
+    return static_cast<std::size_t>(
+        std::find_if(k.begin(), k.end(),
+                     [](const cv::KeyPoint& p) { return p.octave >= kBlurredOctave; }) -
+        k.begin());
+}
+
+cv::Ptr<cv::CLAHE> makeContrastEvener() { return cv::createCLAHE(2.0, {8, 8}); }
 
 FrameFeatureExtractor::FrameFeatureExtractor(int maxFeatures, int cornerThreshold)
     : m_orb(cv::ORB::create(maxFeatures, kScaleFactor, kFrameLevels, 31, 0, 2,

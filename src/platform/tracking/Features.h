@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <opencv2/core.hpp>
 #include <opencv2/features2d.hpp>
+#include <opencv2/imgproc.hpp>
 #include <vector>
 
 namespace brisklet {
@@ -22,6 +23,14 @@ struct PageFeatures {
     cv::Size imageSize;  // size of the (scaled) page picture the keypoints refer to
     Features features;
 };
+
+// A page's features from its blurred levels come last (see extractPageFeatures); they are for
+// soft frames only. The count before them: all of a page packed without blurred levels.
+std::size_t sharpFeatureCount(const PageFeatures& page);
+
+// Evens out the contrast of a soft picture (CLAHE): a soft frame's shrunk levels and a page's
+// blurred levels alike, so their faint corners come up the same.
+cv::Ptr<cv::CLAHE> makeContrastEvener();
 
 cv::Mat toGrey(const cv::Mat& picture);       // 8-bit grey copy of a grey, BGR or BGRA picture
 cv::Mat pagePicture(const cv::Mat& picture);  // the picture scaled to at most kPageLongSide

@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kSearchLevels = 3;     // full, half and quarter resolution
 constexpr int kSmallestSearch = 96;  // frame side below which a level has too few corners
-constexpr double kClaheClip = 2.0;
 // Spread of the Laplacian of the half-resolution frame (grey levels) below which the frame is
 // soft. Halving first leaves the sensor's noise out; sharp frames measure 6 and more, frames
 // blurred by a sigma of 2 pixels or more, or magnified twice, mostly less.
@@ -47,7 +46,7 @@ std::string_view targetStatusName(TargetStatus status) {
 }
 
 Recogniser::Recogniser(RecogniserOptions options)
-    : m_options(options), m_clahe(cv::createCLAHE(kClaheClip, {8, 8})) {
+    : m_options(options), m_clahe(makeContrastEvener()) {
     // A shrunk level has a quarter of the pixels of the one before and needs fewer features to
     // cover them.
     for (int step = 0; step < kSearchLevels; ++step)
@@ -90,6 +89,7 @@ void Recogniser::rebuildIndex() {
     std::vector<TargetResult> results;
     std::vector<Following> following;
     std::vector<cv::Mat> descriptors;
+    std::vector<int> blurredFrom;
     for (const auto& dataset : m_datasets) {
         for (const ImageTarget& target : dataset->targets) {
             auto old = std::find_if(m_results.begin(), m_results.end(),
@@ -100,11 +100,12 @@ void Recogniser::rebuildIndex() {
                                     ? m_following[static_cast<std::size_t>(old - m_results.begin())]
                                     : Following{});
             descriptors.push_back(target.page.features.descriptors);
+            blurredFrom.push_back(static_cast<int>(sharpFeatureCount(target.page)));
         }
     }
     m_results = std::move(results);
     m_following = std::move(following);
-    m_index.build(descriptors);
+    m_index.build(descriptors, blurredFrom);
 }
 
 void Recogniser::processFrame(const cv::Mat& frame) {
@@ -150,10 +151,15 @@ void Recogniser::followPages(const Pyramid& pyramid) {
 // plenty once shrunk. The shrunk levels have their contrast evened out, which brings back the
 // faint corners of a soft frame; at full resolution it would raise noise on the desk and cost
 // far pages their few true corners. A sharp frame is not searched again: shrinking it finds
-// nothing that full resolution missed, and most frames without a page are sharp.
+// nothing that full resolution missed, and most frames without a page are sharp. A soft frame
+// still without a page is searched a last time at half resolution, now also against the pages'
+// blurred levels: a finely textured page keeps few of its sharp corners in a blurred frame.
+// Only then, since the blurred levels would take the nearest matches of a close-up's corners.
 void Recogniser::recognisePages(const cv::Mat& grey, bool thinning) {
     if (m_index.size() == 0) return;
     cv::Mat level = grey;
+    Features half;
+    std::vector<IndexMatch> halfWithBlurred;
     for (int step = 0; step < kSearchLevels; ++step) {
         if (step > 0) {
             if (std::min(level.cols, level.rows) < 2 * kSmallestSearch) break;
@@ -167,13 +173,20 @@ void Recogniser::recognisePages(const cv::Mat& grey, bool thinning) {
             k.pt *= scale;
             k.size *= scale;
         }
-        if (searchLevel(features, grey, thinning, step > 0) || thinning) return;
+        std::vector<IndexMatch> matches = m_index.match(features.descriptors, m_options.query,
+                                                        step == 1 ? &halfWithBlurred : nullptr);
+        if (searchLevel(features, std::move(matches), grey, thinning,
+                        step > 0 ? Search::Soft : Search::Sharp) ||
+            thinning)
+            return;
+        if (step == 1) half = std::move(features);
     }
+    if (!half.keypoints.empty())
+        searchLevel(half, std::move(halfWithBlurred), grey, thinning, Search::Blurred);
 }
 
-bool Recogniser::searchLevel(const Features& features, const cv::Mat& grey, bool thinning,
-                             bool soft) {
-    std::vector<IndexMatch> matches = m_index.match(features.descriptors, m_options.query);
+bool Recogniser::searchLevel(const Features& features, std::vector<IndexMatch> matches,
+                             const cv::Mat& grey, bool thinning, Search search) {
     int tried = 0;
     bool found = false;
     for (const Candidate& candidate : rankCandidates(matches, m_options.minVotes)) {
@@ -182,7 +195,7 @@ bool Recogniser::searchLevel(const Features& features, const cv::Mat& grey, bool
         if (followed && !(thinning && m_following[candidate.target].follower.isThinning()))
             continue;
         ++tried;
-        if (!confirm(candidate, features, grey, soft)) continue;
+        if (!confirm(candidate, features, grey, search)) continue;
         found = true;
         if (!thinning && inView() >= m_options.maxPagesInView) break;
     }
@@ -233,10 +246,12 @@ constexpr int kGuideMaxDistance = 50;    // stricter than the index: only sure p
 constexpr double kRefinedThreshold = 3;  // frame pixels
 
 // Matches again under a first pose: every frame feature is paired with the most alike page
-// feature that the pose puts near it. Spread over the whole page, these pairs fix the pose
-// far better than the few index matches that found it, above all for a page seen small.
+// feature that the pose puts near it (of those the index would match it with). Spread over the
+// whole page, these pairs fix the pose far better than the few index matches that found it,
+// above all for a page seen small.
 std::optional<PageFit> refineFit(const PageFeatures& page, const Features& frame,
-                                 const PageFit& coarse, cv::Size frameSize, int minInliers) {
+                                 const PageFit& coarse, cv::Size frameSize, int minInliers,
+                                 bool blurred) {
     const Quad outline = projectCorners(page.imageSize, coarse.homography);
     const double quadArea =
         std::abs(cv::contourArea(std::vector<cv::Point2f>(outline.begin(), outline.end())));
@@ -250,7 +265,8 @@ std::optional<PageFit> refineFit(const PageFeatures& page, const Features& frame
     const auto cellOf = [&](cv::Point2f p) {
         return std::pair{static_cast<int>(p.x / radius), static_cast<int>(p.y / radius)};
     };
-    for (std::size_t i = 0; i < page.features.keypoints.size(); ++i) {
+    const std::size_t usable = blurred ? page.features.keypoints.size() : sharpFeatureCount(page);
+    for (std::size_t i = 0; i < usable; ++i) {
         const auto [cx, cy] = cellOf(page.features.keypoints[i].pt);
         grid[static_cast<std::size_t>(std::clamp(cy, 0, rows - 1)) *
                  static_cast<std::size_t>(columns) +
@@ -292,7 +308,7 @@ std::optional<PageFit> refineFit(const PageFeatures& page, const Features& frame
 
 std::optional<PageFit> fitVotes(const PageFeatures& page, std::span<const IndexMatch> votes,
                                 const Features& frame, cv::Size frameSize,
-                                const RecogniserOptions& options) {
+                                const RecogniserOptions& options, bool blurred) {
     std::vector<IndexMatch> sorted(votes.begin(), votes.end());  // closest first, for Prosac
     std::stable_sort(sorted.begin(), sorted.end(), [](const IndexMatch& a, const IndexMatch& b) {
         return a.distance < b.distance;
@@ -305,7 +321,7 @@ std::optional<PageFit> fitVotes(const PageFeatures& page, std::span<const IndexM
     auto coarse = fitSimplest(pagePoints, framePoints, page.imageSize, frameSize,
                               options.fitThreshold, options.minInliers, Robust::Prosac);
     if (!coarse) return std::nullopt;
-    if (auto refined = refineFit(page, frame, *coarse, frameSize, options.minInliers))
+    if (auto refined = refineFit(page, frame, *coarse, frameSize, options.minInliers, blurred))
         return refined;
     return coarse;
 }
@@ -430,18 +446,19 @@ double correlationAt(const cv::Mat& grey, const cv::Mat& picture, const cv::Matx
 }  // namespace
 
 bool Recogniser::confirm(const Candidate& candidate, const Features& frame, const cv::Mat& grey,
-                         bool soft) {
+                         Search search) {
     TargetResult& r = m_results[candidate.target];
     const PageFeatures& page = r.target->page;
     Following& following = m_following[candidate.target];
+    const bool blurred = search == Search::Blurred;  // the re-match pairs as the index did
     std::optional<cv::Matx33d> pose;
-    if (soft) {
+    if (search != Search::Sharp) {
         // A soft frame's corners sit pixels off and many are lost: they are fitted loosely,
         // and the page is confirmed by its whole picture aligning with the frame.
         RecogniserOptions loose = m_options;
         loose.fitThreshold *= kSoftFitLoosening;
         loose.minInliers = std::min(loose.minInliers, kSoftMinInliers);
-        if (const auto fit = fitVotes(page, candidate.votes, frame, grey.size(), loose)) {
+        if (const auto fit = fitVotes(page, candidate.votes, frame, grey.size(), loose, blurred)) {
             if (following.picture.empty()) following.picture = toGrey(decodePicture(*r.target));
             const auto aligned =
                 alignToPicture(grey, following.picture, page.imageSize, fit->homography);
@@ -450,7 +467,7 @@ bool Recogniser::confirm(const Candidate& candidate, const Features& frame, cons
     }
     const bool aligned = pose.has_value();
     if (!pose) {  // a sharp frame, or a soft one whose picture does not align (a hand over it)
-        const auto fit = fitVotes(page, candidate.votes, frame, grey.size(), m_options);
+        const auto fit = fitVotes(page, candidate.votes, frame, grey.size(), m_options, blurred);
         if (!fit) return false;
         pose = fit->homography;
     }

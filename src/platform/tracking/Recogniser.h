@@ -6,13 +6,14 @@
 // Order: each processFrame first follows the pages found before (optical flow, re-checked by
 // homography), then, while fewer pages are followed than options.maxPagesInView or a followed
 // page is thinning out, recognises pages in the frame: ORB features (at full resolution, and
-// at half and a quarter of it while nothing is found) matched through the one index, votes per
-// target, a robust homography (or a similarity, when it explains the matches nearly as well or
-// the homography's outline is not believable) that confirms each candidate page, and a refinement
-// of the pose by optical flow from the page picture drawn in that pose, or in a soft frame by
-// aligning the whole picture with the frame. Results keep activation order: datasets as added,
-// targets in dataset order. Single-threaded (OpenCV's own threads are switched off) and
-// deterministic: the same frames give the same results on every run.
+// at half and a quarter of it while nothing is found, then at half against the pages' blurred
+// levels too) matched through the one index, votes per target, a robust homography (or a
+// similarity, when it explains the matches nearly as well or the homography fails) that
+// confirms each candidate page, and a refinement of the pose by optical flow from the page
+// picture drawn in that pose, or in a soft frame by aligning the whole picture with the frame.
+// Results keep activation order: datasets as added, targets in dataset order. Single-threaded
+// (OpenCV's own threads are switched off) and deterministic: the same frames give the same
+// results on every run.
 
 #include <memory>
 #include <opencv2/imgproc.hpp>
@@ -49,10 +50,11 @@ struct RecogniserOptions {
     int maxPagesInView = 1;     // recognition rests while this many pages are followed
 };
 
-// The page pose that a target's matches agree on, if enough of them do (see fitPage).
+// The page pose that a target's matches agree on, if enough of them do (see fitPage). `blurred`:
+// the votes were matched with the page's blurred features too, and so is the guided re-match.
 std::optional<PageFit> fitVotes(const PageFeatures& page, std::span<const IndexMatch> votes,
                                 const Features& frame, cv::Size frameSize,
-                                const RecogniserOptions& options);
+                                const RecogniserOptions& options, bool blurred = false);
 
 class Recogniser {
 public:
@@ -77,8 +79,13 @@ private:
     int inView() const;  // targets detected or tracked
     void followPages(const Pyramid& pyramid);
     void recognisePages(const cv::Mat& grey, bool thinning);
-    bool searchLevel(const Features& features, const cv::Mat& grey, bool thinning, bool soft);
-    bool confirm(const Candidate& candidate, const Features& frame, const cv::Mat& grey, bool soft);
+    // How a level's features are matched and confirmed: a sharp frame's, a soft frame's, or a
+    // soft frame's against the pages' blurred levels too.
+    enum class Search { Sharp, Soft, Blurred };
+    bool searchLevel(const Features& features, std::vector<IndexMatch> matches, const cv::Mat& grey,
+                     bool thinning, Search search);
+    bool confirm(const Candidate& candidate, const Features& frame, const cv::Mat& grey,
+                 Search search);
 
     RecogniserOptions m_options;
     std::vector<FrameFeatureExtractor> m_extractors;  // one per search level

@@ -60,6 +60,9 @@ TEST_F(DatasetFiles, RoundTripKeepsEveryField) {
         ASSERT_GT(a.page.features.keypoints.size(), 50u);
         EXPECT_EQ(b.page.features.keypoints[7].pt, a.page.features.keypoints[7].pt);
         EXPECT_EQ(b.page.features.keypoints[7].octave, a.page.features.keypoints[7].octave);
+        // The blurred levels' features, kept last and told apart by their octave, stay so.
+        EXPECT_LT(sharpFeatureCount(a.page), a.page.features.keypoints.size());
+        EXPECT_EQ(sharpFeatureCount(b.page), sharpFeatureCount(a.page));
         EXPECT_EQ(
             cv::norm(b.page.features.descriptors, a.page.features.descriptors, cv::NORM_HAMMING),
             0);

@@ -105,6 +105,60 @@ TEST(FeatureIndex, FeaturesAlikeOnTwoPagesVoteForNeither) {
     EXPECT_EQ(found[0].distance, 6);
 }
 
+// A page's blurred features answer only the matches that ask for them, found in the same pass
+// as the others; and a crowd of them does not make a key crowded for the sharp features that
+// share it (a sharp frame's matches stay what they were before any page had blurred features).
+TEST(FeatureIndex, BlurredFeaturesAnswerOnlyWhenAskedFor) {
+    cv::RNG rng(24);
+    const cv::Mat page = randomDescriptors(30, rng), other = randomDescriptors(30, rng);
+    FeatureIndex index;
+    index.build(std::vector<cv::Mat>{page, other}, std::vector<int>{20});  // rows 20.. blurred
+    EXPECT_EQ(index.size(), 60u);
+    struct Case {
+        const char* what;
+        cv::Mat query;
+        int sharpMatch;    // page row matched without the blurred features, -1 for none
+        int blurredMatch;  // with them
+    };
+    const auto near = [&](const cv::Mat& rows, int row) {
+        cv::Mat q = rows.row(row).clone();
+        flipBits(q, 3, rng);
+        return q;
+    };
+    const Case cases[] = {
+        {"a sharp feature", near(page, 5), 5, 5},
+        {"a blurred feature", near(page, 25), -1, 25},
+        {"the last blurred feature", near(page, 29), -1, 29},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<IndexMatch> withBlurred;
+        const std::vector<IndexMatch> sharp = index.match(c.query, {}, &withBlurred);
+        ASSERT_EQ(sharp.size(), c.sharpMatch < 0 ? 0u : 1u);
+        if (c.sharpMatch >= 0)
+            EXPECT_EQ(std::pair(sharp[0].target, sharp[0].feature),
+                      std::pair(0u, static_cast<std::uint32_t>(c.sharpMatch)));
+        ASSERT_EQ(withBlurred.size(), 1u);
+        EXPECT_EQ(std::pair(withBlurred[0].target, withBlurred[0].feature),
+                  std::pair(0u, static_cast<std::uint32_t>(c.blurredMatch)));
+        EXPECT_EQ(withBlurred[0].distance, 3);
+        EXPECT_EQ(index.match(c.query, {}).size(), sharp.size());  // asked for or not, the same
+    }
+    // The other page has no blurred rows: its last row answers every match.
+    std::vector<IndexMatch> withBlurred;
+    EXPECT_EQ(index.match(near(other, 29), {}, &withBlurred).size(), 1u);
+    EXPECT_EQ(withBlurred.size(), 1u);
+
+    // 40 sharp and 40 blurred copies of one descriptor: each part alone is under the limit.
+    const cv::Mat crowd = randomDescriptors(1, rng);
+    FeatureIndex crowded;
+    crowded.build(std::vector<cv::Mat>{cv::repeat(crowd, 80, 1)}, std::vector<int>{40});
+    EXPECT_EQ(crowded.match(crowd, {.maxBucket = 64}, &withBlurred).size(), 1u);
+    EXPECT_EQ(withBlurred.size(), 1u);
+    EXPECT_TRUE(crowded.match(crowd, {.maxBucket = 39}, &withBlurred).empty());
+    EXPECT_TRUE(withBlurred.empty());
+}
+
 TEST(RankCandidates, MostVotesFirstAndOnlyThoseWithEnough) {
     std::vector<IndexMatch> matches;
     const std::vector<std::uint32_t> targets = {4, 1, 4, 2, 1, 4, 2, 1, 9};

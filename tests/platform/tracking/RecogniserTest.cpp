@@ -149,6 +149,60 @@ TEST(Recogniser, FindsPagesCloseUpSoftAndDimWithTheirOutline) {
     }
 }
 
+// A page of fine, faint grain, as a photograph of wood or sand: blurs of a few pixels leave none
+// of the corners its sharp levels were indexed by, only those of its blurred levels.
+cv::Mat drawGrain(unsigned seed) {
+    cv::Mat noise(640, 480, CV_32F), grey, page;
+    cv::RNG rng(seed);
+    rng.fill(noise, cv::RNG::NORMAL, 0, 1);
+    cv::GaussianBlur(noise, noise, {}, 4);
+    cv::Scalar mean, spread;
+    cv::meanStdDev(noise, mean, spread);
+    noise.convertTo(grey, CV_8U, 25 / spread[0], 190 - 25 * mean[0] / spread[0]);
+    cv::cvtColor(grey, page, cv::COLOR_GRAY2BGR);
+    return page;
+}
+
+// Blurred by 3.5 pixels, the grain page was found in one of these frames before its blurred levels
+// were indexed. A grain of another seed, blurred alike, is not taken for it; nor is the page
+// packed without blurred levels (a dataset made before them) taken for another page.
+TEST(Recogniser, FindsAFinelyGrainedPageInABlurredFrame) {
+    auto dataset = std::make_shared<Dataset>(*sampleDataset());
+    dataset->targets.push_back(makeImageTarget("grain", drawGrain(7), 0.21f));
+    auto packedBefore = std::make_shared<Dataset>(*dataset);
+    PageFeatures& sharp = packedBefore->targets.back().page;
+    const std::size_t sharpCount = sharpFeatureCount(sharp);
+    ASSERT_LT(sharpCount, sharp.features.keypoints.size());
+    sharp.features.keypoints.resize(sharpCount);
+    sharp.features.descriptors =
+        sharp.features.descriptors.rowRange(0, static_cast<int>(sharpCount));
+    const cv::Mat picture = decodePicture(dataset->targets.back());
+    const cv::Mat foreign = drawGrain(8);
+    for (const PagePose& pose :
+         {PagePose{{320, 240}, 300, -8, 0}, PagePose{{300, 250}, 280, 6, 0},
+          PagePose{{335, 235}, 320, 0, 0}, PagePose{{315, 240}, 300, 12, 20}}) {
+        SCOPED_TRACE(pose.rotation);
+        const cv::Mat desk = drawBackground(40 + static_cast<unsigned>(pose.rotation + 10));
+        cv::Mat frame = renderPage(desk, picture, poseHomography(picture.size(), pose));
+        cv::Mat other = renderPage(desk, foreign, poseHomography(foreign.size(), pose));
+        cv::GaussianBlur(frame, frame, {}, 3.5);
+        cv::GaussianBlur(other, other, {}, 3.5);
+        Recogniser recogniser = recogniserOf(dataset);
+        recogniser.processFrame(frame);
+        ASSERT_EQ(foundNames(recogniser), std::vector<std::string>{"grain"});
+        EXPECT_LT(
+            cornerError(recogniser.result("grain")->corners, poseCorners(picture.size(), pose)),
+            kCornerTolerance);
+        recogniser.reset();
+        recogniser.processFrame(other);
+        EXPECT_TRUE(foundNames(recogniser).empty());
+        Recogniser before = recogniserOf(packedBefore);
+        before.processFrame(frame);
+        const std::vector<std::string> found = foundNames(before);
+        EXPECT_TRUE(found.empty() || found == std::vector<std::string>{"grain"});
+    }
+}
+
 // A page printed boldly in one half and faintly in the other, the bold half under a hand: its
 // strongest corners are all hidden, so it is found only if the faint half was indexed too.
 TEST(Recogniser, FindsAPageByItsFaintHalfWhenTheBoldHalfIsCovered) {
