@@ -135,9 +135,10 @@ TEST(FeatureIndex, BlurredFeaturesAnswerOnlyWhenAskedFor) {
         std::vector<IndexMatch> withBlurred;
         const std::vector<IndexMatch> sharp = index.match(c.query, {}, &withBlurred);
         ASSERT_EQ(sharp.size(), c.sharpMatch < 0 ? 0u : 1u);
-        if (c.sharpMatch >= 0)
+        if (c.sharpMatch >= 0) {
             EXPECT_EQ(std::pair(sharp[0].target, sharp[0].feature),
                       std::pair(0u, static_cast<std::uint32_t>(c.sharpMatch)));
+        }
         ASSERT_EQ(withBlurred.size(), 1u);
         EXPECT_EQ(std::pair(withBlurred[0].target, withBlurred[0].feature),
                   std::pair(0u, static_cast<std::uint32_t>(c.blurredMatch)));
