@@ -71,7 +71,7 @@ void FeatureIndex::build(std::span<const cv::Mat> descriptorsPerTarget,
     m_descriptors.clear();
     m_target.clear();
     m_feature.clear();
-    m_blurredOnly.clear();
+    std::vector<bool> blurredOnly;
     for (std::size_t t = 0; t < descriptorsPerTarget.size(); ++t) {
         const cv::Mat& rows = descriptorsPerTarget[t];
         CV_Assert(rows.empty() || (rows.type() == CV_8U && rows.cols == kDescriptorBytes));
@@ -80,7 +80,7 @@ void FeatureIndex::build(std::span<const cv::Mat> descriptorsPerTarget,
             m_descriptors.push_back(packDescriptor(rows.ptr<std::uint8_t>(r)));
             m_target.push_back(static_cast<std::uint32_t>(t));
             m_feature.push_back(static_cast<std::uint32_t>(r));
-            m_blurredOnly.push_back(r >= sharpRows);
+            blurredOnly.push_back(r >= sharpRows);
         }
     }
     const auto count = static_cast<std::uint32_t>(m_descriptors.size());
@@ -93,7 +93,7 @@ void FeatureIndex::build(std::span<const cv::Mat> descriptorsPerTarget,
         for (std::uint32_t id = 0; id < count; ++id) {
             const std::uint32_t key = keyOf(m_descriptors[id], t);
             ++table.start[key + 1];
-            sharp[key] += !m_blurredOnly[id];
+            sharp[key] += !blurredOnly[id];
         }
         for (std::uint32_t b = 0; b < kBuckets; ++b) table.start[b + 1] += table.start[b];
         table.blurred.resize(kBuckets);
@@ -103,7 +103,7 @@ void FeatureIndex::build(std::span<const cv::Mat> descriptorsPerTarget,
         std::vector<std::uint32_t> fillBlurred(table.blurred);
         for (std::uint32_t id = 0; id < count; ++id) {
             const std::uint32_t key = keyOf(m_descriptors[id], t);
-            table.ids[(m_blurredOnly[id] ? fillBlurred : fillSharp)[key]++] = id;
+            table.ids[(blurredOnly[id] ? fillBlurred : fillSharp)[key]++] = id;
         }
     }
 }

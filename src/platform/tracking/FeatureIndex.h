@@ -71,7 +71,6 @@ private:
     std::vector<Descriptor> m_descriptors;  // by stored id
     std::vector<std::uint32_t> m_target;
     std::vector<std::uint32_t> m_feature;
-    std::vector<bool> m_blurredOnly;
     std::array<Table, kTables> m_tables;
 };
 

@@ -24,7 +24,6 @@ namespace {
 // corners are taken at the lower threshold the recogniser uses on soft frames.
 constexpr float kScaleFactor = 1.2f;
 constexpr int kFrameLevels = 3;
-constexpr int kSharpCorners = 20, kSoftCorners = 10;  // FAST thresholds, grey levels
 struct PageLevel {
     float scale;   // of the page picture
     int features;  // detected at that scale

@@ -13,6 +13,9 @@ namespace brisklet {
 
 inline constexpr int kDescriptorBytes = 32;
 inline constexpr int kPageLongSide = 640;  // larger page pictures are scaled down to it
+// FAST corner thresholds, grey levels: a soft picture's corners are faint even with evened
+// contrast, so soft frames and the soft (enlarged or blurred) page levels take the lower one.
+inline constexpr int kSharpCorners = 20, kSoftCorners = 10;
 
 struct Features {
     std::vector<cv::KeyPoint> keypoints;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <opencv2/calib3d.hpp>
+#include <opencv2/imgproc.hpp>
 
 namespace brisklet {
 
@@ -58,6 +59,13 @@ double cornerError(const Quad& a, const Quad& b) {
     double worst = 0;
     for (std::size_t i = 0; i < a.size(); ++i) worst = std::max(worst, cv::norm(a[i] - b[i]));
     return worst;
+}
+
+double frameScale(cv::Size page, const cv::Matx33d& homography) {
+    const Quad outline = projectCorners(page, homography);
+    const double area =
+        std::abs(cv::contourArea(std::vector<cv::Point2f>(outline.begin(), outline.end())));
+    return page.area() > 0 ? std::sqrt(area / page.area()) : 0;
 }
 
 std::optional<PageFit> fitPage(std::span<const cv::Point2f> page,

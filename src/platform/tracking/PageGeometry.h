@@ -13,6 +13,8 @@ namespace brisklet {
 Quad projectCorners(cv::Size page, const cv::Matx33d& homography);  // page corners in the frame
 bool isPlausibleOutline(const Quad& corners, cv::Size frame);  // convex, unmirrored, sized sensibly
 double cornerError(const Quad& a, const Quad& b);              // largest corner distance in pixels
+// Frame pixels per page pixel, on average over the page's outline (0 for a degenerate one).
+double frameScale(cv::Size page, const cv::Matx33d& homography);
 
 // Homography of page points onto frame points, robust to outliers; none if too few agree or
 // the outline it gives is not plausible. `inliers` receives the agreeing pairs' mask.

@@ -20,9 +20,6 @@ constexpr int kSmallestSearch = 96;  // frame side below which a level has too f
 // blurred by a sigma of 2 pixels or more, or magnified twice, mostly less.
 constexpr double kSoftEdges = 7.0;
 
-// FAST thresholds (grey levels): a soft frame's corners are faint even with evened contrast.
-constexpr int kSharpCorners = 20, kSoftCorners = 10;
-
 bool isSoft(const cv::Mat& half) {
     cv::Mat edges;
     cv::Laplacian(half, edges, CV_16S);
@@ -252,11 +249,7 @@ constexpr double kRefinedThreshold = 3;  // frame pixels
 std::optional<PageFit> refineFit(const PageFeatures& page, const Features& frame,
                                  const PageFit& coarse, cv::Size frameSize, int minInliers,
                                  bool blurred) {
-    const Quad outline = projectCorners(page.imageSize, coarse.homography);
-    const double quadArea =
-        std::abs(cv::contourArea(std::vector<cv::Point2f>(outline.begin(), outline.end())));
-    const double scale =
-        std::sqrt(quadArea / page.imageSize.area());  // frame pixels per page pixel
+    const double scale = frameScale(page.imageSize, coarse.homography);
     if (!(scale > 0)) return std::nullopt;
     const float radius = static_cast<float>(kGuideRadius / scale);
     const int columns = static_cast<int>(page.imageSize.width / radius) + 1;
@@ -361,14 +354,14 @@ cv::Rect2d pageInView(cv::Size page, cv::Size frame, const cv::Matx33d& pose) {
     const cv::Rect2d whole(0, 0, page.width, page.height);
     const cv::Matx33d toPage = pose.inv();
     const double w = frame.width, h = frame.height;
-    std::vector<cv::Point2d> corners;
+    std::vector<cv::Point2f> corners;
     for (const cv::Point2d c : {cv::Point2d(0, 0), {w, 0}, {w, h}, {0, h}}) {
         const cv::Vec3d p = toPage * cv::Vec3d(c.x, c.y, 1);
         if (!(p[2] > 0)) return whole;
-        corners.emplace_back(p[0] / p[2], p[1] / p[2]);
+        corners.emplace_back(static_cast<float>(p[0] / p[2]), static_cast<float>(p[1] / p[2]));
     }
     constexpr double kMargin = 0.1;  // of the part in view, each side
-    cv::Rect2d seen = cv::boundingRect(std::vector<cv::Point2f>(corners.begin(), corners.end()));
+    cv::Rect2d seen = cv::boundingRect(corners);
     seen -= cv::Point2d(kMargin * seen.width, kMargin * seen.height);
     seen.width *= 1 + 2 * kMargin;
     seen.height *= 1 + 2 * kMargin;
@@ -385,10 +378,7 @@ struct Alignment {
 std::optional<Alignment> alignToPicture(const cv::Mat& grey, const cv::Mat& picture, cv::Size page,
                                         const cv::Matx33d& homography) {
     if (picture.size() != page) return std::nullopt;
-    const Quad outline = projectCorners(picture.size(), homography);
-    const double perPagePixel = std::sqrt(
-        std::abs(cv::contourArea(std::vector<cv::Point2f>(outline.begin(), outline.end()))) /
-        picture.size().area());
+    const double perPagePixel = frameScale(page, homography);
     if (!(perPagePixel > 0)) return std::nullopt;
     std::optional<Alignment> aligned;
     for (const auto [shrink, iterations] : kAlignLevels) {
