@@ -179,7 +179,7 @@ bool PageFollower::refineByPicture(const cv::Mat& grey, bool first) {
         keepMarked(inDrawing, found);
         if (r.frame.size() < static_cast<std::size_t>(kMinPoints)) return r;
         cv::perspectiveTransform(inDrawing, r.onPage, toBox.inv());
-        r.fit = fitPage(r.onPage, r.frame, m_page, m_frameSize, kRefineThreshold, kMinPoints);
+        r.fit = fitPage(r.onPage, r.frame, m_page, m_frameSize, kRefineThreshold, mostPoints());
         return r;
     };
     Refined best = refine(grey(box));
@@ -188,7 +188,7 @@ bool PageFollower::refineByPicture(const cv::Mat& grey, bool first) {
         if (lit.fit && (!best.fit || lit.fit->inlierCount > best.fit->inlierCount))
             best = std::move(lit);
     }
-    if (!best.fit || 2 * best.fit->inlierCount < static_cast<int>(m_frame.size())) return false;
+    if (!best.fit) return false;
     keepMarked(best.frame, best.fit->inliers);
     keepMarked(best.onPage, best.fit->inliers);
     m_frame = std::move(best.frame);
@@ -253,13 +253,19 @@ void PageFollower::holdToPicture(const Pyramid& frame) {
     if (points.size() < static_cast<std::size_t>(kMinPoints)) return;
     std::vector<cv::Point2f> onPage;
     cv::perspectiveTransform(inDrawing, onPage, m_homography.inv());
-    const auto fit = fitPage(onPage, points, m_page, m_frameSize, kRefineThreshold, kMinPoints);
-    if (!fit || 2 * fit->inlierCount < static_cast<int>(m_frame.size())) return;
+    const auto fit = fitPage(onPage, points, m_page, m_frameSize, kRefineThreshold, mostPoints());
+    if (!fit) return;
     keepMarked(points, fit->inliers);
     keepMarked(onPage, fit->inliers);
     m_frame = std::move(points);
     m_pagePoints = std::move(onPage);
     m_homography = fit->homography;
+}
+
+// A pose from the page picture replaces the followed one only where at least half the points
+// agree on it: fewer means the flow was thrown off (a hand over the page, a lamp's glare).
+int PageFollower::mostPoints() const {
+    return std::max(kMinPoints, static_cast<int>(m_frame.size() + 1) / 2);
 }
 
 // Corners that move less than kSteadyMotion in a frame are blended with where they were shown,
