@@ -89,12 +89,10 @@ std::optional<PageFit> fitPage(std::span<const cv::Point2f> page,
     const std::vector<cv::Point2f> from(page.begin(), page.end()), to(frame.begin(), frame.end());
     PageFit fit;
     // Both of OpenCV's methods seed their own generator with a constant: fits are reproducible.
-    const cv::Mat h =
-        method == Robust::Prosac
-            ? cv::findHomography(from, to, cv::RHO, threshold, fit.inliers, kRansacIterations,
-                                 kRansacConfidence)
-            : cv::findHomography(from, to, cv::RANSAC, threshold, fit.inliers,
-                                 ransacDraws(page.size(), minInliers), kRansacConfidence);
+    const bool prosac = method == Robust::Prosac;
+    const cv::Mat h = cv::findHomography(
+        from, to, prosac ? cv::RHO : cv::RANSAC, threshold, fit.inliers,
+        prosac ? kRansacIterations : ransacDraws(page.size(), minInliers), kRansacConfidence);
     if (h.empty()) return std::nullopt;
     fit.homography = cv::Matx33d(h);
     fit.inlierCount = cv::countNonZero(fit.inliers);
