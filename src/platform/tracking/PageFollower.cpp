@@ -76,7 +76,7 @@ std::optional<cv::Mat> matchLighting(const cv::Mat& frame, const cv::Mat& drawin
 // picture is, whatever its lighting.
 double sharpness(const cv::Mat& grey, const cv::Mat& mask) {
     cv::Mat edges;
-    cv::Laplacian(grey, edges, CV_32F);
+    cv::Laplacian(grey, edges, CV_16S);  // holds every 8-bit Laplacian exactly
     cv::Scalar mean, greySpread, edgeSpread;
     cv::meanStdDev(grey, mean, greySpread, mask);
     cv::meanStdDev(edges, mean, edgeSpread, mask);
@@ -85,8 +85,8 @@ double sharpness(const cv::Mat& grey, const cv::Mat& mask) {
 
 // The drawing blurred as much as the frame is: optical flow between a sharp and a soft picture
 // of the same page pulls towards the sharp one's strongest edges and leaves the pose pixels off.
-double matchBlur(const cv::Mat& frame, const cv::Mat& drawing, const Quad& outline,
-                 cv::Point origin) {
+// Blurs `drawing` so and gives the sigma it took.
+double matchBlur(const cv::Mat& frame, cv::Mat& drawing, const Quad& outline, cv::Point origin) {
     constexpr std::array<double, 4> kBlurs = {1.0, 2.0, 3.0, 4.0};  // sigmas tried, pixels
     std::vector<cv::Point> polygon;
     for (const cv::Point2f& c : outline) polygon.emplace_back(cv::Point(c) - origin);
@@ -96,6 +96,7 @@ double matchBlur(const cv::Mat& frame, const cv::Mat& drawing, const Quad& outli
               3);  // the outline's edge is the desk's, not the page's
     const double target = sharpness(frame, mask);
     double closest = std::abs(sharpness(drawing, mask) - target), best = 0;
+    cv::Mat closestDrawing = drawing;
     for (const double sigma : kBlurs) {
         cv::Mat blurred;
         cv::GaussianBlur(drawing, blurred, {}, sigma);
@@ -103,7 +104,9 @@ double matchBlur(const cv::Mat& frame, const cv::Mat& drawing, const Quad& outli
         if (off >= closest) break;
         closest = off;
         best = sigma;
+        closestDrawing = blurred;
     }
+    drawing = closestDrawing;
     return best;
 }
 
@@ -156,8 +159,11 @@ bool PageFollower::refineByPicture(const cv::Mat& grey, bool first) {
     cv::Mat drawing;
     cv::warpPerspective(m_picture, drawing, toBox, box.size(), cv::INTER_LINEAR,
                         cv::BORDER_CONSTANT);
-    if (first) m_blur = matchBlur(grey(box), drawing, outline, box.tl());
-    if (m_blur > 0) cv::GaussianBlur(drawing, drawing, {}, m_blur);
+    if (first) {
+        m_blur = matchBlur(grey(box), drawing, outline, box.tl());
+    } else if (m_blur > 0) {
+        cv::GaussianBlur(drawing, drawing, {}, m_blur);
+    }
     std::vector<cv::Point2f> inBox;
     for (const cv::Point2f& p : m_frame) inBox.push_back(p - cv::Point2f(box.tl()));
     // Flow from the frame as it is, and from the frame brought to the drawing's lighting; the
@@ -179,7 +185,7 @@ bool PageFollower::refineByPicture(const cv::Mat& grey, bool first) {
         keepMarked(inDrawing, found);
         if (r.frame.size() < static_cast<std::size_t>(kMinPoints)) return r;
         cv::perspectiveTransform(inDrawing, r.onPage, toBox.inv());
-        r.fit = fitPage(r.onPage, r.frame, m_page, m_frameSize, kRefineThreshold, kMinPoints);
+        r.fit = fitPage(r.onPage, r.frame, m_page, m_frameSize, kRefineThreshold, mostPoints());
         return r;
     };
     Refined best = refine(grey(box));
@@ -188,7 +194,7 @@ bool PageFollower::refineByPicture(const cv::Mat& grey, bool first) {
         if (lit.fit && (!best.fit || lit.fit->inlierCount > best.fit->inlierCount))
             best = std::move(lit);
     }
-    if (!best.fit || 2 * best.fit->inlierCount < static_cast<int>(m_frame.size())) return false;
+    if (!best.fit) return false;
     keepMarked(best.frame, best.fit->inliers);
     keepMarked(best.onPage, best.fit->inliers);
     m_frame = std::move(best.frame);
@@ -253,13 +259,19 @@ void PageFollower::holdToPicture(const Pyramid& frame) {
     if (points.size() < static_cast<std::size_t>(kMinPoints)) return;
     std::vector<cv::Point2f> onPage;
     cv::perspectiveTransform(inDrawing, onPage, m_homography.inv());
-    const auto fit = fitPage(onPage, points, m_page, m_frameSize, kRefineThreshold, kMinPoints);
-    if (!fit || 2 * fit->inlierCount < static_cast<int>(m_frame.size())) return;
+    const auto fit = fitPage(onPage, points, m_page, m_frameSize, kRefineThreshold, mostPoints());
+    if (!fit) return;
     keepMarked(points, fit->inliers);
     keepMarked(onPage, fit->inliers);
     m_frame = std::move(points);
     m_pagePoints = std::move(onPage);
     m_homography = fit->homography;
+}
+
+// A pose from the page picture replaces the followed one only where at least half the points
+// agree on it: fewer means the flow was thrown off (a hand over the page, a lamp's glare).
+int PageFollower::mostPoints() const {
+    return std::max(kMinPoints, static_cast<int>(m_frame.size() + 1) / 2);
 }
 
 // Corners that move less than kSteadyMotion in a frame are blended with where they were shown,

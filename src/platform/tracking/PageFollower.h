@@ -33,6 +33,7 @@ private:
     bool refineByPicture(const cv::Mat& grey, bool first);
     void holdToPicture(const Pyramid& frame);
     void steady();
+    int mostPoints() const;  // agreeing points a pose from the picture needs
 
     cv::Mat m_picture;  // grey page picture, when given: every pose is checked against it
     double m_blur = 0;  // sigma that brings the picture to the found frame's softness
