@@ -238,6 +238,7 @@ bool PageFollower::follow(const Pyramid& previous, const Pyramid& next) {
     // Where too few new corners were found, or the picture refused them (they lie on a hand
     // over the page), the next frames are not searched for more.
     if (seeding && isSparse()) m_seedPause = kSeedPause;
+    if (seeding) m_seeded = std::max(m_seeded, m_frame.size());
     steady();
     return true;
 }
@@ -256,7 +257,9 @@ bool PageFollower::isCrowded() const {
     return viewed > 0 && cv::contourArea(hull) < kMinSpan * viewed;
 }
 
-bool PageFollower::isSparse() const { return 4 * pointCount() < 3 * kMaxSeeds; }
+// A quarter of the most points the page had in view are gone. A page with few corners is not
+// searched for more at every frame.
+bool PageFollower::isSparse() const { return 4 * m_frame.size() < 3 * m_seeded; }
 
 // Points leave the frame as the page is moved or brought close, and disagreeing ones are
 // dropped: new corners of the page's part in view take their place. No more new points than

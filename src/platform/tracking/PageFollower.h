@@ -35,7 +35,7 @@ public:
     // swing by tens of pixels from one frame to the next.
     bool isCrowded() const;
     int pointCount() const { return static_cast<int>(m_frame.size()); }
-    // Half the points it started with are gone, and no new corners were found in their place.
+    // Half its points are gone, and no new corners were found in their place.
     bool isThinning() const { return 2 * m_frame.size() < m_seeded; }
 
 private:
@@ -56,7 +56,7 @@ private:
     cv::Size m_frameSize;
     std::vector<cv::Point2f> m_pagePoints;  // where each followed point lies on the page
     std::vector<cv::Point2f> m_frame;       // and where it is in the last frame
-    std::size_t m_seeded = 0;               // points after start
+    std::size_t m_seeded = 0;               // the most points it had after seeding
     int m_seedPause = 0;                    // frames to follow before corners are sought again
 };
 
