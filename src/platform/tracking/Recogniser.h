@@ -4,17 +4,18 @@
 // Owns: the active datasets (shared, never changed), one feature index over all their
 // targets, each target's status and pose, and the previous frame's pyramid for following.
 // Order: each processFrame first follows the pages found before (optical flow, re-checked by
-// homography; where the flow loses a page, or keeps its points only in a sliver of the view,
-// its picture aligned with the frame from the last pose takes over), then, while fewer pages are
-// followed than options.maxPagesInView or a followed page is thinning out, recognises pages in the
-// frame: ORB features (at full resolution, and at half and a quarter of it while nothing is found,
-// then at half against the pages' blurred levels too) matched through the one index, votes per
-// target, a robust homography (or a similarity, when it explains the matches nearly as well or the
-// homography fails) that confirms each candidate page, and a refinement of the pose by optical flow
-// from the page picture drawn in that pose, or in a soft frame by aligning the whole picture with
-// the frame. Results keep activation order: datasets as added, targets in dataset order.
-// Single-threaded (OpenCV's own threads are switched off) and deterministic: the same frames give
-// the same results on every run.
+// homography), then, while fewer pages are followed than options.maxPagesInView or a followed
+// page is thinning out, recognises pages in the frame: ORB features (at full resolution, and
+// at half and a quarter of it while nothing is found, then at half against the pages' blurred
+// levels too) matched through the one index, votes per target, a robust homography (or a
+// similarity, when it explains the matches nearly as well or the homography fails) that
+// confirms each candidate page, and a refinement of the pose by optical flow from the page
+// picture drawn in that pose, or in a soft frame by aligning the whole picture with the frame.
+// Results keep activation order: datasets as added, targets in dataset order. Single-threaded
+// (OpenCV's own threads are switched off) and deterministic: the same frames give the same
+// results on every run.
+// A followed page that the flow loses, or whose points thin out or crowd into a sliver of the
+// view, has its picture aligned with the frame from its last pose and is followed on from there.
 
 #include <memory>
 #include <opencv2/imgproc.hpp>
