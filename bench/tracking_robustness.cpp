@@ -13,7 +13,8 @@
 // noise (the mean offset and the spread of its corners over the followed frames), and pages
 // brought close while followed: found at a comfortable view, then approached over some 36
 // frames until shown at 4x their stored picture's size (the rows "brought close 2x / 3x / 4x":
-// the page still followed when the approach first reaches that size).
+// the page still followed when the approach first reaches that size; "in view": placement
+// measured at the frame's corners, since the page's own lie far outside the frame).
 //
 // Usage: bench_tracking_robustness [PHOTO_FOLDER]   (default: the mate-backgrounds photos)
 
@@ -326,13 +327,29 @@ constexpr std::array<double, 3> kApproachMarks = {2, 3, 4};  // times the stored
 
 struct Approach {
     struct Mark {
-        int found = 0, trackableFound = 0, placed = 0;
-        std::vector<double> corners;
+        int found = 0, trackableFound = 0, placed = 0, placedInView = 0;
+        std::vector<double> corners, inView;
     };
     std::array<Mark, kApproachMarks.size()> marks;
     int trials = 0, trackableTrials = 0, falsePages = 0, frames = 0;
     double milliseconds = 0;
 };
+
+// Worst distance, over the frame's corners, between where the truth and the found pose put the
+// page point shown there. Close up, the page's own corners lie hundreds of pixels outside the
+// frame, where a hundredth of a degree is pixels; what the learner sees is the part in view.
+double inViewError(const cv::Matx33d& found, const cv::Matx33d& truth) {
+    const float w = static_cast<float>(kCameraSize.width),
+                h = static_cast<float>(kCameraSize.height);
+    const std::vector<cv::Point2f> frame = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    std::vector<cv::Point2f> onPage, placed;
+    cv::perspectiveTransform(frame, onPage, truth.inv());
+    cv::perspectiveTransform(onPage, placed, found);
+    double worst = 0;
+    for (std::size_t c = 0; c < frame.size(); ++c)
+        worst = std::max(worst, static_cast<double>(cv::norm(placed[c] - frame[c])));
+    return worst;
+}
 
 PagePose approachPose(cv::Size page, const PagePose& start, cv::Point2f towards, double scale) {
     const double startScale = start.height / page.height;
@@ -396,6 +413,10 @@ Approach bringClose(Recogniser& recogniser, const std::vector<Photo>& photos, co
                 const double error = cornerError(results[p].corners, shot.corners);
                 m.corners.push_back(error);
                 m.placed += error < kPlacedPx;
+                const double inView =
+                    inViewError(results[p].homography, poseHomography(page.size(), pose));
+                m.inView.push_back(inView);
+                m.placedInView += inView < kPlacedPx;
             }
         }
     }
@@ -576,6 +597,12 @@ int main(int argc, char** argv) {
                      percent(mark.trackableFound, approach.trackableTrials),
                      percent(mark.placed, approach.trials), pixels(median(mark.corners)), "",
                      "found up to 4x");
+        }
+        for (std::size_t m = 0; m < kApproachMarks.size(); ++m) {
+            const Approach::Mark& mark = approach.marks[m];
+            std::snprintf(line, sizeof line, "  in view at %.0fx", kApproachMarks[m]);
+            printRow(line, "", "", percent(mark.placedInView, approach.trials),
+                     pixels(median(mark.inView)), "", "");
         }
         std::snprintf(line, sizeof line, "%d in %d", approach.falsePages, approach.frames);
         printRow("false pages, approaching", line, "", "", "", "", "0");
