@@ -467,9 +467,7 @@ double correlationAt(const cv::Mat& grey, const cv::Mat& picture, const cv::Matx
 
 bool Recogniser::confirm(const Candidate& candidate, const Features& frame, const cv::Mat& grey,
                          Search search) {
-    TargetResult& r = m_results[candidate.target];
-    const PageFeatures& page = r.target->page;
-    Following& following = m_following[candidate.target];
+    const PageFeatures& page = m_results[candidate.target].target->page;
     const bool blurred = search == Search::Blurred;  // the re-match pairs as the index did
     std::optional<cv::Matx33d> pose;
     if (search != Search::Sharp) {
@@ -479,9 +477,8 @@ bool Recogniser::confirm(const Candidate& candidate, const Features& frame, cons
         loose.fitThreshold *= kSoftFitLoosening;
         loose.minInliers = std::min(loose.minInliers, kSoftMinInliers);
         if (const auto fit = fitVotes(page, candidate.votes, frame, grey.size(), loose, blurred)) {
-            if (following.picture.empty()) following.picture = toGrey(decodePicture(*r.target));
             const auto aligned =
-                alignToPicture(grey, following.picture, page.imageSize, fit->homography);
+                alignToPicture(grey, pictureOf(candidate.target), page.imageSize, fit->homography);
             if (aligned && aligned->correlation >= kSamePage) pose = aligned->pose;
         }
     }
@@ -538,34 +535,37 @@ Recogniser::Closer Recogniser::lookCloserAt(const Candidate& candidate, const Fe
     if (!fit) return Closer::Refused;
     // Pairs this many and this close could still come from a look-alike part of another page,
     // or from what covers the page: the picture must look like the frame where they lie.
-    Following& following = m_following[candidate.target];
-    if (following.picture.empty())
-        following.picture = toGrey(decodePicture(*m_results[candidate.target].target));
+    const cv::Mat& picture = pictureOf(candidate.target);
+    if (picture.size() != page.imageSize) return Closer::Refused;
     std::vector<cv::Point> hull;
     cv::convexHull(std::vector<cv::Point>(agreeing.begin(), agreeing.end()), hull);
-    const double corr = correlationIn(grey, following.picture, fit->homography, hull);
-    if (corr < kSamePage) return Closer::Refused;
+    if (correlationIn(grey, picture, fit->homography, hull) < kSamePage) return Closer::Refused;
     // Flow against the picture is pulled by what covers most of the page, and the refinement
     // of every followed frame mends the pose from the next frame on.
     place(candidate.target, grey, fit->homography, Refine::Never);
     return Closer::Found;
 }
 
+const cv::Mat& Recogniser::pictureOf(std::size_t target) {
+    cv::Mat& picture = m_following[target].picture;
+    if (picture.empty()) picture = toGrey(decodePicture(*m_results[target].target));
+    return picture;
+}
+
 void Recogniser::place(std::size_t target, const cv::Mat& grey, const cv::Matx33d& pose,
                        Refine refine) {
     TargetResult& r = m_results[target];
     const cv::Size page = r.target->page.imageSize;
-    Following& following = m_following[target];
-    if (following.picture.empty()) following.picture = toGrey(decodePicture(*r.target));
-    following.follower.start(grey, pose, page, following.picture, refine != Refine::Never);
+    PageFollower& follower = m_following[target].follower;
+    const cv::Mat& picture = pictureOf(target);
+    follower.start(grey, pose, page, picture, refine != Refine::Never);
     // Optical flow sharpens an aligned pose where the soft page still shows crisp detail, and
     // where noise drowns that detail pulls it off: the pose that matches the frame better stays.
     if (refine == Refine::IfBetter &&
-        correlationAt(grey, following.picture, following.follower.homography()) <
-            correlationAt(grey, following.picture, pose))
-        following.follower.start(grey, pose, page, following.picture, false);
+        correlationAt(grey, picture, follower.homography()) < correlationAt(grey, picture, pose))
+        follower.start(grey, pose, page, picture, false);
     r.status = TargetStatus::Detected;
-    r.homography = following.follower.homography();
+    r.homography = follower.homography();
     r.corners = projectCorners(page, r.homography);
 }
 

@@ -94,6 +94,7 @@ private:
     void lookCloser(const Features& frame, std::vector<IndexMatch>& matches, const cv::Mat& grey);
     enum class Closer { NoPose, Refused, Found };  // no rough pose; not confirmed; placed
     Closer lookCloserAt(const Candidate& candidate, const Features& frame, const cv::Mat& grey);
+    const cv::Mat& pictureOf(std::size_t target);  // grey, decoded on first use; empty if bad
     // Starts following a found page from its first pose, refined by optical flow against the
     // page picture always, never, or only if the refined pose matches the frame better.
     enum class Refine { Always, Never, IfBetter };
