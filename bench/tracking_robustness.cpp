@@ -10,12 +10,17 @@
 //
 // Also: a real photographed pair (OpenCV's box sample) against a homography estimated
 // carefully from the pair itself, frames without a page, and a still page followed under
-// noise (the mean offset and the spread of its corners over the followed frames).
+// noise (the mean offset and the spread of its corners over the followed frames), and pages
+// brought close while followed: found at a comfortable view, then approached over some 36
+// frames until shown at 4x their stored picture's size (the rows "brought close 2x / 3x / 4x":
+// the page still followed when the approach first reaches that size).
 //
 // Usage: bench_tracking_robustness [PHOTO_FOLDER]   (default: the mate-backgrounds photos)
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -312,6 +317,91 @@ std::string pixels(double px) {
     return text;
 }
 
+// A page brought close: found at a comfortable view, then the camera moves towards a point of
+// the page for kApproachFrames frames, the recogniser never reset, until the page is shown at
+// 4 times its stored picture's size, the frame inside it. The figures at each mark are those
+// of the frame that first reaches it.
+constexpr int kApproachFrames = 36;
+constexpr std::array<double, 3> kApproachMarks = {2, 3, 4};  // times the stored picture's size
+
+struct Approach {
+    struct Mark {
+        int found = 0, trackableFound = 0, placed = 0;
+        std::vector<double> corners;
+    };
+    std::array<Mark, kApproachMarks.size()> marks;
+    int trials = 0, trackableTrials = 0, falsePages = 0, frames = 0;
+    double milliseconds = 0;
+};
+
+PagePose approachPose(cv::Size page, const PagePose& start, cv::Point2f towards, double scale) {
+    const double startScale = start.height / page.height;
+    const double progress = (scale - startScale) / (kApproachMarks.back() - startScale);
+    std::vector<cv::Point2f> from;
+    cv::perspectiveTransform(std::vector{towards}, from, poseHomography(page, start));
+    const cv::Point2f to = {kCameraSize.width / 2.0f, kCameraSize.height / 2.0f};
+    const cv::Point2f at = from[0] + (to - from[0]) * static_cast<float>(progress);
+    // The page's centre placed so that `towards` lies at `at`.
+    const double turn = start.rotation * CV_PI / 180;
+    const cv::Point2d offset =
+        (cv::Point2d(towards) - cv::Point2d(page.width / 2.0, page.height / 2.0)) * scale;
+    PagePose pose = start;
+    pose.height = static_cast<float>(scale * page.height);
+    pose.centre =
+        at - cv::Point2f(static_cast<float>(offset.x * std::cos(turn) - offset.y * std::sin(turn)),
+                         static_cast<float>(offset.x * std::sin(turn) + offset.y * std::cos(turn)));
+    return pose;
+}
+
+Approach bringClose(Recogniser& recogniser, const std::vector<Photo>& photos, const Dataset& book) {
+    std::mt19937 random(2025);
+    Approach out;
+    for (std::size_t p = 0; p < photos.size(); ++p) {
+        const cv::Mat& page = photos[p].picture;
+        const bool trackable = book.targets[p].trackability >= kLowTrackability;
+        for (int t = 0; t < kTrials; ++t) {
+            const cv::Mat desk = drawBackground(300 + static_cast<unsigned>(random() % 50));
+            const PagePose start = basePose(page.size(), random);
+            // A point whose neighbourhood fills the frame at the last mark.
+            const float last = static_cast<float>(kApproachMarks.back());
+            const float roomX = std::max(0.0f, page.cols - kCameraSize.width / last) / 2;
+            const float roomY = std::max(0.0f, page.rows - kCameraSize.height / last) / 2;
+            std::uniform_real_distribution<float> dx(-roomX, roomX), dy(-roomY, roomY);
+            const cv::Point2f towards(page.cols / 2.0f + dx(random), page.rows / 2.0f + dy(random));
+            const double startScale = start.height / page.rows;
+            ++out.trials;
+            out.trackableTrials += trackable;
+            recogniser.reset();
+            std::size_t mark = 0;
+            for (int f = 0; f <= kApproachFrames; ++f) {
+                const double scale =
+                    startScale *
+                    std::pow(last / startScale, static_cast<double>(f) / kApproachFrames);
+                const PagePose pose = approachPose(page.size(), start, towards, scale);
+                const Shot shot = render(desk, page, pose);
+                const cv::Mat frame = camera(shot.frame, random);
+                const auto begin = Clock::now();
+                recogniser.processFrame(frame);
+                out.milliseconds +=
+                    std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+                ++out.frames;
+                const auto& results = recogniser.results();
+                for (std::size_t r = 0; r < results.size(); ++r)
+                    out.falsePages += r != p && results[r].status != TargetStatus::NotFound;
+                if (mark == kApproachMarks.size() || scale < kApproachMarks[mark] - 1e-9) continue;
+                Approach::Mark& m = out.marks[mark++];
+                if (results[p].status == TargetStatus::NotFound) continue;
+                ++m.found;
+                m.trackableFound += trackable;
+                const double error = cornerError(results[p].corners, shot.corners);
+                m.corners.push_back(error);
+                m.placed += error < kPlacedPx;
+            }
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -473,6 +563,25 @@ int main(int argc, char** argv) {
         printRow("still page: spread", "", "", "", pixels(spread), "0.016 px", "<= 0.1 px");
         std::snprintf(line, sizeof line, "%.2f ms", followFrames ? followMs / followFrames : 0);
         printRow("following per frame", line, "", "", "", "", "<= 2 ms");
+    }
+
+    // Brought close while followed: the page at each mark of the approach.
+    {
+        const Approach approach = bringClose(recogniser, photos, *book);
+        std::printf("\n");
+        for (std::size_t m = 0; m < kApproachMarks.size(); ++m) {
+            const Approach::Mark& mark = approach.marks[m];
+            std::snprintf(line, sizeof line, "brought close %.0fx", kApproachMarks[m]);
+            printRow(line, percent(mark.found, approach.trials),
+                     percent(mark.trackableFound, approach.trackableTrials),
+                     percent(mark.placed, approach.trials), pixels(median(mark.corners)), "",
+                     "found up to 4x");
+        }
+        std::snprintf(line, sizeof line, "%d in %d", approach.falsePages, approach.frames);
+        printRow("false pages, approaching", line, "", "", "", "", "0");
+        std::snprintf(line, sizeof line, "%.1f ms",
+                      approach.frames ? approach.milliseconds / approach.frames : 0);
+        printRow("brought close per frame", line, "", "", "", "", "");
     }
     return 0;
 }

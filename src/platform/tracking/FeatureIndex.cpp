@@ -24,8 +24,11 @@ constexpr std::uint32_t kBuckets = 1u << 16;
 #define BRISKLET_POPCOUNT_CLONES
 #endif
 
-std::array<std::uint64_t, 4> packDescriptor(const std::uint8_t* row) {
-    std::array<std::uint64_t, 4> words;
+using Words = std::array<std::uint64_t, 4>;
+
+template <typename To = Words>
+To packDescriptor(const std::uint8_t* row) {
+    To words;
     std::memcpy(words.data(), row, kDescriptorBytes);
     return words;
 }
@@ -38,6 +41,8 @@ inline int hamming(const std::array<std::uint64_t, 4>& a, const std::array<std::
     return std::popcount(a[0] ^ b[0]) + std::popcount(a[1] ^ b[1]) + std::popcount(a[2] ^ b[2]) +
            std::popcount(a[3] ^ b[3]);
 }
+
+inline void prefetch(const void* at) { __builtin_prefetch(at); }
 
 // Nearest and second nearest stored feature seen so far for one query, and the nearest on
 // any other target. A stored feature can come up in several tables; it is never its own second
@@ -77,7 +82,7 @@ void FeatureIndex::build(std::span<const cv::Mat> descriptorsPerTarget,
         CV_Assert(rows.empty() || (rows.type() == CV_8U && rows.cols == kDescriptorBytes));
         const int sharpRows = t < blurredFrom.size() ? blurredFrom[t] : rows.rows;
         for (int r = 0; r < rows.rows; ++r) {
-            m_descriptors.push_back(packDescriptor(rows.ptr<std::uint8_t>(r)));
+            m_descriptors.push_back(packDescriptor<Descriptor>(rows.ptr<std::uint8_t>(r)));
             m_target.push_back(static_cast<std::uint32_t>(t));
             m_feature.push_back(static_cast<std::uint32_t>(r));
             blurredOnly.push_back(r >= sharpRows);
@@ -89,18 +94,21 @@ void FeatureIndex::build(std::span<const cv::Mat> descriptorsPerTarget,
         // for every query first.
         Table& table = m_tables[t];
         std::vector<std::uint32_t> sharp(kBuckets, 0);
-        table.start.assign(kBuckets + 1, 0);
+        table.buckets.assign(kBuckets + 1, {0, 0});
         for (std::uint32_t id = 0; id < count; ++id) {
             const std::uint32_t key = keyOf(m_descriptors[id], t);
-            ++table.start[key + 1];
+            ++table.buckets[key + 1].start;
             sharp[key] += !blurredOnly[id];
         }
-        for (std::uint32_t b = 0; b < kBuckets; ++b) table.start[b + 1] += table.start[b];
-        table.blurred.resize(kBuckets);
-        for (std::uint32_t b = 0; b < kBuckets; ++b) table.blurred[b] = table.start[b] + sharp[b];
+        for (std::uint32_t b = 0; b < kBuckets; ++b)
+            table.buckets[b + 1].start += table.buckets[b].start;
+        std::vector<std::uint32_t> fillSharp(kBuckets), fillBlurred(kBuckets);
+        for (std::uint32_t b = 0; b < kBuckets; ++b) {
+            table.buckets[b].blurred = table.buckets[b].start + sharp[b];
+            fillSharp[b] = table.buckets[b].start;
+            fillBlurred[b] = table.buckets[b].blurred;
+        }
         table.ids.resize(count);
-        std::vector<std::uint32_t> fillSharp(table.start.begin(), table.start.end() - 1);
-        std::vector<std::uint32_t> fillBlurred(table.blurred);
         for (std::uint32_t id = 0; id < count; ++id) {
             const std::uint32_t key = keyOf(m_descriptors[id], t);
             table.ids[(blurredOnly[id] ? fillBlurred : fillSharp)[key]++] = id;
@@ -114,7 +122,35 @@ BRISKLET_POPCOUNT_CLONES std::vector<IndexMatch> FeatureIndex::match(
     if (withBlurred) withBlurred->clear();
     if (m_descriptors.empty() || queries.empty()) return matches;
     CV_Assert(queries.type() == CV_8U && queries.cols == kDescriptorBytes);
-    for (int q = 0; q < queries.rows; ++q) {
+    // Matching waits on memory: a query's buckets, the ids they list and the descriptors those
+    // name lie anywhere in the tables' megabytes. So each is fetched ahead, a stage a query
+    // (buckets three queries on, their ids two, their descriptors the next), and the loads
+    // overlap with the comparing instead of waiting in turn.
+    constexpr int kStages = 3;
+    const auto fetchAhead = [&](int q, int stage) {
+        if (q < 0 || q >= queries.rows) return;
+        const auto query = packDescriptor(queries.ptr<std::uint8_t>(q));
+        for (int t = 0; t < kTables; ++t) {
+            const Table& table = m_tables[t];
+            const Bucket* bucket = &table.buckets[keyOf(query, t)];
+            if (stage == 0) {
+                prefetch(bucket);
+            } else if (stage == 1) {
+                prefetch(table.ids.data() + bucket->start);
+            } else {
+                const auto part = [&](std::uint32_t from, std::uint32_t to) {
+                    if (to - from > how.maxBucket) return;
+                    for (std::uint32_t i = from; i < to; ++i)
+                        prefetch(&m_descriptors[table.ids[i]]);
+                };
+                part(bucket->start, bucket->blurred);
+                if (withBlurred) part(bucket->blurred, bucket[1].start);
+            }
+        }
+    };
+    for (int q = -kStages; q < queries.rows; ++q) {
+        for (int stage = 0; stage < kStages; ++stage) fetchAhead(q + kStages - stage, stage);
+        if (q < 0) continue;
         const auto query = packDescriptor(queries.ptr<std::uint8_t>(q));
         Nearest nearest, nearestOfAll;
         auto scanPart = [&](const Table& table, std::uint32_t from, std::uint32_t to,
@@ -128,8 +164,9 @@ BRISKLET_POPCOUNT_CLONES std::vector<IndexMatch> FeatureIndex::match(
             }
         };
         auto scan = [&](const Table& table, std::uint32_t key) {
-            scanPart(table, table.start[key], table.blurred[key], false);
-            if (withBlurred) scanPart(table, table.blurred[key], table.start[key + 1], true);
+            const Bucket& bucket = table.buckets[key];
+            scanPart(table, bucket.start, bucket.blurred, false);
+            if (withBlurred) scanPart(table, bucket.blurred, (&bucket)[1].start, true);
         };
         for (int t = 0; t < kTables; ++t) {
             const std::uint32_t key = keyOf(query, t);

@@ -59,12 +59,16 @@ public:
     std::size_t size() const { return m_target.size(); }  // stored features
 
 private:
-    using Descriptor = std::array<std::uint64_t, 4>;
-    // Bucket b holds ids[start[b] .. start[b + 1]), those for blurred queries only from
-    // blurred[b] on. Each part counts alone against IndexQuery::maxBucket.
+    // A descriptor fills half a cache line and never straddles two.
+    struct alignas(32) Descriptor : std::array<std::uint64_t, 4> {};
+    // Bucket b holds ids[buckets[b].start .. buckets[b + 1].start), those for blurred queries
+    // only from buckets[b].blurred on. Each part counts alone against IndexQuery::maxBucket.
+    struct Bucket {
+        std::uint32_t start;
+        std::uint32_t blurred;
+    };
     struct Table {
-        std::vector<std::uint32_t> start;
-        std::vector<std::uint32_t> blurred;
+        std::vector<Bucket> buckets;
         std::vector<std::uint32_t> ids;
     };
 

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/video/tracking.hpp>
 #include <optional>
+#include <span>
 
 #include "platform/tracking/PageGeometry.h"
 
@@ -15,6 +17,12 @@ namespace {
 const cv::Size kWindow{15, 15};
 constexpr int kLevels = 3;
 constexpr int kMaxSeeds = 100;
+constexpr int kSeedSpacing = 8;       // frame pixels between seeds
+constexpr double kMinSpan = 1.0 / 8;  // of the page's part in view, the points' hull at least
+constexpr int kSeedPause = 5;         // frames from one seeding to the next, at least
+// Correlation of a new corner's surroundings with the picture drawn there, at least: the page
+// itself scores 0.9 and more under noise, a hand or the desk about 0.
+constexpr float kSeedLikeness = 0.9f;
 constexpr int kMinPoints = 12;
 constexpr double kFitThreshold = 3.0;  // frame pixels
 constexpr float kInset = 0.9f;         // seeds stay off the page's edge, which borders the desk
@@ -34,8 +42,10 @@ void keepMarked(std::vector<cv::Point2f>& points, const std::vector<std::uint8_t
     points.resize(out);
 }
 
-// Corner points of `grey` well inside the outline, in grey's pixels.
-std::vector<cv::Point2f> cornersInOutline(const cv::Mat& grey, const Quad& outline) {
+// Up to `count` corner points of `grey` well inside the outline, in grey's pixels, none nearer
+// than kSeedSpacing to a point of `taken`.
+std::vector<cv::Point2f> cornersInOutline(const cv::Mat& grey, const Quad& outline, int count,
+                                          std::span<const cv::Point2f> taken = {}) {
     const cv::Point2f middle = (outline[0] + outline[1] + outline[2] + outline[3]) / 4;
     std::vector<cv::Point> inset;
     for (const cv::Point2f& c : outline) inset.emplace_back(middle + (c - middle) * kInset);
@@ -45,7 +55,9 @@ std::vector<cv::Point2f> cornersInOutline(const cv::Mat& grey, const Quad& outli
     cv::Mat mask = cv::Mat::zeros(box.size(), CV_8U);
     for (cv::Point& p : inset) p -= box.tl();
     cv::fillConvexPoly(mask, inset, cv::Scalar(255));
-    cv::goodFeaturesToTrack(grey(box), corners, kMaxSeeds, 0.01, 8, mask);
+    for (const cv::Point2f& p : taken)
+        cv::circle(mask, cv::Point(p) - box.tl(), kSeedSpacing, cv::Scalar(0), cv::FILLED);
+    cv::goodFeaturesToTrack(grey(box), corners, count, 0.01, kSeedSpacing, mask);
     for (cv::Point2f& p : corners) p += cv::Point2f(box.tl());
     return corners;
 }
@@ -76,7 +88,7 @@ std::optional<cv::Mat> matchLighting(const cv::Mat& frame, const cv::Mat& drawin
 // picture is, whatever its lighting.
 double sharpness(const cv::Mat& grey, const cv::Mat& mask) {
     cv::Mat edges;
-    cv::Laplacian(grey, edges, CV_32F);
+    cv::Laplacian(grey, edges, CV_16S);  // holds every 8-bit Laplacian exactly
     cv::Scalar mean, greySpread, edgeSpread;
     cv::meanStdDev(grey, mean, greySpread, mask);
     cv::meanStdDev(edges, mean, edgeSpread, mask);
@@ -85,8 +97,8 @@ double sharpness(const cv::Mat& grey, const cv::Mat& mask) {
 
 // The drawing blurred as much as the frame is: optical flow between a sharp and a soft picture
 // of the same page pulls towards the sharp one's strongest edges and leaves the pose pixels off.
-double matchBlur(const cv::Mat& frame, const cv::Mat& drawing, const Quad& outline,
-                 cv::Point origin) {
+// Blurs `drawing` so and gives the sigma it took.
+double matchBlur(const cv::Mat& frame, cv::Mat& drawing, const Quad& outline, cv::Point origin) {
     constexpr std::array<double, 4> kBlurs = {1.0, 2.0, 3.0, 4.0};  // sigmas tried, pixels
     std::vector<cv::Point> polygon;
     for (const cv::Point2f& c : outline) polygon.emplace_back(cv::Point(c) - origin);
@@ -96,6 +108,7 @@ double matchBlur(const cv::Mat& frame, const cv::Mat& drawing, const Quad& outli
               3);  // the outline's edge is the desk's, not the page's
     const double target = sharpness(frame, mask);
     double closest = std::abs(sharpness(drawing, mask) - target), best = 0;
+    cv::Mat closestDrawing = drawing;
     for (const double sigma : kBlurs) {
         cv::Mat blurred;
         cv::GaussianBlur(drawing, blurred, {}, sigma);
@@ -103,7 +116,9 @@ double matchBlur(const cv::Mat& frame, const cv::Mat& drawing, const Quad& outli
         if (off >= closest) break;
         closest = off;
         best = sigma;
+        closestDrawing = blurred;
     }
+    drawing = closestDrawing;
     return best;
 }
 
@@ -120,7 +135,7 @@ void PageFollower::start(const cv::Mat& grey, const cv::Matx33d& homography, cv:
     m_homography = homography;
     m_page = page;
     m_frameSize = grey.size();
-    m_frame = cornersInOutline(grey, projectCorners(page, homography));
+    m_frame = cornersInOutline(grey, projectCorners(page, homography), kMaxSeeds);
     m_pagePoints.clear();
     if (m_frame.empty()) return;
     m_picture = picture.size() == page ? picture : cv::Mat();
@@ -139,6 +154,7 @@ void PageFollower::start(const cv::Mat& grey, const cv::Matx33d& homography, cv:
         }
     }
     m_seeded = m_frame.size();
+    m_seedPause = 0;
     m_shown = m_homography;
 }
 
@@ -156,8 +172,11 @@ bool PageFollower::refineByPicture(const cv::Mat& grey, bool first) {
     cv::Mat drawing;
     cv::warpPerspective(m_picture, drawing, toBox, box.size(), cv::INTER_LINEAR,
                         cv::BORDER_CONSTANT);
-    if (first) m_blur = matchBlur(grey(box), drawing, outline, box.tl());
-    if (m_blur > 0) cv::GaussianBlur(drawing, drawing, {}, m_blur);
+    if (first) {
+        m_blur = matchBlur(grey(box), drawing, outline, box.tl());
+    } else if (m_blur > 0) {
+        cv::GaussianBlur(drawing, drawing, {}, m_blur);
+    }
     std::vector<cv::Point2f> inBox;
     for (const cv::Point2f& p : m_frame) inBox.push_back(p - cv::Point2f(box.tl()));
     // Flow from the frame as it is, and from the frame brought to the drawing's lighting; the
@@ -179,7 +198,7 @@ bool PageFollower::refineByPicture(const cv::Mat& grey, bool first) {
         keepMarked(inDrawing, found);
         if (r.frame.size() < static_cast<std::size_t>(kMinPoints)) return r;
         cv::perspectiveTransform(inDrawing, r.onPage, toBox.inv());
-        r.fit = fitPage(r.onPage, r.frame, m_page, m_frameSize, kRefineThreshold, kMinPoints);
+        r.fit = fitPage(r.onPage, r.frame, m_page, m_frameSize, kRefineThreshold, mostPoints());
         return r;
     };
     Refined best = refine(grey(box));
@@ -188,7 +207,7 @@ bool PageFollower::refineByPicture(const cv::Mat& grey, bool first) {
         if (lit.fit && (!best.fit || lit.fit->inlierCount > best.fit->inlierCount))
             best = std::move(lit);
     }
-    if (!best.fit || 2 * best.fit->inlierCount < static_cast<int>(m_frame.size())) return false;
+    if (!best.fit) return false;
     keepMarked(best.frame, best.fit->inliers);
     keepMarked(best.onPage, best.fit->inliers);
     m_frame = std::move(best.frame);
@@ -218,9 +237,88 @@ bool PageFollower::follow(const Pyramid& previous, const Pyramid& next) {
     keepMarked(m_pagePoints, fit->inliers);
     m_frame = std::move(moved);
     m_homography = fit->homography;
+    const bool seeding = m_seedPause == 0 && isSparse();
+    if (seeding) reseed(next.front());
+    if (m_seedPause > 0) --m_seedPause;
     if (!m_picture.empty()) holdToPicture(next);
+    // Where too few new corners were found, or the picture refused them (they lie on a hand
+    // over the page), the next frames are not searched for more.
+    if (seeding && isSparse()) m_seedPause = kSeedPause;
+    if (seeding) m_seeded = std::max(m_seeded, m_frame.size());
     steady();
     return true;
+}
+
+bool PageFollower::isCrowded() const {
+    if (m_frame.size() < 3) return true;
+    const Quad outline = projectCorners(m_page, m_homography);
+    const float w = static_cast<float>(m_frameSize.width),
+                h = static_cast<float>(m_frameSize.height);
+    std::vector<cv::Point2f> inView;
+    const double viewed =
+        cv::intersectConvexConvex(std::vector<cv::Point2f>(outline.begin(), outline.end()),
+                                  std::vector<cv::Point2f>{{0, 0}, {w, 0}, {w, h}, {0, h}}, inView);
+    std::vector<cv::Point2f> hull;
+    cv::convexHull(m_frame, hull);
+    return viewed > 0 && cv::contourArea(hull) < kMinSpan * viewed;
+}
+
+// A quarter of the most points the page had in view are gone. A page with few corners is not
+// searched for more at every frame.
+bool PageFollower::isSparse() const { return 4 * m_frame.size() < 3 * m_seeded; }
+
+// Points leave the frame as the page is moved or brought close, and disagreeing ones are
+// dropped: new corners of the page's part in view take their place. No more new points than
+// kept ones: should the new ones lie on something covering the page, the kept ones still
+// outvote them when all are held to the picture.
+void PageFollower::reseed(const cv::Mat& grey) {
+    seed(grey, std::min(kMaxSeeds - pointCount(), pointCount()));
+}
+
+void PageFollower::resume(const cv::Mat& grey, const cv::Matx33d& homography) {
+    m_homography = m_shown = homography;
+    m_frame.clear();
+    m_pagePoints.clear();
+    seed(grey, kMaxSeeds);
+    m_seeded = m_frame.size();
+    m_seedPause = 0;
+}
+
+// Up to `count` new corners in the page's outline, away from the points followed already, that
+// show the page picture where the pose draws it. Placed on the page through the pose, they are
+// then held to the picture like every followed point, so their placement adds no error of its
+// own.
+void PageFollower::seed(const cv::Mat& grey, int count) {
+    if (count <= 0) return;
+    std::vector<cv::Point2f> fresh =
+        cornersInOutline(grey, projectCorners(m_page, m_homography), count, m_frame);
+    if (!m_picture.empty())
+        std::erase_if(fresh, [&](cv::Point2f p) { return !showsPicture(grey, p); });
+    if (fresh.empty()) return;
+    std::vector<cv::Point2f> onPage;
+    cv::perspectiveTransform(fresh, onPage, m_homography.inv());
+    m_frame.insert(m_frame.end(), fresh.begin(), fresh.end());
+    m_pagePoints.insert(m_pagePoints.end(), onPage.begin(), onPage.end());
+}
+
+// Whether the frame around `at` shows the page picture as the pose draws it there: a corner of
+// a hand over the page, or of the desk, does not, and would be followed wherever it goes.
+bool PageFollower::showsPicture(const cv::Mat& grey, cv::Point2f at) const {
+    const int reach = kWindow.width / 2;
+    const int margin = static_cast<int>(std::ceil(3 * m_blur));  // for the blur to draw on
+    const cv::Rect patch(cv::Point(at) - cv::Point(reach, reach),
+                         cv::Size(2 * reach + 1, 2 * reach + 1));
+    if ((patch & cv::Rect({}, grey.size())) != patch) return false;
+    const cv::Rect drawn = patch + cv::Size(2 * margin, 2 * margin) - cv::Point(margin, margin);
+    cv::Mat drawing;
+    cv::warpPerspective(m_picture, drawing,
+                        cv::Matx33d(1, 0, -drawn.x, 0, 1, -drawn.y, 0, 0, 1) * m_homography,
+                        drawn.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+    if (m_blur > 0) cv::GaussianBlur(drawing, drawing, {}, m_blur);
+    cv::Mat likeness;
+    cv::matchTemplate(grey(patch), drawing(cv::Rect({margin, margin}, patch.size())), likeness,
+                      cv::TM_CCOEFF_NORMED);
+    return likeness.at<float>(0, 0) >= kSeedLikeness;
 }
 
 // Each followed point placed anew on the page picture: optical flow from the frame (whose
@@ -253,13 +351,19 @@ void PageFollower::holdToPicture(const Pyramid& frame) {
     if (points.size() < static_cast<std::size_t>(kMinPoints)) return;
     std::vector<cv::Point2f> onPage;
     cv::perspectiveTransform(inDrawing, onPage, m_homography.inv());
-    const auto fit = fitPage(onPage, points, m_page, m_frameSize, kRefineThreshold, kMinPoints);
-    if (!fit || 2 * fit->inlierCount < static_cast<int>(m_frame.size())) return;
+    const auto fit = fitPage(onPage, points, m_page, m_frameSize, kRefineThreshold, mostPoints());
+    if (!fit) return;
     keepMarked(points, fit->inliers);
     keepMarked(onPage, fit->inliers);
     m_frame = std::move(points);
     m_pagePoints = std::move(onPage);
     m_homography = fit->homography;
+}
+
+// A pose from the page picture replaces the followed one only where at least half the points
+// agree on it: fewer means the flow was thrown off (a hand over the page, a lamp's glare).
+int PageFollower::mostPoints() const {
+    return std::max(kMinPoints, static_cast<int>(m_frame.size() + 1) / 2);
 }
 
 // Corners that move less than kSteadyMotion in a frame are blended with where they were shown,

@@ -1,8 +1,9 @@
 #pragma once
 // Follows one found page from frame to frame: pyramidal optical flow moves the page's points,
 // and a homography of their page positions onto the moved points, checked like a recognised
-// page, gives the new outline. Points that disagree are dropped; the page is lost when too few
-// are left or the outline stops being believable.
+// page, gives the new outline. Points that disagree or leave the frame are dropped, and new
+// corners of the page's part in view take their place once a quarter are gone; the page is lost
+// when too few are left or the outline stops being believable.
 
 #include <opencv2/core.hpp>
 #include <optional>
@@ -24,15 +25,28 @@ public:
     void start(const cv::Mat& grey, const cv::Matx33d& homography, cv::Size page,
                const cv::Mat& picture = {}, bool refine = true);
     bool follow(const Pyramid& previous, const Pyramid& next);  // false once the page is lost
+    // Follows on from a pose found otherwise after the page was lost, with the page and picture
+    // of the last start: seeds anew only corners that show the picture there.
+    void resume(const cv::Mat& grey, const cv::Matx33d& homography);
 
     const cv::Matx33d& homography() const { return m_shown; }  // steadied while nearly still
+    // The points are crowded into a sliver of the page's part in view (the rest of it plain, or
+    // gone from the frame): their homography holds only there, and beyond them the outline can
+    // swing by tens of pixels from one frame to the next.
+    bool isCrowded() const;
     int pointCount() const { return static_cast<int>(m_frame.size()); }
-    bool isThinning() const { return 2 * m_frame.size() < m_seeded; }  // half the seeds gone
+    // Half its points are gone, and no new corners were found in their place.
+    bool isThinning() const { return 2 * m_frame.size() < m_seeded; }
 
 private:
     bool refineByPicture(const cv::Mat& grey, bool first);
+    bool isSparse() const;  // fewer points than are worth seeking more for
+    void reseed(const cv::Mat& grey);
+    void seed(const cv::Mat& grey, int count);
+    bool showsPicture(const cv::Mat& grey, cv::Point2f at) const;
     void holdToPicture(const Pyramid& frame);
     void steady();
+    int mostPoints() const;  // agreeing points a pose from the picture needs
 
     cv::Mat m_picture;  // grey page picture, when given: every pose is checked against it
     double m_blur = 0;  // sigma that brings the picture to the found frame's softness
@@ -43,7 +57,8 @@ private:
     cv::Size m_frameSize;
     std::vector<cv::Point2f> m_pagePoints;  // where each followed point lies on the page
     std::vector<cv::Point2f> m_frame;       // and where it is in the last frame
-    std::size_t m_seeded = 0;
+    std::size_t m_seeded = 0;               // the most points it had after seeding
+    int m_seedPause = 0;                    // frames to follow before corners are sought again
 };
 
 }  // namespace brisklet

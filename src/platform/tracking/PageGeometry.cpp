@@ -14,10 +14,23 @@ constexpr double kMaxReach = 5.0;           // corners may lie this many frame s
 constexpr double kMinSideRatio = 1.0 / 10;  // shortest side against longest
 constexpr int kRansacIterations = 2000;
 constexpr double kRansacConfidence = 0.995;
+// Chance that RANSAC draws no sample of agreeing pairs although enough of them agree.
+constexpr double kRansacMiss = 1e-9;
 
 double cross(cv::Point2f o, cv::Point2f a, cv::Point2f b) {
     return static_cast<double>(a.x - o.x) * (b.y - o.y) -
            static_cast<double>(a.y - o.y) * (b.x - o.x);
+}
+
+// Samples RANSAC draws: enough to come upon `minInliers` agreeing pairs of `count` all but
+// surely. A fit must explain that many: once one does, RANSAC stops as early as before, and
+// where none does, drawing on would only find fits that are refused anyway (a flow thrown off
+// by dim light or a hand costs thousands of draws).
+int ransacDraws(std::size_t count, int minInliers) {
+    const double share = static_cast<double>(minInliers) / static_cast<double>(count);
+    const double drawn = std::log(kRansacMiss) / std::log1p(-std::pow(share, 4));
+    return drawn < kRansacIterations ? std::max(static_cast<int>(std::ceil(drawn)), 1)
+                                     : kRansacIterations;
 }
 
 }  // namespace
@@ -76,9 +89,10 @@ std::optional<PageFit> fitPage(std::span<const cv::Point2f> page,
     const std::vector<cv::Point2f> from(page.begin(), page.end()), to(frame.begin(), frame.end());
     PageFit fit;
     // Both of OpenCV's methods seed their own generator with a constant: fits are reproducible.
-    const cv::Mat h =
-        cv::findHomography(from, to, method == Robust::Prosac ? cv::RHO : cv::RANSAC, threshold,
-                           fit.inliers, kRansacIterations, kRansacConfidence);
+    const bool prosac = method == Robust::Prosac;
+    const cv::Mat h = cv::findHomography(
+        from, to, prosac ? cv::RHO : cv::RANSAC, threshold, fit.inliers,
+        prosac ? kRansacIterations : ransacDraws(page.size(), minInliers), kRansacConfidence);
     if (h.empty()) return std::nullopt;
     fit.homography = cv::Matx33d(h);
     fit.inlierCount = cv::countNonZero(fit.inliers);

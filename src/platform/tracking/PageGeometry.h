@@ -19,7 +19,8 @@ double frameScale(cv::Size page, const cv::Matx33d& homography);
 // Homography of page points onto frame points, robust to outliers; none if too few agree or
 // the outline it gives is not plausible. `inliers` receives the agreeing pairs' mask.
 // Prosac expects the pairs best first and gets through pairs with many outliers far faster;
-// Ransac makes no assumption about their order.
+// Ransac makes no assumption about their order, and draws only as many samples as finding
+// `minInliers` agreeing pairs needs.
 enum class Robust { Ransac, Prosac };
 struct PageFit {
     cv::Matx33d homography;

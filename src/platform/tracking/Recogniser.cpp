@@ -120,7 +120,7 @@ void Recogniser::processFrame(const cv::Mat& frame) {
     Pyramid pyramid;
     if (inView() > 0) {
         pyramid = buildFlowPyramid(grey);
-        followPages(pyramid);
+        followPages(pyramid, grey);
     }
     bool thinning = false;
     for (std::size_t i = 0; i < m_results.size(); ++i) {
@@ -135,16 +135,26 @@ void Recogniser::processFrame(const cv::Mat& frame) {
     }
 }
 
-void Recogniser::followPages(const Pyramid& pyramid) {
+void Recogniser::followPages(const Pyramid& pyramid, const cv::Mat& grey) {
     for (std::size_t i = 0; i < m_results.size(); ++i) {
         TargetResult& r = m_results[i];
         if (r.status == TargetStatus::NotFound) continue;
-        if (m_previous.empty() || !m_following[i].follower.follow(m_previous, pyramid)) {
+        PageFollower& follower = m_following[i].follower;
+        if (m_previous.empty()) {
+            r.status = TargetStatus::NotFound;
+            continue;
+        }
+        const bool followed = follower.follow(m_previous, pyramid);
+        // Points thinned out or crowded into a sliver are taken up again from the aligned
+        // picture; where it does not align, their pose stands.
+        const bool aligned = (!followed || follower.isCrowded() || follower.isThinning()) &&
+                             alignInView(i, grey, followed ? follower.homography() : r.homography);
+        if (!followed && !aligned) {
             r.status = TargetStatus::NotFound;
             continue;
         }
         r.status = TargetStatus::Tracked;
-        r.homography = m_following[i].follower.homography();
+        r.homography = follower.homography();
         r.corners = projectCorners(r.target->page.imageSize, r.homography);
     }
 }
@@ -464,6 +474,19 @@ double correlationAt(const cv::Mat& grey, const cv::Mat& picture, const cv::Matx
 }
 
 }  // namespace
+
+// A page brought close, or moved so that the frame shows a plain part of it, loses its corner
+// points, or keeps them only in a sliver of the view, though its picture still lines up with
+// the frame. Aligned from where it was last followed, and confirmed as a soft frame's page is,
+// it is followed on from there: a search from nothing rarely finds a page from such a frame.
+bool Recogniser::alignInView(std::size_t target, const cv::Mat& grey, const cv::Matx33d& from) {
+    Following& following = m_following[target];
+    const auto aligned =
+        alignToPicture(grey, following.picture, m_results[target].target->page.imageSize, from);
+    if (!aligned || aligned->correlation < kSamePage) return false;
+    following.follower.resume(grey, aligned->pose);
+    return true;
+}
 
 bool Recogniser::confirm(const Candidate& candidate, const Features& frame, const cv::Mat& grey,
                          Search search) {

@@ -17,6 +17,8 @@
 // Results keep activation order: datasets as added, targets in dataset order. Single-threaded
 // (OpenCV's own threads are switched off) and deterministic: the same frames give the same
 // results on every run.
+// A followed page that the flow loses, or whose points thin out or crowd into a sliver of the
+// view, has its picture aligned with the frame from its last pose and is followed on from there.
 
 #include <memory>
 #include <opencv2/imgproc.hpp>
@@ -80,7 +82,8 @@ public:
 private:
     void rebuildIndex();
     int inView() const;  // targets detected or tracked
-    void followPages(const Pyramid& pyramid);
+    void followPages(const Pyramid& pyramid, const cv::Mat& grey);
+    bool alignInView(std::size_t target, const cv::Mat& grey, const cv::Matx33d& from);
     void recognisePages(const cv::Mat& grey, bool thinning);
     // How a level's features are matched and confirmed: a sharp frame's, a soft frame's, or a
     // soft frame's against the pages' blurred levels too.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -402,6 +403,72 @@ TEST(Recogniser, FollowsAMovingPageUntilItLeaves) {
     EXPECT_TRUE(foundNames(recogniser).empty());
 }
 
+// A drawn page whose right half is plain but for broad, soft shapes, as the blurred background
+// of a photograph.
+cv::Mat drawHalfPlainPage() {
+    cv::Mat page = drawSamplePage(6);
+    cv::Mat shapes(page.rows, page.cols / 2, CV_32F);
+    cv::RNG rng(6);
+    rng.fill(shapes, cv::RNG::NORMAL, 0, 1);
+    cv::GaussianBlur(shapes, shapes, {}, 8);
+    cv::Scalar mean, spread;
+    cv::meanStdDev(shapes, mean, spread);
+    cv::Mat grey, plain;
+    shapes.convertTo(grey, CV_8U, 40 / spread[0], 150 - 40 * mean[0] / spread[0]);
+    cv::cvtColor(grey, plain, cv::COLOR_GRAY2BGR);
+    plain.copyTo(page(cv::Rect(page.cols / 2, 0, plain.cols, plain.rows)));
+    return page;
+}
+
+// Brought close to the camera until it is shown at 4 times its stored picture's size, towards
+// a part of the page that fills the frame in the end: points leave the frame as the page
+// grows, and new ones seeded in view take their place; where the frame comes to show a plain
+// part without corners to follow, the page picture aligned with the frame takes over. The page
+// is followed in every frame (neither lost nor searched for afresh), and at the end it still
+// lies where the frame shows it.
+TEST(Recogniser, FollowsAPageBroughtCloseUpToFourTimesItsSize) {
+    auto dataset = std::make_shared<Dataset>(*sampleDataset());
+    dataset->targets.push_back(makeImageTarget("half plain", drawHalfPlainPage(), 0.21f));
+    Recogniser recogniser = recogniserOf(dataset);
+    const cv::Mat desk = drawBackground(31);
+    struct Case {
+        const char* page;
+        cv::Point2f towards;  // page pixels, at the frame's centre in the end
+    };
+    for (const Case& c : {Case{"P2", {120, 160}}, Case{"half plain", {360, 400}}}) {
+        SCOPED_TRACE(c.page);
+        const cv::Mat picture = decodePicture(*dataset->find(c.page));
+        const cv::Point2f middle(picture.cols / 2.0f, picture.rows / 2.0f);
+        constexpr int kFrames = 40;
+        const double first = 360.0 / picture.rows, last = 4;
+        PagePose pose;
+        pose.height = static_cast<float>(first * picture.rows);
+        const cv::Point2f from = poseCorners(picture.size(), pose)[0] + c.towards * first;
+        cv::RNG rng(31);
+        recogniser.reset();
+        for (int f = 0; f <= kFrames; ++f) {
+            const double scale = first * std::pow(last / first, static_cast<double>(f) / kFrames);
+            const float progress = static_cast<float>((scale - first) / (last - first));
+            pose.height = static_cast<float>(scale * picture.rows);
+            pose.centre = from + (cv::Point2f(320, 240) - from) * progress -
+                          (c.towards - middle) * static_cast<float>(scale);
+            recogniser.processFrame(testing::phoneFrame(
+                renderPage(desk, picture, poseHomography(picture.size(), pose)), rng));
+            ASSERT_EQ(targetStatusName(recogniser.result(c.page)->status),
+                      targetStatusName(f == 0 ? TargetStatus::Detected : TargetStatus::Tracked))
+                << "frame " << f;
+        }
+        // The frame's corners, taken to the page by the true pose and back by the followed one.
+        const cv::Matx33d truth = poseHomography(picture.size(), pose);
+        const cv::Matx33d followed = recogniser.result(c.page)->homography;
+        const Quad view = {{{0, 0}, {640, 0}, {640, 480}, {0, 480}}};
+        Quad onPage, back;
+        cv::perspectiveTransform(view, onPage, truth.inv());
+        cv::perspectiveTransform(onPage, back, followed);
+        EXPECT_LT(cornerError(back, view), kCornerTolerance);
+    }
+}
+
 // A page held still under sensor noise and JPEG: its corners neither tremble nor sit off to one
 // side. The follower holds its points to the page picture and steadies corners that barely move;
 // neither may leave the page off its true place.
@@ -415,31 +482,14 @@ TEST(Recogniser, AStillPageSitsStillUnderNoise) {
     cv::RNG rng(5);
     std::vector<Quad> followed;
     for (int f = 0; f < 40; ++f) {
-        cv::Mat frame, noise(still.size(), CV_16SC3);
-        rng.fill(noise, cv::RNG::NORMAL, 0, 4);
-        still.convertTo(frame, CV_16SC3);
-        frame += noise;
-        frame.convertTo(frame, CV_8UC3);
-        std::vector<std::uint8_t> jpeg;  // as a phone's camera gives its frames
-        cv::imencode(".jpg", frame, jpeg, {cv::IMWRITE_JPEG_QUALITY, 75});
-        recogniser.processFrame(cv::imdecode(jpeg, cv::IMREAD_COLOR));
+        recogniser.processFrame(testing::phoneFrame(still, rng));
         const TargetResult* r = recogniser.result("box");
         if (r->status == TargetStatus::Tracked) followed.push_back(r->corners);
     }
     ASSERT_GT(followed.size(), 35u);
-    for (std::size_t c = 0; c < 4; ++c) {
-        cv::Point2d mean{};
-        for (const Quad& q : followed) mean += cv::Point2d(q[c]);
-        mean /= static_cast<double>(followed.size());
-        double variance = 0;
-        for (const Quad& q : followed) {
-            const cv::Point2d d = cv::Point2d(q[c]) - mean;
-            variance += d.dot(d);
-        }
-        EXPECT_LT(cv::norm(mean - cv::Point2d(truth[c])), 0.5) << "corner " << c;
-        EXPECT_LT(std::sqrt(variance / static_cast<double>(followed.size())), 0.1)
-            << "corner " << c;
-    }
+    const testing::Steadiness held = testing::steadiness(followed, truth);
+    EXPECT_LT(held.offset, 0.5);
+    EXPECT_LT(held.spread, 0.1);
 }
 
 TEST(Recogniser, PageFoundAgainAfterItReturns) {

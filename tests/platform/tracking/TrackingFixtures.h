@@ -1,9 +1,13 @@
 #pragma once
 // Shared test material: small datasets of drawn pages, made once per test executable.
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
+#include <opencv2/imgcodecs.hpp>
 #include <string>
+#include <vector>
 
 #include "platform/tracking/Dataset.h"
 #include "platform/tracking/Synthetic.h"
@@ -24,6 +28,43 @@ inline const std::shared_ptr<const Dataset>& sampleDataset() {
         return d;
     }();
     return dataset;
+}
+
+// A frame as a phone's camera gives it: sensor noise, then JPEG.
+inline cv::Mat phoneFrame(const cv::Mat& bgr, cv::RNG& rng) {
+    cv::Mat frame, noise(bgr.size(), CV_16SC3);
+    rng.fill(noise, cv::RNG::NORMAL, 0, 4);
+    bgr.convertTo(frame, CV_16SC3);
+    frame += noise;
+    frame.convertTo(frame, CV_8UC3);
+    std::vector<std::uint8_t> jpeg;
+    cv::imencode(".jpg", frame, jpeg, {cv::IMWRITE_JPEG_QUALITY, 75});
+    return cv::imdecode(jpeg, cv::IMREAD_COLOR);
+}
+
+// How far the outlines followed on a still page sit from the truth on average, and how much
+// they wander about that average: the worst corner of each, in pixels.
+struct Steadiness {
+    double offset = 0;
+    double spread = 0;
+};
+inline Steadiness steadiness(const std::vector<Quad>& followed, const Quad& truth) {
+    Steadiness out;
+    if (followed.empty()) return out;
+    for (std::size_t c = 0; c < truth.size(); ++c) {
+        cv::Point2d mean{};
+        for (const Quad& q : followed) mean += cv::Point2d(q[c]);
+        mean /= static_cast<double>(followed.size());
+        double variance = 0;
+        for (const Quad& q : followed) {
+            const cv::Point2d d = cv::Point2d(q[c]) - mean;
+            variance += d.dot(d);
+        }
+        out.offset = std::max(out.offset, cv::norm(mean - cv::Point2d(truth[c])));
+        out.spread =
+            std::max(out.spread, std::sqrt(variance / static_cast<double>(followed.size())));
+    }
+    return out;
 }
 
 // A fresh empty folder under the build tree, named after the running test.
