@@ -20,6 +20,13 @@ constexpr int kSmallestSearch = 96;  // frame side below which a level has too f
 // blurred by a sigma of 2 pixels or more, or magnified twice, mostly less.
 constexpr double kSoftEdges = 7.0;
 
+// The second look at a frame in which no page was found (see lookCloser).
+constexpr int kCloserCandidates = 8;   // candidates, most votes first, whose votes are fitted
+constexpr int kCloserLooks = 2;        // of them, those whose part of the frame is looked at again
+constexpr int kCloserMinInliers = 5;   // votes that must agree on the rough pose
+constexpr int kCloserFeatures = 1500;  // faint corners taken from that part
+constexpr int kOrbBorder = 31;         // pixels along a picture's edge where ORB takes no corner
+
 bool isSoft(const cv::Mat& half) {
     cv::Mat edges;
     cv::Laplacian(half, edges, CV_16S);
@@ -43,7 +50,7 @@ std::string_view targetStatusName(TargetStatus status) {
 }
 
 Recogniser::Recogniser(RecogniserOptions options)
-    : m_options(options), m_clahe(makeContrastEvener()) {
+    : m_options(options), m_closer(kCloserFeatures, kSoftCorners), m_clahe(makeContrastEvener()) {
     // A shrunk level has a quarter of the pixels of the one before and needs fewer features to
     // cover them.
     for (int step = 0; step < kSearchLevels; ++step)
@@ -162,18 +169,22 @@ void Recogniser::followPages(const Pyramid& pyramid, const cv::Mat& grey) {
 // still without a page is searched a last time at half resolution, now also against the pages'
 // blurred levels: a finely textured page keeps few of its sharp corners in a blurred frame.
 // Only then, since the blurred levels would take the nearest matches of a close-up's corners.
+// A frame still without a page gets a second look at the full resolution's candidates, with
+// fewer votes and fainter corners, for a page mostly covered (see lookCloser).
 void Recogniser::recognisePages(const cv::Mat& grey, bool thinning) {
     if (m_index.size() == 0) return;
+    const Features full = m_extractors.front().extract(grey);
+    std::vector<IndexMatch> fullMatches = m_index.match(full.descriptors, m_options.query);
+    if (searchLevel(full, fullMatches, grey, thinning, Search::Sharp) || thinning) return;
     cv::Mat level = grey;
     Features half;
     std::vector<IndexMatch> halfWithBlurred;
-    for (int step = 0; step < kSearchLevels; ++step) {
-        if (step > 0) {
-            if (std::min(level.cols, level.rows) < 2 * kSmallestSearch) break;
-            cv::pyrDown(step == 1 ? grey : level, level);
-            if (step == 1 && !isSoft(level)) return;
-            m_clahe->apply(level, level);
-        }
+    bool soft = false;
+    for (int step = 1; step < kSearchLevels; ++step) {
+        if (std::min(level.cols, level.rows) < 2 * kSmallestSearch) break;
+        cv::pyrDown(level, level);
+        if (step == 1 && !(soft = isSoft(level))) break;
+        m_clahe->apply(level, level);
         Features features = m_extractors[static_cast<std::size_t>(step)].extract(level);
         const float scale = static_cast<float>(1 << step);
         for (cv::KeyPoint& k : features.keypoints) {
@@ -182,17 +193,14 @@ void Recogniser::recognisePages(const cv::Mat& grey, bool thinning) {
         }
         std::vector<IndexMatch> matches = m_index.match(features.descriptors, m_options.query,
                                                         step == 1 ? &halfWithBlurred : nullptr);
-        if (searchLevel(features, std::move(matches), grey, thinning,
-                        step > 0 ? Search::Soft : Search::Sharp) ||
-            thinning)
-            return;
+        if (searchLevel(features, matches, grey, thinning, Search::Soft)) return;
         if (step == 1) half = std::move(features);
     }
-    if (!half.keypoints.empty())
-        searchLevel(half, std::move(halfWithBlurred), grey, thinning, Search::Blurred);
+    if (soft && searchLevel(half, halfWithBlurred, grey, thinning, Search::Blurred)) return;
+    lookCloser(full, fullMatches, grey);
 }
 
-bool Recogniser::searchLevel(const Features& features, std::vector<IndexMatch> matches,
+bool Recogniser::searchLevel(const Features& features, std::vector<IndexMatch>& matches,
                              const cv::Mat& grey, bool thinning, Search search) {
     int tried = 0;
     bool found = false;
@@ -220,6 +228,26 @@ namespace {
 // A share of the homography's inliers that a similarity must keep to be preferred.
 constexpr double kSimilarShare = 0.9;
 
+// The similarity (turn, scale, shift) of page points onto frame points that most pairs agree
+// on, if its outline is believable.
+std::optional<PageFit> fitSimilarity(std::span<const cv::Point2f> page,
+                                     std::span<const cv::Point2f> frame, cv::Size pageSize,
+                                     cv::Size frameSize, double threshold) {
+    if (page.size() < 2) return std::nullopt;
+    PageFit similar;
+    const cv::Mat s = cv::estimateAffinePartial2D(std::vector(page.begin(), page.end()),
+                                                  std::vector(frame.begin(), frame.end()),
+                                                  similar.inliers, cv::RANSAC, threshold);
+    if (s.empty()) return std::nullopt;
+    similar.inlierCount = cv::countNonZero(similar.inliers);
+    similar.homography = cv::Matx33d::eye();
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c) similar.homography(r, c) = s.at<double>(r, c);
+    if (!isPlausibleOutline(projectCorners(pageSize, similar.homography), frameSize))
+        return std::nullopt;
+    return similar;
+}
+
 // The homography of fitPage, or in its place the similarity (turn, scale, shift) that explains
 // nearly as many pairs. Pairs from a soft or small view sit pixels off and often crowd into
 // the page's most textured part; the homography's perspective then bends the outline far
@@ -234,17 +262,9 @@ std::optional<PageFit> fitSimplest(std::span<const cv::Point2f> page,
                                    Robust method) {
     auto full = fitPage(page, frame, pageSize, frameSize, threshold, minInliers, method);
     if (page.size() < static_cast<std::size_t>(std::max(minInliers, 2))) return full;
-    PageFit similar;
-    const cv::Mat s = cv::estimateAffinePartial2D(std::vector(page.begin(), page.end()),
-                                                  std::vector(frame.begin(), frame.end()),
-                                                  similar.inliers, cv::RANSAC, threshold);
-    if (s.empty()) return full;
-    similar.inlierCount = cv::countNonZero(similar.inliers);
-    if (similar.inlierCount < (full ? kSimilarShare * full->inlierCount : minInliers)) return full;
-    similar.homography = cv::Matx33d::eye();
-    for (int r = 0; r < 2; ++r)
-        for (int c = 0; c < 3; ++c) similar.homography(r, c) = s.at<double>(r, c);
-    if (!isPlausibleOutline(projectCorners(pageSize, similar.homography), frameSize)) return full;
+    auto similar = fitSimilarity(page, frame, pageSize, frameSize, threshold);
+    if (!similar || similar->inlierCount < (full ? kSimilarShare * full->inlierCount : minInliers))
+        return full;
     return similar;
 }
 
@@ -258,7 +278,7 @@ constexpr double kRefinedThreshold = 3;  // frame pixels
 // above all for a page seen small.
 std::optional<PageFit> refineFit(const PageFeatures& page, const Features& frame,
                                  const PageFit& coarse, cv::Size frameSize, int minInliers,
-                                 bool blurred) {
+                                 bool blurred, std::vector<cv::Point2f>* agreeing = nullptr) {
     const double scale = frameScale(page.imageSize, coarse.homography);
     if (!(scale > 0)) return std::nullopt;
     const float radius = static_cast<float>(kGuideRadius / scale);
@@ -304,6 +324,10 @@ std::optional<PageFit> refineFit(const PageFeatures& page, const Features& frame
                                kRefinedThreshold, minInliers, Robust::Ransac);
     // Its tighter threshold admits fewer pairs; far fewer means the refinement went astray.
     if (!refined || 5 * refined->inlierCount < 4 * coarse.inlierCount) return std::nullopt;
+    if (agreeing) {
+        for (std::size_t i = 0; i < frameMatched.size(); ++i)
+            if (refined->inliers[i]) agreeing->push_back(frameMatched[i]);
+    }
     return refined;
 }
 
@@ -426,21 +450,27 @@ std::optional<Alignment> alignToPicture(const cv::Mat& grey, const cv::Mat& pict
     return aligned;
 }
 
-// How alike the page picture drawn in `pose` and the frame are, inside the page's outline
-// (enhanced correlation, 1 for the same up to brightness and contrast).
+// How alike the page picture drawn in `pose` and the frame are inside `area`, a convex
+// polygon of frame pixels (enhanced correlation, 1 for the same up to brightness and contrast).
+double correlationIn(const cv::Mat& grey, const cv::Mat& picture, const cv::Matx33d& pose,
+                     std::vector<cv::Point> area) {
+    const cv::Rect box = cv::boundingRect(area) & cv::Rect({}, grey.size());
+    if (box.width < kAlignSmallest || box.height < kAlignSmallest) return 0;
+    cv::Mat drawing, mask = cv::Mat::zeros(box.size(), CV_8U);
+    cv::warpPerspective(picture, drawing, cv::Matx33d(1, 0, -box.x, 0, 1, -box.y, 0, 0, 1) * pose,
+                        box.size());
+    for (cv::Point& p : area) p -= box.tl();
+    cv::fillConvexPoly(mask, area, cv::Scalar(255));
+    return cv::computeECC(drawing, grey(box), mask);
+}
+
+// The same inside the page's outline, about its middle.
 double correlationAt(const cv::Mat& grey, const cv::Mat& picture, const cv::Matx33d& pose) {
     const Quad outline = projectCorners(picture.size(), pose);
     const cv::Point2f middle = (outline[0] + outline[1] + outline[2] + outline[3]) / 4;
     std::vector<cv::Point> inset;
     for (const cv::Point2f& c : outline) inset.emplace_back(middle + (c - middle) * kScoredShare);
-    const cv::Rect box = cv::boundingRect(inset) & cv::Rect({}, grey.size());
-    if (box.width < kAlignSmallest || box.height < kAlignSmallest) return 0;
-    cv::Mat drawing, mask = cv::Mat::zeros(box.size(), CV_8U);
-    cv::warpPerspective(picture, drawing, cv::Matx33d(1, 0, -box.x, 0, 1, -box.y, 0, 0, 1) * pose,
-                        box.size());
-    for (cv::Point& p : inset) p -= box.tl();
-    cv::fillConvexPoly(mask, inset, cv::Scalar(255));
-    return cv::computeECC(drawing, grey(box), mask);
+    return correlationIn(grey, picture, pose, std::move(inset));
 }
 
 }  // namespace
@@ -460,9 +490,7 @@ bool Recogniser::alignInView(std::size_t target, const cv::Mat& grey, const cv::
 
 bool Recogniser::confirm(const Candidate& candidate, const Features& frame, const cv::Mat& grey,
                          Search search) {
-    TargetResult& r = m_results[candidate.target];
-    const PageFeatures& page = r.target->page;
-    Following& following = m_following[candidate.target];
+    const PageFeatures& page = m_results[candidate.target].target->page;
     const bool blurred = search == Search::Blurred;  // the re-match pairs as the index did
     std::optional<cv::Matx33d> pose;
     if (search != Search::Sharp) {
@@ -472,9 +500,8 @@ bool Recogniser::confirm(const Candidate& candidate, const Features& frame, cons
         loose.fitThreshold *= kSoftFitLoosening;
         loose.minInliers = std::min(loose.minInliers, kSoftMinInliers);
         if (const auto fit = fitVotes(page, candidate.votes, frame, grey.size(), loose, blurred)) {
-            if (following.picture.empty()) following.picture = toGrey(decodePicture(*r.target));
             const auto aligned =
-                alignToPicture(grey, following.picture, page.imageSize, fit->homography);
+                alignToPicture(grey, pictureOf(candidate.target), page.imageSize, fit->homography);
             if (aligned && aligned->correlation >= kSamePage) pose = aligned->pose;
         }
     }
@@ -484,17 +511,85 @@ bool Recogniser::confirm(const Candidate& candidate, const Features& frame, cons
         if (!fit) return false;
         pose = fit->homography;
     }
-    if (following.picture.empty()) following.picture = toGrey(decodePicture(*r.target));
-    following.follower.start(grey, *pose, page.imageSize, following.picture);
+    place(candidate.target, grey, *pose, aligned ? Refine::IfBetter : Refine::Always);
+    return true;
+}
+
+// A page mostly covered shows few strong corners: its candidate gathers a few votes, too few
+// of them agreeing to confirm it. Where enough agree on a similarity to place the page roughly,
+// its part of the frame is looked at again for fainter corners, paired with the page's features
+// under that pose. Fainter corners and fewer votes would let other pages through too, so the
+// page picture must also look like the frame where the pairs lie. Most frames without a page
+// have no candidate whose votes agree, and cost only the rough fits.
+void Recogniser::lookCloser(const Features& frame, std::vector<IndexMatch>& matches,
+                            const cv::Mat& grey) {
+    int looked = 0, closer = 0;
+    for (const Candidate& candidate : rankCandidates(matches, kCloserMinInliers)) {
+        if (m_results[candidate.target].status != TargetStatus::NotFound) continue;
+        if (looked++ == kCloserCandidates) break;
+        const Closer found = lookCloserAt(candidate, frame, grey);
+        if (found == Closer::Found) return;
+        if (found == Closer::Refused && ++closer == kCloserLooks) return;
+    }
+}
+
+Recogniser::Closer Recogniser::lookCloserAt(const Candidate& candidate, const Features& frame,
+                                            const cv::Mat& grey) {
+    const PageFeatures& page = m_results[candidate.target].target->page;
+    std::vector<cv::Point2f> pagePoints, framePoints;
+    for (const IndexMatch& m : candidate.votes) {
+        pagePoints.push_back(page.features.keypoints[m.feature].pt);
+        framePoints.push_back(frame.keypoints[static_cast<std::size_t>(m.query)].pt);
+    }
+    const auto rough =
+        fitSimilarity(pagePoints, framePoints, page.imageSize, grey.size(), m_options.fitThreshold);
+    if (!rough || rough->inlierCount < kCloserMinInliers) return Closer::NoPose;
+    const Quad outline = projectCorners(page.imageSize, rough->homography);
+    cv::Rect region = cv::boundingRect(std::vector<cv::Point2f>(outline.begin(), outline.end()));
+    region = cv::Rect(region.x - kOrbBorder, region.y - kOrbBorder, region.width + 2 * kOrbBorder,
+                      region.height + 2 * kOrbBorder) &
+             cv::Rect({}, grey.size());
+    if (region.empty()) return Closer::NoPose;
+    Features near = m_closer.extract(grey(region));
+    for (cv::KeyPoint& k : near.keypoints) k.pt += cv::Point2f(region.tl());
+    std::vector<cv::Point2f> agreeing;
+    const auto fit =
+        refineFit(page, near, *rough, grey.size(), m_options.minInliers, false, &agreeing);
+    if (!fit) return Closer::Refused;
+    // Pairs this many and this close could still come from a look-alike part of another page,
+    // or from what covers the page: the picture must look like the frame where they lie.
+    const cv::Mat& picture = pictureOf(candidate.target);
+    if (picture.size() != page.imageSize) return Closer::Refused;
+    std::vector<cv::Point> hull;
+    cv::convexHull(std::vector<cv::Point>(agreeing.begin(), agreeing.end()), hull);
+    if (correlationIn(grey, picture, fit->homography, hull) < kSamePage) return Closer::Refused;
+    // Flow against the picture is pulled by what covers most of the page, and the refinement
+    // of every followed frame mends the pose from the next frame on.
+    place(candidate.target, grey, fit->homography, Refine::Never);
+    return Closer::Found;
+}
+
+const cv::Mat& Recogniser::pictureOf(std::size_t target) {
+    cv::Mat& picture = m_following[target].picture;
+    if (picture.empty()) picture = toGrey(decodePicture(*m_results[target].target));
+    return picture;
+}
+
+void Recogniser::place(std::size_t target, const cv::Mat& grey, const cv::Matx33d& pose,
+                       Refine refine) {
+    TargetResult& r = m_results[target];
+    const cv::Size page = r.target->page.imageSize;
+    PageFollower& follower = m_following[target].follower;
+    const cv::Mat& picture = pictureOf(target);
+    follower.start(grey, pose, page, picture, refine != Refine::Never);
     // Optical flow sharpens an aligned pose where the soft page still shows crisp detail, and
     // where noise drowns that detail pulls it off: the pose that matches the frame better stays.
-    if (aligned && correlationAt(grey, following.picture, following.follower.homography()) <
-                       correlationAt(grey, following.picture, *pose))
-        following.follower.start(grey, *pose, page.imageSize, following.picture, false);
+    if (refine == Refine::IfBetter &&
+        correlationAt(grey, picture, follower.homography()) < correlationAt(grey, picture, pose))
+        follower.start(grey, pose, page, picture, false);
     r.status = TargetStatus::Detected;
-    r.homography = following.follower.homography();
-    r.corners = projectCorners(page.imageSize, r.homography);
-    return true;
+    r.homography = follower.homography();
+    r.corners = projectCorners(page, r.homography);
 }
 
 }  // namespace brisklet

@@ -11,6 +11,9 @@
 // similarity, when it explains the matches nearly as well or the homography fails) that
 // confirms each candidate page, and a refinement of the pose by optical flow from the page
 // picture drawn in that pose, or in a soft frame by aligning the whole picture with the frame.
+// A frame still without a page gets a second look, for a page mostly covered: candidates with
+// fewer votes, placed roughly by those that agree, matched again with fainter corners under
+// that pose and confirmed by the picture's likeness where the pairs lie.
 // Results keep activation order: datasets as added, targets in dataset order. Single-threaded
 // (OpenCV's own threads are switched off) and deterministic: the same frames give the same
 // results on every run.
@@ -85,13 +88,24 @@ private:
     // How a level's features are matched and confirmed: a sharp frame's, a soft frame's, or a
     // soft frame's against the pages' blurred levels too.
     enum class Search { Sharp, Soft, Blurred };
-    bool searchLevel(const Features& features, std::vector<IndexMatch> matches, const cv::Mat& grey,
-                     bool thinning, Search search);
+    bool searchLevel(const Features& features, std::vector<IndexMatch>& matches,
+                     const cv::Mat& grey, bool thinning, Search search);  // sorts `matches`
     bool confirm(const Candidate& candidate, const Features& frame, const cv::Mat& grey,
                  Search search);
+    // A second look at the full-resolution candidates of a frame without a page (sorts
+    // `matches`): for a page mostly covered.
+    void lookCloser(const Features& frame, std::vector<IndexMatch>& matches, const cv::Mat& grey);
+    enum class Closer { NoPose, Refused, Found };  // no rough pose; not confirmed; placed
+    Closer lookCloserAt(const Candidate& candidate, const Features& frame, const cv::Mat& grey);
+    const cv::Mat& pictureOf(std::size_t target);  // grey, decoded on first use; empty if bad
+    // Starts following a found page from its first pose, refined by optical flow against the
+    // page picture always, never, or only if the refined pose matches the frame better.
+    enum class Refine { Always, Never, IfBetter };
+    void place(std::size_t target, const cv::Mat& grey, const cv::Matx33d& pose, Refine refine);
 
     RecogniserOptions m_options;
     std::vector<FrameFeatureExtractor> m_extractors;  // one per search level
+    FrameFeatureExtractor m_closer;                   // faint corners, for a second look
     cv::Ptr<cv::CLAHE> m_clahe;
     std::vector<std::shared_ptr<const Dataset>> m_datasets;
     std::vector<TargetResult> m_results;

@@ -29,6 +29,17 @@ Recogniser recogniserOf(std::shared_ptr<const Dataset> dataset) {
     return recogniser;
 }
 
+// Lays `cover` over the part of the frame where `toFrame` puts `band`, a quadrangle of page
+// pixels: a hand or another book over the page.
+void coverBand(cv::Mat& frame, const cv::Matx33d& toFrame, const std::vector<cv::Point2f>& band,
+               const cv::Mat& cover) {
+    std::vector<cv::Point2f> covered;
+    cv::perspectiveTransform(band, covered, toFrame);
+    cv::Mat mask = cv::Mat::zeros(frame.size(), CV_8U);
+    cv::fillConvexPoly(mask, std::vector<cv::Point>(covered.begin(), covered.end()), 255);
+    cover.copyTo(frame, mask);
+}
+
 TEST(Recogniser, FindsEveryPageInEveryPoseWithItsOutline) {
     Recogniser recogniser = recogniserOf(sampleDataset());
     SyntheticCamera camera(3);
@@ -222,12 +233,7 @@ TEST(Recogniser, FindsAPageByItsFaintHalfWhenTheBoldHalfIsCovered) {
         cv::Mat frame = renderPage(drawBackground(32), picture, toFrame);
         // The hand reaches a little past the middle.
         const float w = static_cast<float>(picture.cols), h = 0.55f * picture.rows;
-        std::vector<cv::Point2f> covered;
-        cv::perspectiveTransform(std::vector<cv::Point2f>{{0, 0}, {w, 0}, {w, h}, {0, h}}, covered,
-                                 toFrame);
-        cv::Mat mask = cv::Mat::zeros(frame.size(), CV_8U);
-        cv::fillConvexPoly(mask, std::vector<cv::Point>(covered.begin(), covered.end()), 255);
-        hand.copyTo(frame, mask);
+        coverBand(frame, toFrame, {{0, 0}, {w, 0}, {w, h}, {0, h}}, hand);
         recogniser.reset();
         recogniser.processFrame(frame);
         ASSERT_EQ(foundNames(recogniser), std::vector<std::string>{"half"});
@@ -262,12 +268,7 @@ TEST(Recogniser, FindsAPageMostlyCovered) {
         cv::Mat frame = renderPage(drawBackground(100 + c.desk), picture, toFrame);
         const float w = 0.6f * static_cast<float>(picture.cols),
                     h = static_cast<float>(picture.rows);
-        std::vector<cv::Point2f> covered;
-        cv::perspectiveTransform(std::vector<cv::Point2f>{{0, 0}, {w, 0}, {w, h}, {0, h}}, covered,
-                                 toFrame);
-        cv::Mat mask = cv::Mat::zeros(frame.size(), CV_8U);
-        cv::fillConvexPoly(mask, std::vector<cv::Point>(covered.begin(), covered.end()), 255);
-        drawBackground(500 + c.desk).copyTo(frame, mask);
+        coverBand(frame, toFrame, {{0, 0}, {w, 0}, {w, h}, {0, h}}, drawBackground(500 + c.desk));
         recogniser.reset();
         recogniser.processFrame(frame);
         EXPECT_EQ(foundNames(recogniser), std::vector<std::string>{c.page});
@@ -275,6 +276,62 @@ TEST(Recogniser, FindsAPageMostlyCovered) {
             EXPECT_LT(cornerError(r->corners, poseCorners(picture.size(), c.pose)),
                       kCornerTolerance);
     }
+}
+
+// A faintly printed page with about two thirds of it covered: the strip in view has too few
+// strong corners for its votes to agree on a pose (each case was missed so), and a second
+// look with fainter corners finds it. Its look-alikes, covered alike, are not taken for it:
+// the same page mirrored, and a page of the same kind that no dataset holds.
+TEST(Recogniser, FindsAFaintPageMostlyCoveredButNotItsLookAlikes) {
+    const auto faint = [](unsigned seed) {
+        cv::Mat page = drawSamplePage(seed);
+        page.convertTo(page, -1, 0.35, 0.65 * 245);
+        return page;
+    };
+    auto dataset = std::make_shared<Dataset>(*sampleDataset());
+    dataset->targets.push_back(makeImageTarget("faint", faint(41), 0.21f));
+    Recogniser recogniser = recogniserOf(dataset);
+    const cv::Mat picture = decodePicture(*dataset->find("faint"));
+    cv::Mat mirrored;
+    cv::flip(picture, mirrored, 1);
+    const std::pair<const char*, cv::Mat> alikes[] = {
+        {"mirrored", mirrored},
+        {"unknown", decodePicture(makeImageTarget("unknown", faint(42), 0.21f))}};
+    struct Case {
+        PagePose pose;
+        float covered;  // share of the page's width, from the left
+    };
+    const Case cases[] = {{{{320, 240}, 360, 8, 0}, 0.65f}, {{{330, 230}, 300, -10, 0}, 0.63f}};
+    const auto shown = [](const cv::Mat& page, const Case& c) {
+        const cv::Matx33d toFrame = poseHomography(page.size(), c.pose);
+        cv::Mat frame = renderPage(drawBackground(60), page, toFrame);
+        const float w = c.covered * static_cast<float>(page.cols),
+                    h = static_cast<float>(page.rows);
+        coverBand(frame, toFrame, {{0, 0}, {w, 0}, {w, h}, {0, h}}, drawBackground(70));
+        return frame;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.covered);
+        recogniser.reset();
+        recogniser.processFrame(shown(picture, c));
+        ASSERT_EQ(foundNames(recogniser), std::vector<std::string>{"faint"});
+        EXPECT_LT(
+            cornerError(recogniser.result("faint")->corners, poseCorners(picture.size(), c.pose)),
+            kCornerTolerance);
+        for (const auto& [name, alike] : alikes) {
+            SCOPED_TRACE(name);
+            recogniser.reset();
+            recogniser.processFrame(shown(alike, c));
+            EXPECT_TRUE(foundNames(recogniser).empty());
+        }
+    }
+    // Without a picture that decodes, the strip in view cannot be checked: the page is not
+    // taken on its pairs alone.
+    auto broken = std::make_shared<Dataset>(*dataset);
+    broken->targets.back().picture = {0xff, 0xd8, 0x00};
+    Recogniser withoutPicture = recogniserOf(broken);
+    withoutPicture.processFrame(shown(picture, cases[0]));
+    EXPECT_TRUE(foundNames(withoutPicture).empty());
 }
 
 TEST(Recogniser, FindsNothingWithoutAPage) {
