@@ -434,9 +434,12 @@ TEST(Recogniser, FollowsAPageBroughtCloseUpToFourTimesItsSize) {
     struct Case {
         const char* page;
         cv::Point2f towards;  // page pixels, at the frame's centre in the end
+        int hold;             // frames the page is then held still
     };
-    for (const Case& c : {Case{"P2", {120, 160}}, Case{"half plain", {360, 400}}}) {
-        SCOPED_TRACE(c.page);
+    // Held still over the plain part afterwards, the page must not creep away from its place.
+    for (const Case& c : {Case{"P2", {120, 160}, 0}, Case{"half plain", {360, 400}, 0},
+                          Case{"half plain", {420, 300}, 40}}) {
+        SCOPED_TRACE(::testing::Message() << c.page << " held " << c.hold);
         const cv::Mat picture = decodePicture(*dataset->find(c.page));
         const cv::Point2f middle(picture.cols / 2.0f, picture.rows / 2.0f);
         constexpr int kFrames = 40;
@@ -446,8 +449,9 @@ TEST(Recogniser, FollowsAPageBroughtCloseUpToFourTimesItsSize) {
         const cv::Point2f from = poseCorners(picture.size(), pose)[0] + c.towards * first;
         cv::RNG rng(31);
         recogniser.reset();
-        for (int f = 0; f <= kFrames; ++f) {
-            const double scale = first * std::pow(last / first, static_cast<double>(f) / kFrames);
+        for (int f = 0; f <= kFrames + c.hold; ++f) {
+            const double scale =
+                first * std::pow(last / first, static_cast<double>(std::min(f, kFrames)) / kFrames);
             const float progress = static_cast<float>((scale - first) / (last - first));
             pose.height = static_cast<float>(scale * picture.rows);
             pose.centre = from + (cv::Point2f(320, 240) - from) * progress -
