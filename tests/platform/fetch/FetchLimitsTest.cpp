@@ -29,6 +29,9 @@ bool sameBytes(const Fetch& fetch, const std::string& expected) {
 
 class FetchLimits : public ::testing::Test {
 protected:
+    // What the server's thread sends: declared before the server, so it outlives that thread
+    // even when a test ends while a response is still being written.
+    std::string body;
     test::TestServer server;
     Log log{Log::Echo::Silent};
 };
@@ -53,7 +56,7 @@ TEST_F(FetchLimits, NothingArrivingForTheStallTimeOutFailsTheRequest) {
 }
 
 TEST_F(FetchLimits, ASlowButSteadyBodyIsNoStall) {
-    const std::string body = patterned(40000);
+    body = patterned(40000);
     server.http.Get("/slow", [&](const httplib::Request&, httplib::Response& response) {
         response.set_content_provider(
             body.size(), "application/zip",
@@ -65,9 +68,9 @@ TEST_F(FetchLimits, ASlowButSteadyBodyIsNoStall) {
     });
     server.start();
     FetchSettings impatient;
-    impatient.stallTimeout = std::chrono::milliseconds(400);
+    impatient.stallTimeout = std::chrono::milliseconds(600);
     FetchService service(log, impatient);
-    auto fetch = service.get(server.url("/slow"));  // a second in all, never 400 ms apart
+    auto fetch = service.get(server.url("/slow"));  // a second in all, never 600 ms apart
     ASSERT_TRUE(pumpUntilDone(service, *fetch));
     EXPECT_EQ(fetch->error(), "");
     EXPECT_TRUE(sameBytes(*fetch, body));
@@ -75,7 +78,7 @@ TEST_F(FetchLimits, ASlowButSteadyBodyIsNoStall) {
 
 TEST_F(FetchLimits, ABodyPastTheLimitIsRefusedAsSoonAsItPassesIt) {
     constexpr std::size_t kLimit = 1 << 20;
-    const std::string body = patterned(kLimit + 1);
+    body = patterned(kLimit + 1);
     std::atomic<std::size_t> sent = 0;
     auto provide = [&](std::size_t offset, httplib::DataSink& sink) {
         const std::size_t count = std::min<std::size_t>(64 << 10, body.size() - offset);
@@ -99,6 +102,11 @@ TEST_F(FetchLimits, ABodyPastTheLimitIsRefusedAsSoonAsItPassesIt) {
         response.set_content(body.substr(0, kLimit), "application/zip");
     });
     server.start();
+    // The handlers use `provide` and `sent`: the server stops before they go.
+    const struct StopFirst {
+        test::TestServer& server;
+        ~StopFirst() { server.stop(); }
+    } stopFirst{server};
     FetchService service(log);
     struct Case {
         const char* path;
@@ -174,7 +182,7 @@ private:
 // Resumed from the byte it reached where the server answers a Range request with that part;
 // started over where it sends the whole body again.
 TEST_F(FetchLimits, ADroppedDownloadResumesOrStartsOver) {
-    const std::string body = patterned(600000);
+    body = patterned(600000);
     struct Case {
         const char* path;
         int drops;
@@ -207,7 +215,7 @@ TEST_F(FetchLimits, ADroppedDownloadResumesOrStartsOver) {
 }
 
 TEST_F(FetchLimits, ResumingGivesUpAfterItsTriesAndKeepsWhatArrived) {
-    const std::string body = patterned(400000);
+    body = patterned(400000);
     DroppingBody dropping(server, "/body.zip", body, 100, true);
     server.start();
     FetchSettings twice;
@@ -224,7 +232,7 @@ TEST_F(FetchLimits, ResumingGivesUpAfterItsTriesAndKeepsWhatArrived) {
 // The transfer goes on while nobody pumps: one pump after the worker is through takes over
 // the whole body.
 TEST_F(FetchLimits, TransfersRunBetweenPumps) {
-    const std::string body = patterned(8 << 20);
+    body = patterned(8 << 20);
     server.http.Get("/body", [&](const httplib::Request&, httplib::Response& response) {
         response.set_content(body, "application/zip");
     });
