@@ -58,10 +58,10 @@ constexpr double kLevelBlur = 1.6;
 constexpr int kBlurredShare = 2;    // a blurred level has 1 / this of the sharp level's features
 constexpr int kBlurredOctave = 22;  // after the 14 levels and the 8 steep views
 
-// ORB takes no corner within 31 pixels of a picture's edge, which on the small levels (those
-// that find a page across the desk) is most of the page. Those levels are widened by kWidening
-// pixels of their own edge repeated, so corners come up to 15 pixels from the page's edge; any
-// that land outside the page are dropped when mapped back.
+// ORB takes no corner within its patch (kOrbPatch) of a picture's edge, which on the small levels
+// (those that find a page across the desk) is most of the page. Those levels are widened by
+// kWidening pixels of their own edge repeated, so corners come up to 15 pixels from the page's
+// edge; any that land outside the page are dropped when mapped back.
 constexpr float kWidenBelow = 0.35f;
 constexpr int kWidening = 16;
 
@@ -81,8 +81,8 @@ constexpr int kCandidates = 16;
 constexpr int kSpreadCells = 6;
 
 Features detectSpread(const cv::Mat& grey, int count, int cornerThreshold) {
-    auto orb = cv::ORB::create(kCandidates * count, kScaleFactor, 1, 31, 0, 2,
-                               cv::ORB::HARRIS_SCORE, 31, cornerThreshold);
+    auto orb = cv::ORB::create(kCandidates * count, kScaleFactor, 1, kOrbPatch, 0, 2,
+                               cv::ORB::HARRIS_SCORE, kOrbPatch, cornerThreshold);
     std::vector<cv::KeyPoint> candidates;
     orb->detect(grey, candidates);
     const auto cellOf = [&](const cv::KeyPoint& k) {
@@ -261,8 +261,8 @@ std::size_t sharpFeatureCount(const PageFeatures& page) {
 cv::Ptr<cv::CLAHE> makeContrastEvener() { return cv::createCLAHE(2.0, {8, 8}); }
 
 FrameFeatureExtractor::FrameFeatureExtractor(int maxFeatures, int cornerThreshold)
-    : m_orb(cv::ORB::create(maxFeatures, kScaleFactor, kFrameLevels, 31, 0, 2,
-                            cv::ORB::HARRIS_SCORE, 31, cornerThreshold)) {}
+    : m_orb(cv::ORB::create(maxFeatures, kScaleFactor, kFrameLevels, kOrbPatch, 0, 2,
+                            cv::ORB::HARRIS_SCORE, kOrbPatch, cornerThreshold)) {}
 
 int hammingDistance(const std::uint8_t* a, const std::uint8_t* b) {
     int bits = 0;

@@ -16,6 +16,8 @@ inline constexpr int kPageLongSide = 640;  // larger page pictures are scaled do
 // FAST corner thresholds, grey levels: a soft picture's corners are faint even with evened
 // contrast, so soft frames and the soft (enlarged or blurred) page levels take the lower one.
 inline constexpr int kSharpCorners = 20, kSoftCorners = 10;
+// ORB's patch, pixels: it takes no corner nearer than this to a picture's edge.
+inline constexpr int kOrbPatch = 31;
 
 struct Features {
     std::vector<cv::KeyPoint> keypoints;

@@ -6,6 +6,7 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/video/tracking.hpp>
 #include <tuple>
+#include <utility>
 
 #include "platform/tracking/PageGeometry.h"
 
@@ -25,7 +26,6 @@ constexpr int kCloserCandidates = 8;   // candidates, most votes first, whose vo
 constexpr int kCloserLooks = 2;        // of them, those whose part of the frame is looked at again
 constexpr int kCloserMinInliers = 5;   // votes that must agree on the rough pose
 constexpr int kCloserFeatures = 1500;  // faint corners taken from that part
-constexpr int kOrbBorder = 31;         // pixels along a picture's edge where ORB takes no corner
 
 bool isSoft(const cv::Mat& half) {
     cv::Mat edges;
@@ -228,6 +228,17 @@ namespace {
 // A share of the homography's inliers that a similarity must keep to be preferred.
 constexpr double kSimilarShare = 0.9;
 
+// Where each vote's page feature and frame feature lie, pair by pair.
+std::pair<std::vector<cv::Point2f>, std::vector<cv::Point2f>> votePoints(
+    const PageFeatures& page, std::span<const IndexMatch> votes, const Features& frame) {
+    std::vector<cv::Point2f> pagePoints, framePoints;
+    for (const IndexMatch& m : votes) {
+        pagePoints.push_back(page.features.keypoints[m.feature].pt);
+        framePoints.push_back(frame.keypoints[static_cast<std::size_t>(m.query)].pt);
+    }
+    return {pagePoints, framePoints};
+}
+
 // The similarity (turn, scale, shift) of page points onto frame points that most pairs agree
 // on, if its outline is believable.
 std::optional<PageFit> fitSimilarity(std::span<const cv::Point2f> page,
@@ -340,11 +351,7 @@ std::optional<PageFit> fitVotes(const PageFeatures& page, std::span<const IndexM
     std::stable_sort(sorted.begin(), sorted.end(), [](const IndexMatch& a, const IndexMatch& b) {
         return a.distance < b.distance;
     });
-    std::vector<cv::Point2f> pagePoints, framePoints;
-    for (const IndexMatch& m : sorted) {
-        pagePoints.push_back(page.features.keypoints[m.feature].pt);
-        framePoints.push_back(frame.keypoints[static_cast<std::size_t>(m.query)].pt);
-    }
+    const auto [pagePoints, framePoints] = votePoints(page, sorted, frame);
     auto coarse = fitSimplest(pagePoints, framePoints, page.imageSize, frameSize,
                               options.fitThreshold, options.minInliers, Robust::Prosac);
     if (!coarse) return std::nullopt;
@@ -480,11 +487,10 @@ double correlationAt(const cv::Mat& grey, const cv::Mat& picture, const cv::Matx
 // the frame. Aligned from where it was last followed, and confirmed as a soft frame's page is,
 // it is followed on from there: a search from nothing rarely finds a page from such a frame.
 bool Recogniser::alignInView(std::size_t target, const cv::Mat& grey, const cv::Matx33d& from) {
-    Following& following = m_following[target];
     const auto aligned =
-        alignToPicture(grey, following.picture, m_results[target].target->page.imageSize, from);
+        alignToPicture(grey, pictureOf(target), m_results[target].target->page.imageSize, from);
     if (!aligned || aligned->correlation < kSamePage) return false;
-    following.follower.resume(grey, aligned->pose);
+    m_following[target].follower.resume(grey, aligned->pose);
     return true;
 }
 
@@ -536,18 +542,14 @@ void Recogniser::lookCloser(const Features& frame, std::vector<IndexMatch>& matc
 Recogniser::Closer Recogniser::lookCloserAt(const Candidate& candidate, const Features& frame,
                                             const cv::Mat& grey) {
     const PageFeatures& page = m_results[candidate.target].target->page;
-    std::vector<cv::Point2f> pagePoints, framePoints;
-    for (const IndexMatch& m : candidate.votes) {
-        pagePoints.push_back(page.features.keypoints[m.feature].pt);
-        framePoints.push_back(frame.keypoints[static_cast<std::size_t>(m.query)].pt);
-    }
+    const auto [pagePoints, framePoints] = votePoints(page, candidate.votes, frame);
     const auto rough =
         fitSimilarity(pagePoints, framePoints, page.imageSize, grey.size(), m_options.fitThreshold);
     if (!rough || rough->inlierCount < kCloserMinInliers) return Closer::NoPose;
     const Quad outline = projectCorners(page.imageSize, rough->homography);
     cv::Rect region = cv::boundingRect(std::vector<cv::Point2f>(outline.begin(), outline.end()));
-    region = cv::Rect(region.x - kOrbBorder, region.y - kOrbBorder, region.width + 2 * kOrbBorder,
-                      region.height + 2 * kOrbBorder) &
+    region = cv::Rect(region.x - kOrbPatch, region.y - kOrbPatch, region.width + 2 * kOrbPatch,
+                      region.height + 2 * kOrbPatch) &
              cv::Rect({}, grey.size());
     if (region.empty()) return Closer::NoPose;
     Features near = m_closer.extract(grey(region));
