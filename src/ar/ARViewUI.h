@@ -4,7 +4,7 @@
 // player lock (`ARViewUI.UIARPlayerLock`) are app state, so they outlive the scene.
 
 #include "platform/engine/Component.h"
-#include "platform/engine/Math.h"
+#include "platform/base/Math.h"
 
 namespace brisklet {
 

@@ -16,7 +16,7 @@
 #include "media/AudioRoot.h"
 #include "media/VideoRoot.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/engine/Texture.h"
+#include "platform/base/Texture.h"
 #include "platform/engine/Widgets.h"
 #include "platform/video/VideoPlayer.h"
 

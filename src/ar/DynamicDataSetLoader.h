@@ -12,7 +12,7 @@
 
 #include "content/TargetKind.h"
 #include "platform/engine/Component.h"
-#include "platform/engine/Math.h"
+#include "platform/base/Math.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/tracking/ImageTracker.h"

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "platform/engine/Component.h"
-#include "platform/engine/Math.h"
+#include "platform/base/Math.h"
 #include "platform/video/VideoPlayer.h"
 
 namespace brisklet {

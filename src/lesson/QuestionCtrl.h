@@ -7,7 +7,7 @@
 // image is its mark; this component sits on a grandchild of the question copy's root.
 
 #include "platform/engine/Component.h"
-#include "platform/engine/Math.h"
+#include "platform/base/Math.h"
 
 namespace brisklet {
 

@@ -10,7 +10,7 @@
 
 #include "lesson/LessonRecords.h"
 #include "platform/engine/Component.h"
-#include "platform/engine/Math.h"
+#include "platform/base/Math.h"
 
 namespace brisklet {
 

@@ -50,7 +50,7 @@
 #include <string>
 
 #include "content/ARSceneContent.h"
-#include "platform/engine/Texture.h"
+#include "platform/base/Texture.h"
 
 namespace brisklet {
 

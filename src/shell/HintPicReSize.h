@@ -3,8 +3,8 @@
 // picture's aspect ratio: the relatively wider side fills the rectangle.
 
 #include "platform/engine/Component.h"
-#include "platform/engine/Math.h"
-#include "platform/engine/Texture.h"
+#include "platform/base/Math.h"
+#include "platform/base/Texture.h"
 
 namespace brisklet {
 

@@ -3,7 +3,7 @@
 // the map's left (or bottom) edge at the marker, 1 its right (or top) edge.
 
 #include "platform/engine/Component.h"
-#include "platform/engine/Math.h"
+#include "platform/base/Math.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Widgets.h"
 

@@ -11,7 +11,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/engine/Component.h"
-#include "platform/engine/Service.h"
+#include "platform/base/Service.h"
 
 namespace brisklet {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/Service.h"
+#include "platform/base/Service.h"
 
 namespace brisklet {
 

@@ -29,9 +29,9 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
-#include "platform/engine/Math.h"
+#include "platform/base/Math.h"
 #include "platform/engine/ScreenObject.h"
-#include "platform/engine/Service.h"
+#include "platform/base/Service.h"
 #include "platform/log/Log.h"
 
 namespace brisklet {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/Math.h"
+#include "platform/base/Math.h"
 #include "platform/engine/Ref.h"
 
 namespace brisklet {

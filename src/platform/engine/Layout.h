@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "platform/engine/Component.h"
-#include "platform/engine/Math.h"
+#include "platform/base/Math.h"
 #include "platform/engine/Widgets.h"
 
 namespace brisklet {

@@ -20,7 +20,7 @@
 #include <memory>
 #include <utility>
 
-#include "platform/engine/Waitable.h"
+#include "platform/base/Waitable.h"
 
 namespace brisklet {
 

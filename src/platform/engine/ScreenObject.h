@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
-#include "platform/engine/Math.h"
+#include "platform/base/Math.h"
 #include "platform/engine/Ref.h"
 
 namespace brisklet {

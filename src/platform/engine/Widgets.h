@@ -7,9 +7,9 @@
 
 #include "platform/engine/Binding.h"
 #include "platform/engine/Component.h"
-#include "platform/engine/Math.h"
+#include "platform/base/Math.h"
 #include "platform/engine/ScreenObject.h"
-#include "platform/engine/Texture.h"
+#include "platform/base/Texture.h"
 
 namespace brisklet {
 

@@ -30,8 +30,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine/Service.h"
-#include "platform/engine/Waitable.h"
+#include "platform/base/Service.h"
+#include "platform/base/Waitable.h"
 
 namespace brisklet {
 

@@ -8,8 +8,8 @@
 #include <array>
 #include <vector>
 
-#include "platform/engine/Math.h"
-#include "platform/engine/Texture.h"
+#include "platform/base/Math.h"
+#include "platform/base/Texture.h"
 
 namespace brisklet {
 

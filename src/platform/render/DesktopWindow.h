@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/engine/Math.h"
+#include "platform/base/Math.h"
 #include "platform/render/PointerInput.h"
 #include "platform/render/ScreenSurface.h"
 

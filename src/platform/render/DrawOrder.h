@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/engine/Math.h"
+#include "platform/base/Math.h"
 
 namespace brisklet {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/engine/Math.h"
-#include "platform/engine/Texture.h"
+#include "platform/base/Math.h"
+#include "platform/base/Texture.h"
 
 namespace brisklet {
 

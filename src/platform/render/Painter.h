@@ -20,8 +20,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/engine/Math.h"
-#include "platform/engine/Texture.h"
+#include "platform/base/Math.h"
+#include "platform/base/Texture.h"
 #include "platform/render/ArView.h"
 #include "platform/render/DrawOrder.h"
 #include "platform/render/Fonts.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/engine/Texture.h"
+#include "platform/base/Texture.h"
 
 namespace brisklet {
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/engine/Texture.h"
+#include "platform/base/Texture.h"
 #include "platform/tracking/Synthetic.h"
 
 namespace brisklet {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/engine/Component.h"
-#include "platform/engine/Math.h"
+#include "platform/base/Math.h"
 #include "platform/tracking/Recogniser.h"
 
 namespace brisklet {

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "platform/engine/Ref.h"
-#include "platform/engine/Service.h"
-#include "platform/engine/Texture.h"
+#include "platform/base/Service.h"
+#include "platform/base/Texture.h"
 #include "platform/tracking/CameraSetting.h"
 #include "platform/tracking/ImageTracker.h"
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine/Texture.h"
+#include "platform/base/Texture.h"
 
 namespace brisklet {
 

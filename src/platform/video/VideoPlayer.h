@@ -27,8 +27,8 @@
 
 #include "platform/engine/Binding.h"
 #include "platform/engine/Component.h"
-#include "platform/engine/Service.h"
-#include "platform/engine/Texture.h"
+#include "platform/base/Service.h"
+#include "platform/base/Texture.h"
 
 namespace brisklet {
 

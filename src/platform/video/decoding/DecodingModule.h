@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/Texture.h"
+#include "platform/base/Texture.h"
 #include "platform/video/VideoDecoder.h"
 
 namespace brisklet {
