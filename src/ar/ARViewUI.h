@@ -3,8 +3,8 @@
 // again. The overlay lock (`ARViewUI.UIAniLock`) lets only one such panel be open; it and the
 // player lock (`ARViewUI.UIARPlayerLock`) are app state, so they outlive the scene.
 
-#include "platform/engine/Component.h"
 #include "platform/base/Math.h"
+#include "platform/engine/Component.h"
 
 namespace brisklet {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "content/TargetKind.h"
-#include "platform/engine/Component.h"
 #include "platform/base/Math.h"
+#include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/tracking/ImageTracker.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/engine/Component.h"
 #include "platform/base/Math.h"
+#include "platform/engine/Component.h"
 #include "platform/video/VideoPlayer.h"
 
 namespace brisklet {

@@ -6,8 +6,8 @@
 // children are the options, each with an image (its background) and a second child whose
 // image is its mark; this component sits on a grandchild of the question copy's root.
 
-#include "platform/engine/Component.h"
 #include "platform/base/Math.h"
+#include "platform/engine/Component.h"
 
 namespace brisklet {
 

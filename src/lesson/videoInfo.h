@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "lesson/LessonRecords.h"
-#include "platform/engine/Component.h"
 #include "platform/base/Math.h"
+#include "platform/engine/Component.h"
 
 namespace brisklet {
 

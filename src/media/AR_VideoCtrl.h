@@ -9,8 +9,8 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/engine/Component.h"
 #include "platform/base/Math.h"
+#include "platform/engine/Component.h"
 #include "platform/video/VideoPlayer.h"
 
 namespace brisklet {

@@ -2,9 +2,9 @@
 // Fits the picture of its raw image into the rectangle laid out in the scene, once, keeping the
 // picture's aspect ratio: the relatively wider side fills the rectangle.
 
-#include "platform/engine/Component.h"
 #include "platform/base/Math.h"
 #include "platform/base/Texture.h"
+#include "platform/engine/Component.h"
 
 namespace brisklet {
 

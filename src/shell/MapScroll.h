@@ -2,8 +2,8 @@
 // Moves the map under the fixed marker as the learner drags the map's two scroll bars: 0 shows
 // the map's left (or bottom) edge at the marker, 1 its right (or top) edge.
 
-#include "platform/engine/Component.h"
 #include "platform/base/Math.h"
+#include "platform/engine/Component.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Widgets.h"
 

@@ -10,8 +10,8 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioOutput.h"
-#include "platform/engine/Component.h"
 #include "platform/base/Service.h"
+#include "platform/engine/Component.h"
 
 namespace brisklet {
 

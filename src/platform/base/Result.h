@@ -35,9 +35,9 @@ public:
 
     Result(T value) : m_state(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit
     template <class U>
-        requires(std::is_convertible_v<U &&, T> && !std::is_same_v<std::decay_t<U>, Result> &&
-                 !std::is_same_v<std::decay_t<U>, Error>)
-    Result(U&& value) : m_state(std::in_place_index<0>, T(std::forward<U>(value))) {}  // NOLINT
+    requires(std::is_convertible_v<U&&, T> && !std::is_same_v<std::decay_t<U>, Result> &&
+             !std::is_same_v<std::decay_t<U>, Error>) Result(U&& value)
+        : m_state(std::in_place_index<0>, T(std::forward<U>(value))) {}         // NOLINT
     Result(Error error) : m_state(std::in_place_index<1>, std::move(error)) {}  // NOLINT: implicit
 
     bool ok() const { return m_state.index() == 0; }
@@ -66,7 +66,7 @@ class [[nodiscard]] Result<void> {
 public:
     using Value = void;
 
-    Result() = default;                                          // success
+    Result() = default;                                                         // success
     Result(Error error) : m_error(std::move(error.message)), m_failed(true) {}  // NOLINT
 
     bool ok() const { return !m_failed; }
@@ -87,15 +87,16 @@ private:
 // TRY(declaration, expression): evaluates a Result; a failure returns its error from the
 // enclosing function (whose return type is any Result), a success declares `declaration` with
 // the value moved out.
-#define TRY(declaration, ...) TRY_IMPL(BRISKLET_CONCAT(tryResult_, __LINE__), declaration, __VA_ARGS__)
-#define TRY_IMPL(tmp, declaration, ...)                  \
-    auto tmp = (__VA_ARGS__);                            \
-    if (!tmp.ok()) return std::move(tmp).takeError();    \
+#define TRY(declaration, ...) \
+    TRY_IMPL(BRISKLET_CONCAT(tryResult_, __LINE__), declaration, __VA_ARGS__)
+#define TRY_IMPL(tmp, declaration, ...)               \
+    auto tmp = (__VA_ARGS__);                         \
+    if (!tmp.ok()) return std::move(tmp).takeError(); \
     declaration = std::move(tmp).value()
 
 // TRY_VOID(expression): a Result whose failure returns early and whose value, if any, is dropped.
-#define TRY_VOID(...)                                               \
-    do {                                                            \
-        auto tryResult_ = (__VA_ARGS__);                            \
+#define TRY_VOID(...)                                                   \
+    do {                                                                \
+        auto tryResult_ = (__VA_ARGS__);                                \
         if (!tryResult_.ok()) return std::move(tryResult_).takeError(); \
     } while (false)

@@ -28,10 +28,10 @@
 #include <typeinfo>
 #include <vector>
 
-#include "platform/engine/Component.h"
 #include "platform/base/Math.h"
-#include "platform/engine/ScreenObject.h"
 #include "platform/base/Service.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/ScreenObject.h"
 #include "platform/log/Log.h"
 
 namespace brisklet {

@@ -11,8 +11,8 @@
 
 #include <string_view>
 
-#include "platform/engine/Component.h"
 #include "platform/base/Math.h"
+#include "platform/engine/Component.h"
 #include "platform/engine/Widgets.h"
 
 namespace brisklet {

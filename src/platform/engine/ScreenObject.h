@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/Component.h"
 #include "platform/base/Math.h"
+#include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
 
 namespace brisklet {

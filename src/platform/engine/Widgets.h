@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/Math.h"
+#include "platform/base/Texture.h"
 #include "platform/engine/Binding.h"
 #include "platform/engine/Component.h"
-#include "platform/base/Math.h"
 #include "platform/engine/ScreenObject.h"
-#include "platform/base/Texture.h"
 
 namespace brisklet {
 

@@ -9,8 +9,8 @@
 #include <array>
 #include <string>
 
-#include "platform/engine/Component.h"
 #include "platform/base/Math.h"
+#include "platform/engine/Component.h"
 #include "platform/tracking/Recogniser.h"
 
 namespace brisklet {

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Ref.h"
 #include "platform/base/Service.h"
 #include "platform/base/Texture.h"
+#include "platform/engine/Ref.h"
 #include "platform/tracking/CameraSetting.h"
 #include "platform/tracking/ImageTracker.h"
 

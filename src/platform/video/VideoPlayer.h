@@ -25,10 +25,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Binding.h"
-#include "platform/engine/Component.h"
 #include "platform/base/Service.h"
 #include "platform/base/Texture.h"
+#include "platform/engine/Binding.h"
+#include "platform/engine/Component.h"
 
 namespace brisklet {
 

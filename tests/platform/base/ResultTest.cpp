@@ -1,9 +1,9 @@
-#include "platform/base/Result.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+
+#include "platform/base/Result.h"
 
 namespace brisklet {
 namespace {
