@@ -25,10 +25,10 @@
 #include "front/CameraSteps.h"
 #include "front/Script.h"
 #include "front/TrackedArView.h"
+#include "platform/nodes/VideoPlayer.h"
 #include "platform/picture/Picture.h"
 #include "platform/render/ScreenSurface.h"
 #include "platform/tracking/Synthetic.h"
-#include "platform/video/VideoPlayer.h"
 #include "scenes/Scenes.h"
 
 namespace {

@@ -12,7 +12,6 @@
 #include "../tests/platform/video/TestMedia.h"
 #include "BenchReport.h"
 #include "platform/audio/AudioClip.h"
-#include "platform/log/Log.h"
 
 namespace {
 
@@ -56,17 +55,17 @@ void audioClipAgainstFfmpeg(benchmark::State& state) {
     const std::string path = lessonSound(static_cast<int>(state.range(0)));
     const std::string blip = lessonSound(static_cast<int>(state.range(0)), "0.1");
     const auto bytes = test::readBytes(path);
-    Log log(Log::Echo::Silent);
     double ours = 0, theirs = 0;
     float length = 0;
     for (auto _ : state) {
         const double start = cpuSeconds(RUSAGE_SELF);
-        const AudioClipPtr clip =
-            decodeAudioClip(bytes, path, ClipSpace::Flat, ClipLoading::Decoded, log);
+        const Result<AudioClip> clip =
+            decodeAudioClip(bytes, path, ClipSpace::Flat, ClipLoading::Decoded);
         const double elapsed = cpuSeconds(RUSAGE_SELF) - start;
         state.SetIterationTime(elapsed);
         ours += elapsed;
-        length = clip->length();
+        if (!clip) state.SkipWithError(clip.error().c_str());
+        length = clip ? clip->length() : 0.0f;
 
         const double whole = ffmpegSeconds(path), launch = ffmpegSeconds(blip);
         if (whole < 0 || launch < 0) state.SkipWithError("ffmpeg failed");

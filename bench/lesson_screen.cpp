@@ -16,8 +16,8 @@
 #include "BenchReport.h"
 #include "front/App.h"
 #include "lesson/AR_SubCtrl.h"
+#include "platform/nodes/VideoPlayer.h"
 #include "platform/render/ScreenSurface.h"
-#include "platform/video/VideoPlayer.h"
 #include "scenes/LessonVideoScreen.h"
 #include "scenes/UiKit.h"
 
@@ -89,7 +89,7 @@ struct LessonScreen {
         screen.root->find("UIVideo")->hide();
         screen.player->load("file://" + video);
         engine.runFrame();
-        screen.player->play();
+        if (Result<> played = screen.player->play(); !played) error = played.error();
     }
     std::vector<AR_SubCtrl*> rows() const {
         if (!screen.root) return {};
@@ -97,7 +97,8 @@ struct LessonScreen {
             ->getComponentsInChildren<AR_SubCtrl>();
     }
     double frameMs() {
-        if (screen.player->state() == VideoState::End) screen.player->play();  // from 0 again
+        // From 0 again; the player is in the live scene, so play cannot fail.
+        if (screen.player->state() == VideoState::End) (void)screen.player->play();
         const double start = cpuMs();
         app->engine().runFrame();
         return cpuMs() - start;

@@ -71,12 +71,14 @@ void allocationsPerFrame(benchmark::State& state) {
     double perFrame = 0;
     for (auto _ : state) {
         VideoDecoder decoder;
-        if (!decoder.open(path)) state.SkipWithError(decoder.error().c_str());
+        if (Result<> opened = decoder.open(path); !opened)
+            state.SkipWithError(opened.error().c_str());
         const auto at = [](int frame) { return (frame * 1000 + kFps - 1) / kFps; };
-        for (int frame = 0; frame < kWarmUpFrames; ++frame) decoder.decodeAt(at(frame), texture);
+        for (int frame = 0; frame < kWarmUpFrames; ++frame)
+            (void)decoder.decodeAt(at(frame), texture);
         const long before = g_allocations.load();
         for (int frame = kWarmUpFrames; frame < kWarmUpFrames + kCountedFrames; ++frame)
-            decoder.decodeAt(at(frame), texture);
+            (void)decoder.decodeAt(at(frame), texture);
         perFrame = static_cast<double>(g_allocations.load() - before) / kCountedFrames;
     }
     state.counters["allocations_per_frame"] = perFrame;

@@ -40,12 +40,13 @@ double secondsSince(Clock::time_point start) {
 // millisecond of each frame, so every frame is converted, as ffmpeg converts every frame.
 int playThrough(const std::string& path, int threads, Texture& texture) {
     VideoDecoder decoder;
-    if (!decoder.open(path, threads)) throw std::runtime_error(decoder.error());
+    if (Result<> opened = decoder.open(path, threads); !opened)
+        throw std::runtime_error(opened.error());
     int pictures = 0;
     for (int frame = 0; frame < kSeconds * kFps; ++frame) {
-        const DecodeResult r = decoder.decodeAt((frame * 1000 + kFps - 1) / kFps, texture);
-        if (r == DecodeResult::Failed) throw std::runtime_error(decoder.error());
-        if (r == DecodeResult::NewPicture) ++pictures;
+        const Result<Decoded> r = decoder.decodeAt((frame * 1000 + kFps - 1) / kFps, texture);
+        if (!r) throw std::runtime_error(r.error());
+        if (*r == Decoded::NewPicture) ++pictures;
     }
     return pictures;
 }

@@ -6,6 +6,7 @@
 #include "ar/ARViewCamera.h"
 #include "platform/engine/Engine.h"
 #include "platform/fetch/Fetch.h"
+#include "platform/nodes/MediaNodes.h"
 #include "shell/DebugMsgUI.h"
 
 namespace brisklet {
@@ -47,11 +48,12 @@ Routine AR_Camera_temp::loadSound(std::string nowName) {
         paths::targetAudio(engine().require<Config>().roots.dataRoot, DataPackage, nowName);
     auto fetch = engine().require<FetchService>().get(locator);
     co_await waitFor(fetch);
-    // The fetch's error is not looked at: whatever decodes (an empty clip at worst) is the clip.
-    AudioClipPtr clip = decodeAudioClip(fetch->bytes(), locator, ClipSpace::Positional,
-                                        ClipLoading::Decoded, engine().log());
+    // The fetch's error is not looked at: whatever decodes (an empty clip at worst) is the clip,
+    // kept while this controller lives.
+    const ClipId clip = engine().require<AudioNodes>().decodeClip(
+        *this, fetch->bytes(), locator, ClipSpace::Positional, ClipLoading::Decoded);
     fetch.reset();  // the body is freed with its last owner
-    if (source) source->setClip(std::move(clip));
+    if (source) source->setClip(clip);
     startRoutine(setUp());
 }
 
@@ -114,7 +116,7 @@ void AR_Camera_temp::rememberVideoPosition(VideoPlayer& player) {
 
 void AR_Camera_temp::audioFrame(View view) {
     if (LessonName.empty() || LessonName == "x" || playerLocked()) return;
-    AudioClipPtr clip = source ? source->clip() : nullptr;
+    const ClipId clip = source ? source->clip() : ClipId{};
     if (view == View::In) {
         if (!LessonUIRoot && clip) setLessonAudio();
         return;
@@ -133,7 +135,7 @@ void AR_Camera_temp::audioFrame(View view) {
 void AR_Camera_temp::rememberAudioPosition(AudioSource& shared) {
     shared.pause();
     MyTimeLine = MyAudio->audioTime;
-    if (MyTimeLine != 0) shared.setClip(nullptr);
+    if (MyTimeLine != 0) shared.setClip({});
 }
 
 void AR_Camera_temp::setLessonVideo() {
@@ -185,12 +187,10 @@ Routine AR_Camera_temp::resumeVideo() {
             MyVideo->isVideoLoad = true;
         }
         co_await waitSeconds(0.2);
-        try {
-            if (scrMedia) scrMedia->play();
-            break;
-        } catch (const VideoPlayError& e) {
-            engine().log().error(e.what());
-        }
+        if (!scrMedia) break;
+        Result<> played = scrMedia->play();
+        if (played) break;
+        engine().log().error(played.error());
     }
     debugLine("Seek Last Play Time\r\n");
     if (scrMedia) scrMedia->seek(static_cast<int>(MyTimeLine));
@@ -198,11 +198,8 @@ Routine AR_Camera_temp::resumeVideo() {
         debugLine("Play Video\r\n");
         co_await endOfFrame();
         if (scrMedia && scrMedia->state() == VideoState::Playing) break;
-        try {
-            if (scrMedia) scrMedia->play();
-        } catch (const VideoPlayError& e) {
-            engine().log().error(e.what());
-        }
+        if (!scrMedia) continue;
+        if (Result<> played = scrMedia->play(); !played) engine().log().error(played.error());
     }
     isLoadVideo = false;
 }
@@ -211,7 +208,7 @@ Routine AR_Camera_temp::resumeAudio() {
     co_await nextFrame();
     AudioSource* shared = MyAudio ? MyAudio->source.get() : nullptr;
     if (!shared) co_return;
-    shared->setClip(source ? source->clip() : nullptr);
+    shared->setClip(source ? source->clip() : ClipId{});
     shared->setTime(MyTimeLine);
     co_await waitSeconds(0.2);
     if ((shared = MyAudio ? MyAudio->source.get() : nullptr)) shared->play();

@@ -15,10 +15,10 @@
 
 #include "media/AudioRoot.h"
 #include "media/VideoRoot.h"
-#include "platform/audio/AudioSource.h"
 #include "platform/base/Texture.h"
 #include "platform/engine/Widgets.h"
-#include "platform/video/VideoPlayer.h"
+#include "platform/nodes/AudioSource.h"
+#include "platform/nodes/VideoPlayer.h"
 
 namespace brisklet {
 

@@ -3,9 +3,10 @@
 #include "app/Config.h"
 #include "app/StoragePaths.h"
 #include "ar/AR_Camera_temp.h"
-#include "platform/audio/AudioSource.h"
 #include "platform/engine/Engine.h"
 #include "platform/fetch/Fetch.h"
+#include "platform/nodes/AudioSource.h"
+#include "platform/nodes/MediaNodes.h"
 #include "platform/tracking/Dataset.h"
 #include "platform/tracking/TrackedTarget.h"
 
@@ -25,7 +26,7 @@ Routine ImageTargetRoot::bindTargets() {
     const std::size_t count = controllers.size();
     videoName.assign(count, {});
     lessonName.assign(count, {});
-    lessonClip.assign(count, nullptr);
+    lessonClip.assign(count, ClipId{});
     const std::string assetRoot = engine().require<Config>().roots.assetRoot;
     for (std::size_t i = 0; i < count; ++i) {
         const std::string& name = ImageTargetsName[i];
@@ -41,9 +42,9 @@ Routine ImageTargetRoot::bindTargets() {
             paths::fixedTargetAudio(assetRoot, folderNum, name));
         co_await waitFor(fetch);
         // A failed fetch is not looked at: its clip is empty and is set all the same.
-        lessonClip[i] = decodeAudioClip(fetch->bytes(), fetch->url(), ClipSpace::Flat,
-                                        ClipLoading::Decoded, engine().log());
-        fetch.reset();  // clips are shared: what nothing holds any more is freed with it
+        lessonClip[i] = engine().require<AudioNodes>().decodeClip(
+            *this, fetch->bytes(), fetch->url(), ClipSpace::Flat, ClipLoading::Decoded);
+        fetch.reset();  // the body is freed with its last owner
         if (AR_Camera_temp* controller = controllers[i].get())
             if (auto* source = controller->object().getComponent<AudioSource>())
                 source->setClip(lessonClip[i]);
@@ -81,8 +82,10 @@ void ImageTargetRoot::fields(Fields& f) {
     f.value("videoName", videoName);
     f.value("lessonName", lessonName);
     nlohmann::json clips = nlohmann::json::array();
-    for (const auto& clip : lessonClip)
-        clips.push_back(clip ? nlohmann::json(clip->name) : nullptr);
+    for (const ClipId clip : lessonClip)
+        clips.push_back(clip && hasEngine()
+                            ? nlohmann::json(engine().require<AudioServer>().clipInfo(clip).name)
+                            : nullptr);
     f.valueJson("lessonClip", clips);
     f.value("folderNum", folderNum);
     f.value("isVideo", isVideo);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioServer.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/ScreenObject.h"
@@ -24,9 +24,9 @@ public:
 
     std::vector<Ref<ScreenObject>> ImageTargets;
     std::vector<std::string> ImageTargetsName;
-    std::vector<std::string> videoName;    // folderNum/name.mp4
-    std::vector<std::string> lessonName;   // name.json
-    std::vector<AudioClipPtr> lessonClip;  // audio group only
+    std::vector<std::string> videoName;   // folderNum/name.mp4
+    std::vector<std::string> lessonName;  // name.json
+    std::vector<ClipId> lessonClip;       // audio group only; kept while this binder lives
     std::string folderNum;
     bool isVideo = true;
 

@@ -2,13 +2,14 @@
 
 #include "app/AppState.h"
 #include "app/StoragePaths.h"
-#include "platform/audio/AudioSource.h"
+#include "platform/audio/DesktopAudioServer.h"
 #include "platform/browser/Browser.h"
 #include "platform/fetch/Fetch.h"
+#include "platform/nodes/MediaNodes.h"
 #include "platform/render/Fonts.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/tracking/TrackingService.h"
-#include "platform/video/VideoPlayer.h"
+#include "platform/video/DesktopVideoServer.h"
 
 namespace brisklet {
 
@@ -26,10 +27,12 @@ App::App(Config config, Front front, Log& log)
     e.addService(std::make_shared<AppState>());
     e.addService(std::make_shared<PreferenceStore>(paths::preferences(config.roots.dataRoot), log));
     e.addService(std::make_shared<FetchService>(log, config.fetch));
-    e.addService(std::make_shared<VideoService>(log, config.roots.assetRoot));
+    addVideoServer(e, std::make_shared<DesktopVideoServer>(log, config.roots.assetRoot));
     e.addService(std::make_shared<FontLibrary>(log));  // measures text, so rows fit theirs
-    e.addService(std::make_shared<AudioService>(
-        openAudioOutput(front == Front::Headless ? AudioMode::Silent : AudioMode::Device, log)));
+    addAudioServer(
+        e, std::make_shared<DesktopAudioServer>(
+               log, openAudioOutput(
+                        front == Front::Headless ? AudioMode::Silent : AudioMode::Device, log)));
     // Headless runs only record the addresses, for the dump.
     e.addService(std::make_shared<Browser>(
         log, config.browserCommand,

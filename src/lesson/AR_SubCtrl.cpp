@@ -222,7 +222,8 @@ void AR_SubCtrl::PosSeek() {
 void AR_SubCtrl::quickSeek() {
     if (VideoPlayer* player = scrMedia.get(); player && player->initialised()) {
         player->seek(static_cast<int>(startTime * 1000.0f));
-        player->play();
+        if (Result<> played = player->play(); !played)
+            engine().log().error("AR_SubCtrl: " + played.error());
     }
     engine().require<AppState>().AR_VideoCtrl.stopTime = endTime;
 }

@@ -153,7 +153,9 @@ void AR_VideoCtrl::OnEnd() { m_bFinish = true; }
 
 void AR_VideoCtrl::play() {
     VideoPlayer* player = scrMedia.get();
-    if (player && player->initialised()) player->play();
+    if (!player || !player->initialised()) return;
+    if (Result<> played = player->play(); !played)
+        engine().log().error("AR_VideoCtrl: " + played.error());
 }
 
 void AR_VideoCtrl::playVideo() {

@@ -11,7 +11,7 @@
 
 #include "platform/base/Math.h"
 #include "platform/engine/Component.h"
-#include "platform/video/VideoPlayer.h"
+#include "platform/nodes/VideoPlayer.h"
 
 namespace brisklet {
 

@@ -13,7 +13,7 @@ void AudioRoot::onStart() {
     audioDuration = 0;
     audioTime = 0;
     lastaudioTime = 0;
-    if (source) source->loop = false;
+    if (source) source->setLooping(Looping::Off);
 }
 
 void AudioRoot::onFrame() {
@@ -28,7 +28,7 @@ void AudioRoot::onFrame() {
         s->setTime(0);
         s->pause();
     }
-    audioDuration = s->clip()->length();
+    audioDuration = s->clipLength();
     audioTime = s->time();
     if (MyTime) MyTime->text = timeReadOut(audioTime, audioDuration);
     isAudioLoad = true;

@@ -2,8 +2,8 @@
 // The audio overlay player's state: the read-out over an audio source, showing and hiding the
 // panel, and the rewind at the end of a clip.
 
-#include "platform/audio/AudioSource.h"
 #include "platform/engine/Widgets.h"
+#include "platform/nodes/AudioSource.h"
 
 namespace brisklet {
 

@@ -13,7 +13,7 @@ void AudioSeek::seekTime() {
     ctrl->stopTime = 0;
     if (!s->clip()) return;
     float v = scrollbarValue(TimelineCtrl.get());
-    s->setTime(std::trunc(v * s->clip()->length()));
+    s->setTime(std::trunc(v * s->clipLength()));
 }
 
 void AudioSeek::onLateFrame() {

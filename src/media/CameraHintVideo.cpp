@@ -1,11 +1,14 @@
 #include "media/CameraHintVideo.h"
 
+#include "platform/engine/Engine.h"
+
 namespace brisklet {
 
 void CameraHintVideo::onStart() {
     if (!scrMedia) return;
     scrMedia->load(video);
-    scrMedia->play();
+    if (Result<> played = scrMedia->play(); !played)
+        engine().log().error("CameraHintVideo: " + played.error());
 }
 
 }  // namespace brisklet

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/engine/Component.h"
-#include "platform/video/VideoPlayer.h"
+#include "platform/nodes/VideoPlayer.h"
 
 namespace brisklet {
 

@@ -10,11 +10,8 @@ void SchoolVideo::onStart() {
 }
 
 void SchoolVideo::requestPlay() {
-    try {
-        scrMedia->play();
-    } catch (const VideoPlayError& e) {
-        engine().log().error(std::string("SchoolVideo: ") + e.what());
-    }
+    if (Result<> played = scrMedia->play(); !played)
+        engine().log().error("SchoolVideo: " + played.error());
 }
 
 void SchoolVideo::choose(const std::string& video) {

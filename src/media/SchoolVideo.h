@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/video/VideoPlayer.h"
+#include "platform/nodes/VideoPlayer.h"
 
 namespace brisklet {
 

@@ -1,5 +1,7 @@
 #include "media/VideoPlay.h"
 
+#include "platform/engine/Engine.h"
+
 namespace brisklet {
 
 void showIcon(ScreenObject* button, const std::string& icon) {
@@ -26,7 +28,9 @@ void VideoPlay::playVideo() {
         player->pause();
     } else if (player->state() == VideoState::Paused || player->state() == VideoState::End) {
         ctrl->stopTime = 0;
-        player->play();  // resumes a paused video, starts a finished one from the beginning
+        // Resumes a paused video, starts a finished one from the beginning.
+        if (Result<> played = player->play(); !played)
+            engine().log().error("VideoPlay: " + played.error());
     }
 }
 

@@ -50,11 +50,9 @@ Routine VideoRoot::PauseVideo() {
     auto state = [this] { return scrMedia ? scrMedia->state() : VideoState::NotReady; };
     while (state() != VideoState::Ready && isRestart) co_await endOfFrame();
     while (state() != VideoState::Playing && isRestart) {
-        try {
-            if (scrMedia) scrMedia->play();
-        } catch (const VideoPlayError& e) {
-            engine().log().error(std::string("VideoRoot: ") + e.what());
-        }
+        if (scrMedia)
+            if (Result<> played = scrMedia->play(); !played)
+                engine().log().error("VideoRoot: " + played.error());
         co_await endOfFrame();
     }
     if (isRestart) {

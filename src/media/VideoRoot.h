@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/engine/Widgets.h"
-#include "platform/video/VideoPlayer.h"
+#include "platform/nodes/VideoPlayer.h"
 
 namespace brisklet {
 

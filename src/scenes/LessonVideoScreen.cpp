@@ -11,7 +11,7 @@
 #include "media/VideoFullScreen.h"
 #include "media/VideoLayout.h"
 #include "platform/engine/Layout.h"
-#include "platform/video/VideoPlayer.h"
+#include "platform/nodes/VideoPlayer.h"
 #include "scenes/UiKit.h"
 
 namespace brisklet {

@@ -28,11 +28,8 @@ void HelpCtrl::CloseVideo() {
 
 void HelpCtrl::PlayVideo() {
     if (!scrMedia) return;
-    try {
-        scrMedia->play();
-    } catch (const VideoPlayError& e) {
-        engine().log().warning(std::string("Help video: ") + e.what());
-    }
+    if (Result<> played = scrMedia->play(); !played)
+        engine().log().warning("Help video: " + played.error());
 }
 
 void HelpCtrl::PauseVideo() {

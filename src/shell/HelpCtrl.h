@@ -7,7 +7,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/ScreenObject.h"
-#include "platform/video/VideoPlayer.h"
+#include "platform/nodes/VideoPlayer.h"
 
 namespace brisklet {
 

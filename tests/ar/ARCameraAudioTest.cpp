@@ -25,11 +25,13 @@ TEST_F(Audio, TheSoundIsFetchedDecodedAndThenThePageIsSetUp) {
     EXPECT_EQ(page->getComponent<Renderer>()->mainTexture, page->AudioHint);
     EXPECT_FALSE(page->source->clip());
     ASSERT_TRUE(runUntil([&] { return page->isSet; }));
-    AudioClipPtr clip = page->source->clip();
+    const ClipId clip = page->source->clip();
     ASSERT_TRUE(clip);
-    EXPECT_NEAR(clip->length(), 10, 0.1);
-    EXPECT_EQ(clip->space, ClipSpace::Positional);
-    EXPECT_EQ(clip->loading, ClipLoading::Decoded);
+    const ClipInfo& info = engine.require<AudioServer>().clipInfo(clip);
+    EXPECT_NEAR(info.length, 10, 0.1);
+    EXPECT_EQ(info.name, "P0003r1");
+    EXPECT_EQ(info.space, ClipSpace::Positional);
+    EXPECT_EQ(info.loading, ClipLoading::Decoded);
     EXPECT_EQ(page->object().localEulerAngles(), (Vec3{0, 180, 0}));
 }
 
@@ -70,14 +72,14 @@ TEST_F(Audio, ALeftPageRemembersItsTimeAndResumesThere) {
         EXPECT_FALSE(page->LessonUIRoot);
         EXPECT_FALSE(shared(*this).isPlaying());
         EXPECT_FLOAT_EQ(page->MyTimeLine, c.leftAt);
-        EXPECT_EQ(shared(*this).clip() != nullptr, c.keepsClip);
+        EXPECT_EQ(static_cast<bool>(shared(*this).clip()), c.keepsClip);
 
         setInView(page, true);
         ASSERT_TRUE(runUntil([&] { return shared(*this).isPlaying(); }));
         EXPECT_NEAR(shared(*this).time(), c.leftAt, 0.05);
         engine.destroy(page->object().root());
         engine.runFrame();
-        shared(*this).setClip(nullptr);
+        shared(*this).setClip({});
     }
 }
 
@@ -113,7 +115,7 @@ TEST_F(Audio, APageWhoseSoundIsMissingStillOpensWithAnEmptyClip) {
     AR_Camera_temp* page = addTarget("P0009r1", false);
     settle(page);
     ASSERT_TRUE(page->source->clip());
-    EXPECT_EQ(page->source->clip()->length(), 0);
+    EXPECT_EQ(page->source->clipLength(), 0);
     setInView(page, true);
     engine.runFrames(10);
     EXPECT_TRUE(page->LessonUIRoot);

@@ -21,8 +21,11 @@
 #include "ar/ARCameraMedia.h"
 #include "ar/ARViewCamera.h"
 #include "ar/AR_Camera_temp.h"
+#include "platform/audio/DesktopAudioServer.h"
 #include "platform/engine/Engine.h"
 #include "platform/fetch/Fetch.h"
+#include "platform/nodes/MediaNodes.h"
+#include "platform/video/DesktopVideoServer.h"
 #include "scenes/ARScene.h"
 
 namespace brisklet::test {
@@ -51,8 +54,9 @@ struct ArCameraScene : ::testing::Test {
         Config config = Config::defaults();
         config.roots.dataRoot = dataRoot.path().string();
         addAppServices(engine, log, std::move(config)).state.alpha_menu.ARName = kPackage;
-        engine.addService(std::make_shared<VideoService>(log, testMediaDir().string()));
-        engine.addService(std::make_shared<AudioService>(std::make_unique<SilentAudioOutput>()));
+        addVideoServer(engine, std::make_shared<DesktopVideoServer>(log, testMediaDir().string()));
+        addAudioServer(engine, std::make_shared<DesktopAudioServer>(
+                                   log, std::make_unique<SilentAudioOutput>()));
         engine.registerScene("ar", [this](Engine& e, const std::string&) { build(e); });
         engine.startWithScene("ar");
         engine.runFrame();

@@ -46,7 +46,7 @@ TEST_F(Video, InitialStopStopsAPlayingPlayerAndKeepsPagesClosed) {
     AR_Camera_temp* page = addTarget("P0001");
     player->load(locatorOf("P0002"));
     ASSERT_TRUE(runUntil([&] { return player->state() == VideoState::Ready; }));
-    player->play();
+    ASSERT_TRUE(player->play());
     setInView(page, true);
     ASSERT_TRUE(runUntil([&] { return page->initialStop; }));
     EXPECT_EQ(player->state(), VideoState::Stopped);
@@ -233,7 +233,7 @@ TEST_F(Video, APageWithoutALessonNeverOpensButStillStopsThePlayer) {
         setInView(page, true);
         player->load(locatorOf("P0002"));
         ASSERT_TRUE(runUntil([&] { return player->state() == VideoState::Ready; }));
-        player->play();
+        ASSERT_TRUE(player->play());
         engine.runFrames(90);
         EXPECT_FALSE(page->LessonUIRoot);
         EXPECT_EQ(lessonCopies(), 0);

@@ -6,8 +6,8 @@
 
 #include "ar/AR_Camera_temp.h"
 #include "ar/DynamicDataSetLoader.h"
-#include "platform/audio/AudioSource.h"
 #include "platform/engine/Engine.h"
+#include "platform/nodes/AudioSource.h"
 
 namespace brisklet::test {
 

@@ -13,8 +13,10 @@
 #include "ar/ARLoaderScene.h"
 #include "ar/AR_Camera_temp.h"
 #include "ar/DynamicDataSetLoader.h"
+#include "platform/audio/DesktopAudioServer.h"
 #include "platform/engine/Engine.h"
 #include "platform/fetch/Fetch.h"
+#include "platform/nodes/MediaNodes.h"
 #include "platform/tracking/FoundLostHandler.h"
 #include "platform/tracking/TrackingService.h"
 #include "platform/tracking/TurnOffMarker.h"
@@ -59,7 +61,8 @@ protected:
         AppState& state = addAppServices(engine, log, std::move(config)).state;
         state.alpha_menu.ARName = "pkg";
         state.DynamicDataSetLoader.isLoad = false;
-        engine.addService(std::make_shared<AudioService>(std::make_unique<SilentAudioOutput>()));
+        addAudioServer(engine, std::make_shared<DesktopAudioServer>(
+                                   log, std::make_unique<SilentAudioOutput>()));
         tracking = engine.addService(std::make_shared<TrackingService>(
             engine, log, chosenCamera(std::make_unique<SyntheticCamera>())));
         engine.registerScene("ar", [this](Engine& e, const std::string&) { build(e); });

@@ -8,9 +8,11 @@
 #include "app/Config.h"
 #include "ar/AR_Camera_temp.h"
 #include "ar/ImageTargetRoot.h"
-#include "platform/audio/AudioSource.h"
+#include "platform/audio/DesktopAudioServer.h"
 #include "platform/engine/Engine.h"
 #include "platform/fetch/Fetch.h"
+#include "platform/nodes/AudioSource.h"
+#include "platform/nodes/MediaNodes.h"
 #include "platform/tracking/TrackedTarget.h"
 #include "platform/tracking/TrackingService.h"
 #include "platform/video/TestMedia.h"
@@ -35,7 +37,8 @@ protected:
         Config config = Config::defaults();
         config.roots.assetRoot = assetRoot.path().string();
         addAppServices(engine, log, std::move(config));
-        engine.addService(std::make_shared<AudioService>(std::make_unique<SilentAudioOutput>()));
+        addAudioServer(engine, std::make_shared<DesktopAudioServer>(
+                                   log, std::make_unique<SilentAudioOutput>()));
         engine.addService(
             std::make_shared<TrackingService>(engine, log, chosenCamera(makeNoCamera())));
     }
@@ -60,7 +63,7 @@ protected:
         });
         engine.startWithScene("fixed");
     }
-    AudioClipPtr surfaceClip(std::size_t i) const {
+    ClipId surfaceClip(std::size_t i) const {
         return controllers[i]->getComponent<AudioSource>()->clip();
     }
     template <class Pred>
@@ -78,7 +81,7 @@ TEST_F(ImageTargetRootTest, AVideoGroupSetsNamesAndKindsInTheFrameAfterItStartsA
     EXPECT_EQ(root->ImageTargetsName, (std::vector<std::string>{"T001", "T002"}));
     EXPECT_EQ(root->videoName, (std::vector<std::string>{"07/T001.mp4", "07/T002.mp4"}));
     EXPECT_EQ(root->lessonName, (std::vector<std::string>{"T001.json", "T002.json"}));
-    EXPECT_EQ(root->lessonClip, (std::vector<AudioClipPtr>{nullptr, nullptr}));
+    EXPECT_EQ(root->lessonClip, (std::vector<ClipId>{{}, {}}));
     for (std::size_t i = 0; i < 2; ++i) {
         EXPECT_EQ(controllers[i]->VideoName, root->videoName[i]);
         EXPECT_EQ(controllers[i]->LessonName, root->lessonName[i]);
@@ -100,16 +103,18 @@ TEST_F(ImageTargetRootTest, AnAudioGroupFetchesEachSoundFromTheAssetsInTurn) {
     EXPECT_FALSE(controllers[0]->isVideo);
     EXPECT_EQ(controllers[0]->LessonName, "T001.json");
     EXPECT_EQ(controllers[1]->LessonName, "") << "the next target waits for the first sound";
-    ASSERT_TRUE(runUntil([&] { return surfaceClip(1) != nullptr; }));
+    ASSERT_TRUE(runUntil([&] { return static_cast<bool>(surfaceClip(1)); }));
+    const AudioServer& audio = engine.require<AudioServer>();
     for (std::size_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         ASSERT_TRUE(root->lessonClip[i]);
         EXPECT_EQ(surfaceClip(i), root->lessonClip[i]);
-        EXPECT_GT(root->lessonClip[i]->length(), 0.5f);
-        EXPECT_EQ(root->lessonClip[i]->space, ClipSpace::Flat);
-        EXPECT_EQ(root->lessonClip[i]->loading, ClipLoading::Decoded);
+        const ClipInfo& info = audio.clipInfo(root->lessonClip[i]);
+        EXPECT_GT(info.length, 0.5f);
+        EXPECT_EQ(info.space, ClipSpace::Flat);
+        EXPECT_EQ(info.loading, ClipLoading::Decoded);
     }
-    EXPECT_EQ(root->lessonClip[0]->name, "T001") << "from 07/T001.mp3";
+    EXPECT_EQ(audio.clipInfo(root->lessonClip[0]).name, "T001") << "from 07/T001.mp3";
     EXPECT_EQ(controllers[1]->VideoName, "07/T002.mp4");
 }
 

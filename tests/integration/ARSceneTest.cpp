@@ -117,7 +117,7 @@ TEST_F(ArScene, TheLockKeepsTheVideoOnScreenWithItsPicture) {
     EXPECT_TRUE(sound().isPlaying());
     EXPECT_TRUE(shown("ARView/AudioPlayerRoot"));
     EXPECT_FALSE(shown("ARView/AudioPlayerRoot/Movie"));
-    EXPECT_NEAR(sound().clip()->length(), 10, 0.1);
+    EXPECT_NEAR(sound().clipLength(), 10, 0.1);
     EXPECT_FALSE(app.state().ARViewUI.UIARPlayerLock);
 }
 

@@ -6,7 +6,7 @@
 #include "lesson/AR_SubCtrl.h"
 #include "lesson/videoInfo.h"
 #include "media/AR_VideoCtrl.h"
-#include "platform/video/VideoPlayer.h"
+#include "platform/nodes/VideoPlayer.h"
 #include "scenes/LessonVideoScreen.h"
 #include "scenes/UiKit.h"
 

@@ -11,10 +11,10 @@
 #include "front/App.h"
 #include "front/CameraSteps.h"
 #include "front/Script.h"
+#include "platform/nodes/VideoPlayer.h"
 #include "platform/tracking/Dataset.h"
 #include "platform/tracking/Synthetic.h"
 #include "platform/video/TestMedia.h"
-#include "platform/video/VideoPlayer.h"
 #include "scenes/FixedTargetsScene.h"
 
 namespace brisklet::test {
@@ -67,9 +67,9 @@ TEST_F(FixedTargetsScene, APlacedVideoPageInViewPlaysFromDataRootAndTheAudioPage
     ScreenObject& videoSurface = object("VideoTargets/T001/ARMovie");
     ScreenObject& audioSurface = object("AudioTargets/T002r1/ARMovie");
     EXPECT_FALSE(videoSurface.getComponent<Renderer>()->enabled());
-    auto sound = audioSurface.getComponent<AudioSource>()->clip();
-    ASSERT_TRUE(sound) << "fetched from AssetRoot/07/T002r1.mp3";
-    EXPECT_GT(sound->length(), 0.5f);
+    auto* sound = audioSurface.getComponent<AudioSource>();
+    ASSERT_TRUE(sound->clip()) << "fetched from AssetRoot/07/T002r1.mp3";
+    EXPECT_GT(sound->clipLength(), 0.5f);
     EXPECT_EQ(audioSurface.getComponent<AR_Camera_temp>()->LessonName, "T002r1.json");
 
     run("camera page T001\nwait 1\n");

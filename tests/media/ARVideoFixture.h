@@ -14,8 +14,8 @@
 #include "front/App.h"
 #include "media/AR_VideoCtrl.h"
 #include "platform/engine/Widgets.h"
+#include "platform/nodes/VideoPlayer.h"
 #include "platform/video/TestMedia.h"
-#include "platform/video/VideoPlayer.h"
 
 namespace brisklet::test {
 
@@ -106,7 +106,7 @@ struct VideoScreenApp {
     // Puts the paused video at `ms` and runs the frame that publishes it.
     void showPosition(int ms) {
         if (player->state() != VideoState::Paused) {
-            player->play();
+            ASSERT_TRUE(player->play());
             player->pause();
         }
         player->seek(ms);

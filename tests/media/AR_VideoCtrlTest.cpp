@@ -53,7 +53,7 @@ TEST_F(VideoCtrlFixture, StartResetsTheSharedValuesAndKeepsTheScreenOn) {
 TEST_F(VideoCtrlFixture, TheSentenceStopPausesOnceThePublishedPositionReachesIt) {
     app.start();
     app.loadVideo();
-    app.player->play();
+    ASSERT_TRUE(app.player->play());
     app.player->seek(12367);  // a frame of 1/30 s later the position reads 12400 ms
     app.shared().stopTime = 12.5f;
     app.engine().runFrame();

@@ -5,19 +5,27 @@
 
 #include "media/AudioPlay.h"
 #include "media/AudioSeek.h"
+#include "platform/audio/DesktopAudioServer.h"
 #include "platform/engine/Engine.h"
+#include "platform/nodes/MediaNodes.h"
 
 namespace brisklet {
 namespace {
 
-// A silent clip of the given length (at a low rate: only its length matters here).
-AudioClipPtr clipOf(float seconds) {
-    auto c = std::make_shared<AudioClip>();
-    c->name = "clip";
-    c->channels = 1;
-    c->sampleRate = 100;
-    c->samples.assign(static_cast<std::size_t>(seconds * 100), 0.0f);
-    return c;
+// A silent WAV of the given length, 8-bit mono at a low rate: only its length matters here.
+std::vector<std::uint8_t> silentWav(float seconds) {
+    constexpr std::uint32_t kRate = 1000;
+    const auto samples = static_cast<std::uint32_t>(seconds * kRate);
+    std::vector<std::uint8_t> wav;
+    const auto text = [&](const char* t) { wav.insert(wav.end(), t, t + 4); };
+    const auto le = [&](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) wav.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    text("RIFF"), le(36 + samples, 4), text("WAVE");
+    text("fmt "), le(16, 4), le(1, 2), le(1, 2), le(kRate, 4), le(kRate, 4), le(1, 2), le(8, 2);
+    text("data"), le(samples, 4);
+    wav.insert(wav.end(), samples, 128);
+    return wav;
 }
 
 struct AudioOverlay : ::testing::Test {
@@ -29,7 +37,8 @@ struct AudioOverlay : ::testing::Test {
     AudioSeek* seek = nullptr;
 
     AudioOverlay() {
-        engine.addService(std::make_shared<AudioService>(std::make_unique<SilentAudioOutput>()));
+        addAudioServer(engine, std::make_shared<DesktopAudioServer>(
+                                   log, std::make_unique<SilentAudioOutput>()));
         engine.registerScene("a", [this](Engine& e, const std::string&) {
             auto canvas = ScreenObject::createUI("Canvas", {1080, 1920});
             canvas->addComponent<Canvas>();
@@ -56,6 +65,10 @@ struct AudioOverlay : ::testing::Test {
     void seekTo(float bar) {
         seek->TimelineCtrl->getComponent<Scrollbar>()->setValue(bar);
         seek->seekTime();
+    }
+    ClipId clipOf(float seconds) {
+        return engine.require<AudioServer>().decodeClip(silentWav(seconds), "clip.wav",
+                                                        ClipSpace::Flat, ClipLoading::Decoded);
     }
     std::string icon() const { return play->PlayAudioBtn->getComponent<Image>()->icon; }
 };

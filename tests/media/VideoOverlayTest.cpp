@@ -10,6 +10,8 @@
 #include "media/VideoPlay.h"
 #include "media/VideoSeek.h"
 #include "platform/engine/Engine.h"
+#include "platform/nodes/MediaNodes.h"
+#include "platform/video/DesktopVideoServer.h"
 #include "platform/video/TestMedia.h"
 
 namespace brisklet {
@@ -41,7 +43,8 @@ struct Overlay : ::testing::Test {
             std::filesystem::copy_file(test::testMediaDir() / "colours.mp4",
                                        test::testMediaDir() / name,
                                        std::filesystem::copy_options::skip_existing);
-        engine.addService(std::make_shared<VideoService>(log, test::testMediaDir().string()));
+        addVideoServer(engine,
+                       std::make_shared<DesktopVideoServer>(log, test::testMediaDir().string()));
         engine.registerScene("overlay", [this](Engine& e, const std::string&) {
             auto canvas = ScreenObject::createUI("Canvas", {1080, 1920});
             canvas->addComponent<Canvas>();
@@ -87,7 +90,7 @@ struct Overlay : ::testing::Test {
 TEST_F(Overlay, ReadOutIconAndProgressFollowThePlayerWhileOn) {
     player->load(colours);
     engine.runFrame();
-    player->play();
+    ASSERT_TRUE(player->play());
     engine.runFrames(30);
     EXPECT_EQ(readOut(), "");  // off: nothing follows
     root->isVideoLoad = true;
@@ -105,7 +108,7 @@ TEST_F(Overlay, ReadOutIconAndProgressFollowThePlayerWhileOn) {
 TEST_F(Overlay, SeekBarSeeksTheWholeRangeOnlyWhenThePlayerTakesIt) {
     player->load(colours);
     engine.runFrame();
-    player->play();
+    ASSERT_TRUE(player->play());
     engine.runFrame();
     root->stopTime = 4;
     seek->TimelineCtrl->getComponent<Scrollbar>()->setValue(1.0f);
@@ -128,7 +131,7 @@ TEST_F(Overlay, AFinishedVideoIsReplayedFromTheBeginning) {
     player->load(colours);
     engine.runFrame();
     root->isVideoLoad = true;
-    player->play();
+    ASSERT_TRUE(player->play());
     engine.runFrame();
     player->seek(player->durationMs() - 100);
     engine.runFrames(10);
@@ -154,7 +157,7 @@ TEST_F(Overlay, TheSeekThumbFollowsThePlayerBetweenTaps) {
     player->load(colours);
     engine.runFrame();
     root->isVideoLoad = true;
-    player->play();
+    ASSERT_TRUE(player->play());
     engine.runFrames(30);
     EXPECT_NEAR(thumb.value(), 0.2f, 0.02f);
     thumb.setValue(0.8f);  // the learner's tap

@@ -9,6 +9,8 @@
 #include "media/SchoolVideo.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Widgets.h"
+#include "platform/nodes/MediaNodes.h"
+#include "platform/video/DesktopVideoServer.h"
 #include "platform/video/TestMedia.h"
 #include "scenes/IntroScene.h"
 
@@ -22,7 +24,8 @@ TEST(IntroScene, EachButtonPlaysItsVideoIntoTheScreen) {
                                    std::filesystem::copy_options::skip_existing);
     Log log{Log::Echo::Silent};
     Engine engine{log};
-    engine.addService(std::make_shared<VideoService>(log, test::testMediaDir().string()));
+    addVideoServer(engine,
+                   std::make_shared<DesktopVideoServer>(log, test::testMediaDir().string()));
     registerIntroScene(engine);
     engine.startWithScene(std::string(kIntroScene));
     ScriptRunner runner(engine);

@@ -10,8 +10,10 @@
 
 #include "TestServices.h"
 #include "platform/engine/Engine.h"
+#include "platform/nodes/MediaNodes.h"
+#include "platform/nodes/VideoPlayer.h"
+#include "platform/video/DesktopVideoServer.h"
 #include "platform/video/TestMedia.h"
-#include "platform/video/VideoPlayer.h"
 #include "scenes/LessonVideoScreen.h"
 #include "scenes/UiKit.h"
 
@@ -52,7 +54,8 @@ TEST(LessonVideoScreen, TheStripAboveFollowsTheLowestHeaderButtonUprightAndTurne
         Log log{Log::Echo::Silent};
         Engine engine{log};
         test::addAppServices(engine, log);
-        engine.addService(std::make_shared<VideoService>(log, test::testMediaDir().string()));
+        addVideoServer(engine,
+                       std::make_shared<DesktopVideoServer>(log, test::testMediaDir().string()));
         engine.registerScene("lesson", [&c](Engine& e, const std::string&) {
             auto canvas = ui::canvas("Canvas");
             LessonVideoScreen screen = buildLessonVideoScreen(*canvas, "");

@@ -6,8 +6,10 @@
 #include <fstream>
 
 #include "ShellTestSupport.h"
+#include "platform/nodes/MediaNodes.h"
+#include "platform/nodes/VideoPlayer.h"
 #include "platform/storage/Files.h"
-#include "platform/video/VideoPlayer.h"
+#include "platform/video/DesktopVideoServer.h"
 #include "shell/HelpCtrl.h"
 
 namespace brisklet::test {
@@ -17,7 +19,7 @@ struct HelpFixture : ShellFixture {
     HelpCtrl* help = nullptr;
 
     HelpFixture() {
-        engine.addService(std::make_shared<VideoService>(log, config->roots.assetRoot));
+        addVideoServer(engine, std::make_shared<DesktopVideoServer>(log, config->roots.assetRoot));
         engine.registerScene("help", [this](Engine& e, const std::string&) {
             auto root = ScreenObject::createUI("Help", {1080, 1920});
             help = root->addComponent<HelpCtrl>();

@@ -1,7 +1,7 @@
 #pragma once
-// A decoded sound: interleaved float samples at one sample rate, shared read-only by every
-// source that plays it. Clips decoded from bytes are stereo at their file's sample rate:
-// decoding does not resample, the mixer does as it plays.
+// A decoded sound: interleaved float samples at one sample rate, shared read-only by the audio
+// server and the mixer on the sound thread. Clips decoded from bytes are stereo at their file's
+// sample rate: decoding does not resample, the mixer does as it plays.
 
 #include <cstdint>
 #include <memory>
@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-namespace brisklet {
+#include "platform/base/Result.h"
 
-class Log;
+namespace brisklet {
 
 enum class ClipSpace { Flat, Positional };     // 2D sound, or placed in the 3D scene
 enum class ClipLoading { Decoded, Streamed };  // how the clip was asked to load
@@ -39,10 +39,13 @@ using AudioClipPtr = std::shared_ptr<const AudioClip>;
 constexpr int kMixSampleRate = 48000;  // the mixer's and the sound output's rate
 constexpr int kMixChannels = 2;        // every decoded clip's and the mixer's
 
-// Decodes a whole sound file held in memory. The format comes from the locator's extension
-// (".mp3", ".wav"), otherwise from the bytes. A body that does not decode gives an empty clip
-// (length 0) and an error line in the log. The clip is named after the locator's file name.
-AudioClipPtr decodeAudioClip(std::span<const std::uint8_t> bytes, std::string_view locator,
-                             ClipSpace space, ClipLoading loading, Log& log);
+// The clip's name for a locator: its file name without the extension ("?" and "#" parts off).
+std::string clipName(std::string_view locator);
+
+// Decodes a whole sound file held in memory, or says why it does not decode. The format comes
+// from the locator's extension (".mp3", ".wav"), otherwise from the bytes. The clip is named
+// after the locator's file name.
+Result<AudioClip> decodeAudioClip(std::span<const std::uint8_t> bytes, std::string_view locator,
+                                  ClipSpace space, ClipLoading loading);
 
 }  // namespace brisklet

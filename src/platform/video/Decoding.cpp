@@ -39,9 +39,9 @@ const ModuleFace<DecodingModule>& loadedDecoding() {
 
 }  // namespace
 
-const DecodingModule* decodingModule(std::string& error) {
+Result<const DecodingModule*> decodingModule() {
     const ModuleFace<DecodingModule>& loaded = loadedDecoding();
-    if (!loaded.face) error = loaded.error;
+    if (!loaded.face) return Error{loaded.error};
     return loaded.face;
 }
 

@@ -9,14 +9,14 @@
 #include <memory>
 #include <string>
 
+#include "platform/base/Result.h"
 #include "platform/base/Texture.h"
 
 namespace brisklet {
 
-enum class DecodeResult {
+enum class Decoded {
     Unchanged,   // the texture already shows the picture of that position
     NewPicture,  // the texture got a new picture and a new version
-    Failed,      // the file is broken or not open; error() says why
 };
 
 class VideoFileDecoder;
@@ -29,23 +29,22 @@ public:
     VideoDecoder& operator=(const VideoDecoder&) = delete;
 
     // Lifetime
-    bool open(const std::string& path, int codecThreads = 1);  // false with error() set
-    void close();                                              // back to the closed state
-    bool isOpen() const;                                       // a file is open
+    Result<> open(const std::string& path, int codecThreads = 1);  // closed when it fails
+    void close();                                                  // back to the closed state
+    bool isOpen() const;                                           // a file is open
 
     // What the file holds
-    int durationMs() const;            // whole milliseconds, 0 when closed
-    int width() const;                 // picture width in texels, 0 when closed
-    int height() const;                // picture height in texels, 0 when closed
-    const std::string& error() const;  // why the last open or decode failed
-    int framesDecoded() const;         // frames decoded since open, for tests and benchmarks
+    int durationMs() const;     // whole milliseconds, 0 when closed
+    int width() const;          // picture width in texels, 0 when closed
+    int height() const;         // picture height in texels, 0 when closed
+    int framesDecoded() const;  // frames decoded since open, for tests and benchmarks
 
-    // Puts the picture shown at `ms` (clamped to 0..duration) into `texture`, resizing it.
-    DecodeResult decodeAt(int ms, Texture& texture);
+    // Puts the picture shown at `ms` (clamped to 0..duration) into `texture`, resizing it; an
+    // error when the file is broken or none is open.
+    Result<Decoded> decodeAt(int ms, Texture& texture);
 
 private:
     std::unique_ptr<VideoFileDecoder> m_file;
-    std::string m_error;
 };
 
 }  // namespace brisklet

@@ -14,22 +14,15 @@ bool climbs(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::optional<std::filesystem::path> resolveVideoLocator(
-    std::string_view locator, const std::filesystem::path& packagedVideos, std::string& error) {
+Result<std::filesystem::path> resolveVideoLocator(std::string_view locator,
+                                                  const std::filesystem::path& packagedVideos) {
     const bool fileUrl = locator.starts_with(kFileScheme);
-    const std::filesystem::path path(fileUrl ? locator.substr(kFileScheme.size()) : locator);
-    if (locator.empty()) {
-        error = "no video given";
-    } else if (climbs(path)) {
-        error = "video locator leaves its folder: " + std::string(locator);
-    } else if (fileUrl || path.is_absolute()) {
-        return path;
-    } else if (locator.find_first_of(":/\\") == std::string_view::npos) {
-        return packagedVideos / path;
-    } else {
-        error = "unsupported video locator: " + std::string(locator);
-    }
-    return std::nullopt;
+    std::filesystem::path path(fileUrl ? locator.substr(kFileScheme.size()) : locator);
+    if (locator.empty()) return Error{"no video given"};
+    if (climbs(path)) return Error{"video locator leaves its folder: " + std::string(locator)};
+    if (fileUrl || path.is_absolute()) return path;
+    if (locator.find_first_of(":/\\") == std::string_view::npos) return packagedVideos / path;
+    return Error{"unsupported video locator: " + std::string(locator)};
 }
 
 }  // namespace brisklet

@@ -5,14 +5,14 @@
 // comes with downloaded content can neither reach the network nor climb out of its folder.
 
 #include <filesystem>
-#include <optional>
-#include <string>
 #include <string_view>
+
+#include "platform/base/Result.h"
 
 namespace brisklet {
 
-// The file for `locator`, or nothing with `error` saying why it is refused.
-std::optional<std::filesystem::path> resolveVideoLocator(
-    std::string_view locator, const std::filesystem::path& packagedVideos, std::string& error);
+// The file for `locator`, or why it is refused.
+Result<std::filesystem::path> resolveVideoLocator(std::string_view locator,
+                                                  const std::filesystem::path& packagedVideos);
 
 }  // namespace brisklet

@@ -28,15 +28,13 @@ void video(Input input) {
     if (!decoder.open(path.string())) return;
     Texture texture;
     for (const int ms : {0, decoder.durationMs() / 2, decoder.durationMs(), 0})
-        if (decoder.decodeAt(ms, texture) == DecodeResult::Failed) return;
+        if (!decoder.decodeAt(ms, texture)) return;
 }
 
 void audio(Input input) {
     // The extension picks the demuxer; without one the bytes are probed.
-    for (const char* locator : {"clip.mp3", "clip.wav", "clip"}) {
-        Log log(Log::Echo::Silent);
-        (void)decodeAudioClip(input, locator, ClipSpace::Flat, ClipLoading::Decoded, log);
-    }
+    for (const char* locator : {"clip.mp3", "clip.wav", "clip"})
+        (void)decodeAudioClip(input, locator, ClipSpace::Flat, ClipLoading::Decoded);
 }
 
 }  // namespace brisklet::fuzz

@@ -10,13 +10,10 @@
 #include <functional>
 #include <iterator>
 
-#include "platform/audio/AudioClip.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Widgets.h"
+#include "platform/audio/DesktopAudioServer.h"
 #include "platform/log/Log.h"
+#include "platform/video/DesktopVideoServer.h"
 #include "platform/video/TestMedia.h"
-#include "platform/video/VideoDecoder.h"
-#include "platform/video/VideoPlayer.h"
 
 namespace brisklet {
 namespace {
@@ -44,24 +41,17 @@ void inFreshProcess(const std::function<std::string()>& check) {
 
 std::string expect(bool holds, const std::string& what) { return holds ? "" : what + "\n"; }
 
-// The state a player reaches for `locator` after the frames that open it.
+// The state a drawn player reaches for `locator` after the frames that open it.
 VideoState playedState(const std::string& locator, Log& log) {
-    Engine engine(log);
-    engine.addService(std::make_shared<VideoService>(log, test::testMediaDir().string()));
-    VideoPlayer* player = nullptr;
-    engine.registerScene("video", [&](Engine& e, const std::string&) {
-        auto root = ScreenObject::create("Player");
-        player = root->addComponent<VideoPlayer>();
-        auto surface = root->addChild(ScreenObject::create("Surface"));
-        surface->addComponent<Renderer>();
-        player->outputSurfaces.push_back(surface.get());
-        e.addRoot(root);
-    });
-    engine.startWithScene("video");
-    player->load(locator);
-    player->play();
-    engine.runFrames(10);
-    return player->state();
+    DesktopVideoServer server(log, test::testMediaDir().string());
+    const PlayerId player = server.createPlayer();
+    server.load(player, locator);
+    server.play(player);
+    for (int frame = 0; frame < 10; ++frame) {
+        server.pump(1.0 / 30);
+        server.setPictureWanted(player, PictureWanted::Yes);
+    }
+    return server.state(player);
 }
 
 TEST(DecodingModule, AVideoAndAClipPlayThroughTheModuleOpenedOnFirstUse) {
@@ -69,9 +59,9 @@ TEST(DecodingModule, AVideoAndAClipPlayThroughTheModuleOpenedOnFirstUse) {
         const fs::path media = test::testMediaDir();
         std::string problems = expect(!mapped("libbrisklet_decoding"), "the module is open early");
         Log log(Log::Echo::Silent);
-        const AudioClipPtr clip = decodeAudioClip(test::readBytes(media / "tone.wav"), "tone.wav",
-                                                  ClipSpace::Flat, ClipLoading::Decoded, log);
-        problems += expect(clip->sampleRate == 22050 && clip->length() > 1.4f, "the clip");
+        const Result<AudioClip> clip = decodeAudioClip(
+            test::readBytes(media / "tone.wav"), "tone.wav", ClipSpace::Flat, ClipLoading::Decoded);
+        problems += expect(clip && clip->sampleRate == 22050 && clip->length() > 1.4f, "the clip");
         problems += expect(mapped("libbrisklet_decoding"), "the first clip opened the module");
         const VideoState state = playedState("file://" + (media / "colours.mp4").string(), log);
         problems += expect(state == VideoState::Playing, "the video plays");
@@ -89,9 +79,10 @@ TEST(DecodingModule, WithoutTheModuleNothingPlaysAndTheLogSaysWhy) {
         Log log(Log::Echo::Silent);
         const VideoState state = playedState("file://" + (media / "colours.mp4").string(), log);
         std::string problems = expect(state == VideoState::Error, "the player is in error");
-        const AudioClipPtr clip = decodeAudioClip(test::readBytes(media / "tone.wav"), "tone.wav",
-                                                  ClipSpace::Flat, ClipLoading::Decoded, log);
-        problems += expect(clip && clip->length() == 0, "the clip is empty");
+        DesktopAudioServer audio(log, std::make_unique<SilentAudioOutput>());
+        const ClipId clip = audio.decodeClip(test::readBytes(media / "tone.wav"), "tone.wav",
+                                             ClipSpace::Flat, ClipLoading::Decoded);
+        problems += expect(clip && audio.clipInfo(clip).length == 0, "the clip is empty");
         const std::string missing =
             "cannot load the decoding module: " + (empty / "libbrisklet_decoding.so").string();
         int errors = 0;

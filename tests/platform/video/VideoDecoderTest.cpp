@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "ResultAssert.h"
 #include "platform/video/TestMedia.h"
 #include "platform/video/VideoDecoder.h"
 
@@ -74,7 +75,7 @@ std::vector<std::size_t> keyFrameOffsets(const std::vector<std::uint8_t>& bytes)
 
 TEST(VideoDecoder, MeasuresTheFile) {
     VideoDecoder decoder;
-    ASSERT_TRUE(decoder.open(colours().string())) << decoder.error();
+    ASSERT_TRUE(test::succeeded(decoder.open(colours().string())));
     EXPECT_TRUE(decoder.isOpen());
     EXPECT_EQ(decoder.durationMs(), 5000);
     EXPECT_EQ(decoder.width(), 96);
@@ -96,10 +97,10 @@ TEST(VideoDecoder, ShowsThePictureOfEachPositionInAnyOrder) {
                           {-20, 0},  {1040, 1}, {99999, 4}, {3000, 3}};
     for (const char* file : {"colours.mp4", "colours709.mp4"}) {
         VideoDecoder decoder;
-        ASSERT_TRUE(decoder.open((test::testMediaDir() / file).string())) << decoder.error();
+        ASSERT_TRUE(test::succeeded(decoder.open((test::testMediaDir() / file).string())));
         Texture texture;
         for (const Case& c : cases) {
-            ASSERT_NE(decoder.decodeAt(c.ms, texture), DecodeResult::Failed) << decoder.error();
+            ASSERT_TRUE(test::succeeded(decoder.decodeAt(c.ms, texture)));
             ASSERT_EQ(texture.width, 96);
             ASSERT_EQ(texture.height, 64);
             EXPECT_EQ(secondShown(texture), c.second) << file << " at " << c.ms << " ms";
@@ -109,38 +110,38 @@ TEST(VideoDecoder, ShowsThePictureOfEachPositionInAnyOrder) {
 
 TEST(VideoDecoder, PlaysForwardDecodingEachFrameOnceAndBumpsTheVersionPerPicture) {
     VideoDecoder decoder;
-    ASSERT_TRUE(decoder.open(colours().string())) << decoder.error();
+    ASSERT_TRUE(test::succeeded(decoder.open(colours().string())));
     Texture texture;
     int pictures = 0;
     // 20 ms steps at 25 frames a second: every other step shows a new frame.
     for (int ms = 0; ms <= 5000; ms += 20) {
-        const DecodeResult r = decoder.decodeAt(ms, texture);
-        ASSERT_NE(r, DecodeResult::Failed) << decoder.error();
-        if (r == DecodeResult::NewPicture) ++pictures;
+        const Result<Decoded> r = decoder.decodeAt(ms, texture);
+        ASSERT_TRUE(test::succeeded(r));
+        if (*r == Decoded::NewPicture) ++pictures;
     }
     EXPECT_EQ(pictures, 125);
     EXPECT_EQ(texture.version, 125u);
     EXPECT_EQ(decoder.framesDecoded(), 125);
 
     // The same position again changes nothing; another texture still gets the picture.
-    EXPECT_EQ(decoder.decodeAt(5000, texture), DecodeResult::Unchanged);
+    EXPECT_EQ(decoder.decodeAt(5000, texture).valueOr(Decoded::NewPicture), Decoded::Unchanged);
     EXPECT_EQ(texture.version, 125u);
     Texture other;
-    EXPECT_EQ(decoder.decodeAt(5000, other), DecodeResult::NewPicture);
+    EXPECT_EQ(decoder.decodeAt(5000, other).valueOr(Decoded::Unchanged), Decoded::NewPicture);
     EXPECT_EQ(secondShown(other), 4);
 }
 
 TEST(VideoDecoder, AJumpDecodesFromTheNearestKeyFrame) {
     VideoDecoder decoder;
-    ASSERT_TRUE(decoder.open(colours().string())) << decoder.error();
+    ASSERT_TRUE(test::succeeded(decoder.open(colours().string())));
     Texture texture;
-    ASSERT_EQ(decoder.decodeAt(4500, texture), DecodeResult::NewPicture) << decoder.error();
+    ASSERT_EQ(decoder.decodeAt(4500, texture).valueOr(Decoded::Unchanged), Decoded::NewPicture);
     EXPECT_EQ(secondShown(texture), 4);
     // From the key frame at 4 s: about 13 frames, not the 113 before 4.5 s.
     EXPECT_LE(decoder.framesDecoded(), 20);
 
     const int before = decoder.framesDecoded();
-    ASSERT_EQ(decoder.decodeAt(2100, texture), DecodeResult::NewPicture) << decoder.error();
+    ASSERT_EQ(decoder.decodeAt(2100, texture).valueOr(Decoded::Unchanged), Decoded::NewPicture);
     EXPECT_EQ(secondShown(texture), 2);
     EXPECT_LE(decoder.framesDecoded() - before, 10);
 }
@@ -151,11 +152,12 @@ TEST(VideoDecoder, RefusesWhatItCannotOpen) {
     const fs::path cut = damagedCopy("header-only.mp4", [](auto& b) { b.resize(b.size() / 20); });
     for (const fs::path& path : {test::testMediaDir() / "missing.mp4", text, cut}) {
         VideoDecoder decoder;
-        EXPECT_FALSE(decoder.open(path.string()));
+        const Result<> opened = decoder.open(path.string());
+        ASSERT_FALSE(opened);
         EXPECT_FALSE(decoder.isOpen());
-        EXPECT_NE(decoder.error().find(path.string()), std::string::npos) << decoder.error();
+        EXPECT_NE(opened.error().find(path.string()), std::string::npos) << opened.error();
         Texture texture;
-        EXPECT_EQ(decoder.decodeAt(0, texture), DecodeResult::Failed);
+        EXPECT_FALSE(decoder.decodeAt(0, texture));
         EXPECT_EQ(texture.version, 0u);
     }
 }
@@ -172,14 +174,15 @@ TEST(VideoDecoder, ReportsAFileThatEndsEarly) {
     for (const auto& cut : cuts) {
         const fs::path path = damagedCopy("truncated.mp4", [&](auto& b) { b.resize(cut(b)); });
         VideoDecoder decoder;
-        ASSERT_TRUE(decoder.open(path.string())) << decoder.error();
+        ASSERT_TRUE(test::succeeded(decoder.open(path.string())));
         EXPECT_EQ(decoder.durationMs(), 5000);
         Texture texture;
-        ASSERT_EQ(decoder.decodeAt(0, texture), DecodeResult::NewPicture) << decoder.error();
-        EXPECT_EQ(decoder.decodeAt(5000, texture), DecodeResult::Failed);
-        EXPECT_FALSE(decoder.error().empty());
+        ASSERT_EQ(decoder.decodeAt(0, texture).valueOr(Decoded::Unchanged), Decoded::NewPicture);
+        const Result<Decoded> broken = decoder.decodeAt(5000, texture);
+        ASSERT_FALSE(broken);
+        EXPECT_FALSE(broken.error().empty());
         // What lies before the break still plays.
-        EXPECT_NE(decoder.decodeAt(1000, texture), DecodeResult::Failed) << decoder.error();
+        EXPECT_TRUE(test::succeeded(decoder.decodeAt(1000, texture)));
         EXPECT_EQ(secondShown(texture), 1);
     }
 }
@@ -191,13 +194,12 @@ TEST(VideoDecoder, ReportsDamagedPictureData) {
         for (std::size_t i = at + 16; i < at + size; i += 7) b[i] ^= 0xA5;
     });
     VideoDecoder decoder;
-    ASSERT_TRUE(decoder.open(path.string())) << decoder.error();
+    ASSERT_TRUE(test::succeeded(decoder.open(path.string())));
     Texture texture;
-    bool failed = false;
-    for (int ms = 0; ms <= 5000 && !failed; ms += 40)
-        failed = decoder.decodeAt(ms, texture) == DecodeResult::Failed;
-    EXPECT_TRUE(failed);
-    EXPECT_FALSE(decoder.error().empty());
+    Result<Decoded> decoded = Decoded::Unchanged;
+    for (int ms = 0; ms <= 5000 && decoded; ms += 40) decoded = decoder.decodeAt(ms, texture);
+    ASSERT_FALSE(decoded);
+    EXPECT_FALSE(decoded.error().empty());
 }
 
 }  // namespace

@@ -24,13 +24,13 @@ TEST(VideoLocator, ResolvesFilesAndBareNamesAndRefusesTheRest) {
         {"sub/I001.mp4", nullptr},
     };
     for (const Case& c : cases) {
-        std::string error;
-        const auto path = resolveVideoLocator(c.locator, "/assets/Videos", error);
+        const auto path = resolveVideoLocator(c.locator, "/assets/Videos");
         if (c.path) {
-            EXPECT_EQ(path, fs::path(c.path)) << c.locator;
+            ASSERT_TRUE(path) << c.locator << ": " << path.error();
+            EXPECT_EQ(*path, fs::path(c.path)) << c.locator;
         } else {
-            EXPECT_EQ(path, std::nullopt) << c.locator;
-            EXPECT_FALSE(error.empty()) << c.locator;
+            ASSERT_FALSE(path) << c.locator;
+            EXPECT_FALSE(path.error().empty()) << c.locator;
         }
     }
 }

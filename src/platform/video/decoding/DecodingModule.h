@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/Result.h"
 #include "platform/base/Texture.h"
 #include "platform/video/VideoDecoder.h"
 
@@ -20,27 +21,25 @@ namespace brisklet {
 class VideoFileDecoder {
 public:
     virtual ~VideoFileDecoder() = default;
-    virtual int durationMs() const = 0;     // whole milliseconds
-    virtual int width() const = 0;          // picture width in texels
-    virtual int height() const = 0;         // picture height in texels
-    virtual int framesDecoded() const = 0;  // since the file was opened
-    // As VideoDecoder::decodeAt; on Failed, `error` says why.
-    virtual DecodeResult decodeAt(int ms, Texture& texture, std::string& error) = 0;
+    virtual int durationMs() const = 0;                              // whole milliseconds
+    virtual int width() const = 0;                                   // picture width in texels
+    virtual int height() const = 0;                                  // picture height in texels
+    virtual int framesDecoded() const = 0;                           // since the file was opened
+    virtual Result<Decoded> decodeAt(int ms, Texture& texture) = 0;  // as VideoDecoder's
 };
 
 // Where the module's FFmpeg messages go: whole lines, `error` for FFmpeg's errors.
 using LibraryLogSink = void (*)(bool error, std::string_view line);
 
 struct DecodingModule {
-    // A video file opened with `codecThreads` decoder threads; nullptr with `error` set.
-    std::unique_ptr<VideoFileDecoder> (*openVideo)(const std::string& path, int codecThreads,
-                                                   std::string& error);
+    // A video file opened with `codecThreads` decoder threads.
+    Result<std::unique_ptr<VideoFileDecoder>> (*openVideo)(const std::string& path,
+                                                           int codecThreads);
     // A whole sound file held in memory, appended to `stereo` as interleaved stereo float at
     // its first frame's rate, which `sampleRate` gets once known. The format comes from the
-    // extension of `fileName` (".mp3", ".wav"), otherwise from the bytes. The error text, empty
-    // when the sound decoded.
-    std::string (*decodeSound)(std::span<const std::uint8_t> bytes, std::string_view fileName,
-                               std::vector<float>& stereo, int& sampleRate);
+    // extension of `fileName` (".mp3", ".wav"), otherwise from the bytes.
+    Result<> (*decodeSound)(std::span<const std::uint8_t> bytes, std::string_view fileName,
+                            std::vector<float>& stereo, int& sampleRate);
     // FFmpeg's messages to `sink` from now on, down to its warnings; nullptr: back to FFmpeg's
     // own printing on stderr, errors only.
     void (*routeLibraryLog)(LibraryLogSink sink);

@@ -89,11 +89,11 @@ struct InputShape {
 class ClipDecoder {
 public:
     explicit ClipDecoder(std::span<const std::uint8_t> bytes) : m_input{bytes} {}
-    std::string decode(const AVInputFormat* format, std::vector<float>& out);
+    Result<> decode(const AVInputFormat* format, std::vector<float>& out);
     int rate() const { return m_rate; }  // the clip's: its first frame's
 
 private:
-    std::string open(const AVInputFormat* format);
+    Result<> open(const AVInputFormat* format);
     int convert(const AVFrame* frame, std::vector<float>& out);
     int configure(const AVFrame& frame, std::vector<float>& out);
     void reserve(std::vector<float>& out) const;
@@ -108,7 +108,7 @@ private:
     std::string m_refusal;  // why a frame's shape was refused, when it was
 };
 
-std::string ClipDecoder::open(const AVInputFormat* format) {
+Result<> ClipDecoder::open(const AVInputFormat* format) {
     constexpr int kBufferSize = 32 * 1024;
     auto* buffer = static_cast<std::uint8_t*>(av_malloc(kBufferSize));
     if (buffer) {
@@ -117,27 +117,25 @@ std::string ClipDecoder::open(const AVInputFormat* format) {
     }
     if (!m_io) {
         av_free(buffer);
-        return "out of memory";
+        return Error{"out of memory"};
     }
     AVFormatContext* raw = avformat_alloc_context();
-    if (!raw) return "out of memory";
+    if (!raw) return Error{"out of memory"};
     raw->pb = m_io.get();
     // Sound containers only: none of these opens further files or addresses.
     AVDictionary* options = nullptr;
     av_dict_set(&options, "format_whitelist", "mp3,wav,ogg,flac,mov,aac", 0);
     int rc = avformat_open_input(&raw, "", format, &options);
     av_dict_free(&options);
-    if (rc < 0) return ffmpeg::errorText(rc);
+    if (rc < 0) return Error{ffmpeg::errorText(rc)};
     m_format.reset(raw);
     rc = avformat_find_stream_info(raw, nullptr);
-    if (rc < 0) return ffmpeg::errorText(rc);
-    std::string error;
-    m_decoder.open(raw, AVMEDIA_TYPE_AUDIO, 1, ffmpeg::Damage::Tolerated, error);
-    return error;
+    if (rc < 0) return Error{ffmpeg::errorText(rc)};
+    return m_decoder.open(raw, AVMEDIA_TYPE_AUDIO, 1, ffmpeg::Damage::Tolerated);
 }
 
-std::string ClipDecoder::decode(const AVInputFormat* format, std::vector<float>& out) {
-    if (std::string error = open(format); !error.empty()) return error;
+Result<> ClipDecoder::decode(const AVInputFormat* format, std::vector<float>& out) {
+    TRY_VOID(open(format));
     ffmpeg::FramePtr frame(av_frame_alloc());
     // A packet the decoder refuses is skipped; a run of them means the body is not audio.
     int damagedInARow = 0;
@@ -146,12 +144,13 @@ std::string ClipDecoder::decode(const AVInputFormat* format, std::vector<float>&
         if (rc == AVERROR_EOF) break;
         if (rc == AVERROR_INVALIDDATA && ++damagedInARow < 64) continue;
         if (rc >= 0) rc = convert(frame.get(), out);
-        if (rc < 0) return m_refusal.empty() ? ffmpeg::errorText(rc) : m_refusal;
+        if (rc < 0) return Error{m_refusal.empty() ? ffmpeg::errorText(rc) : m_refusal};
         damagedInARow = 0;
     }
     while (m_resampler && convert(nullptr, out) > 0) {
     }
-    return out.empty() ? "no audio in the data" : "";
+    if (out.empty()) return Error{"no audio in the data"};
+    return {};
 }
 
 // Appends the resampled frame (or, for nullptr, what the resampler still holds); returns the
@@ -231,13 +230,13 @@ int ClipDecoder::configure(const AVFrame& frame, std::vector<float>& out) {
 
 namespace ffmpeg {
 
-std::string decodeSound(std::span<const std::uint8_t> bytes, std::string_view fileName,
-                        std::vector<float>& stereo, int& sampleRate) {
+Result<> decodeSound(std::span<const std::uint8_t> bytes, std::string_view fileName,
+                     std::vector<float>& stereo, int& sampleRate) {
     quietLibraryLog();
     ClipDecoder decoder(bytes);
-    std::string error = decoder.decode(formatFor(fileName), stereo);
+    Result<> decoded = decoder.decode(formatFor(fileName), stereo);
     if (decoder.rate() > 0) sampleRate = decoder.rate();
-    return error;
+    return decoded;
 }
 
 }  // namespace ffmpeg

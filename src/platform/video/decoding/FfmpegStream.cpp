@@ -19,23 +19,17 @@ void quietLibraryLog() {
     std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
 }
 
-bool StreamDecoder::open(AVFormatContext* format, AVMediaType type, int threads, Damage damage,
-                         std::string& error) {
+Result<> StreamDecoder::open(AVFormatContext* format, AVMediaType type, int threads,
+                             Damage damage) {
     const AVCodec* codec = nullptr;
     const int index = av_find_best_stream(format, type, -1, -1, &codec, 0);
-    if (index < 0) {
-        error = "no " + std::string(av_get_media_type_string(type)) + " stream";
-        return false;
-    }
+    if (index < 0) return Error{"no " + std::string(av_get_media_type_string(type)) + " stream"};
     m_format = format;
     m_damage = damage;
     m_stream = format->streams[index];
     m_codec.reset(avcodec_alloc_context3(codec));
     m_packet.reset(av_packet_alloc());
-    if (!m_codec || !m_packet) {
-        error = "out of memory";
-        return false;
-    }
+    if (!m_codec || !m_packet) return Error{"out of memory"};
     int rc = avcodec_parameters_to_context(m_codec.get(), m_stream->codecpar);
     if (rc >= 0) {
         m_codec->thread_count = threads;
@@ -43,14 +37,12 @@ bool StreamDecoder::open(AVFormatContext* format, AVMediaType type, int threads,
         if (damage == Damage::Fails) m_codec->err_recognition |= AV_EF_EXPLODE;
         rc = avcodec_open2(m_codec.get(), codec, nullptr);
     }
-    if (rc < 0) {
-        error = "cannot open the " + std::string(codec->name) + " decoder: " + errorText(rc);
-        return false;
-    }
+    if (rc < 0)
+        return Error{"cannot open the " + std::string(codec->name) + " decoder: " + errorText(rc)};
     // Other streams are never read, so the demuxer may skip them.
     for (unsigned i = 0; i < format->nb_streams; ++i)
         if (static_cast<int>(i) != index) format->streams[i]->discard = AVDISCARD_ALL;
-    return true;
+    return {};
 }
 
 int StreamDecoder::receive(AVFrame* frame) {

@@ -42,9 +42,8 @@ enum class Damage { Fails, Tolerated };
 // Reads the packets of one stream and hands out its decoded frames in presentation order.
 class StreamDecoder {
 public:
-    // Picks the best stream of `type` and opens its decoder; false with `error` set on failure.
-    bool open(AVFormatContext* format, AVMediaType type, int threads, Damage damage,
-              std::string& error);
+    // Picks the best stream of `type` and opens its decoder.
+    Result<> open(AVFormatContext* format, AVMediaType type, int threads, Damage damage);
     int receive(AVFrame* frame);  // 0, AVERROR_EOF at the end, or another AVERROR
     void restart();               // after a demuxer seek: drops buffered packets and frames
 
@@ -60,10 +59,9 @@ private:
 };
 
 // The module's work (DecodingModule.h says what each does).
-std::unique_ptr<VideoFileDecoder> openVideo(const std::string& path, int codecThreads,
-                                            std::string& error);
-std::string decodeSound(std::span<const std::uint8_t> bytes, std::string_view fileName,
-                        std::vector<float>& stereo, int& sampleRate);
+Result<std::unique_ptr<VideoFileDecoder>> openVideo(const std::string& path, int codecThreads);
+Result<> decodeSound(std::span<const std::uint8_t> bytes, std::string_view fileName,
+                     std::vector<float>& stereo, int& sampleRate);
 void routeLibraryLog(LibraryLogSink sink);
 
 }  // namespace brisklet::ffmpeg

@@ -59,7 +59,7 @@ struct OpenFile {
         return static_cast<int>(av_rescale_q(ts - startTs, stream()->time_base, kMilliseconds));
     }
 
-    std::string prepare(int threads);
+    Result<> prepare(int threads);
     void measure();
     bool needsSeek(std::int64_t target) const;
     int seek(std::int64_t target);
@@ -71,13 +71,12 @@ struct OpenFile {
     std::string describe(int rc, int ms) const;
 };
 
-std::string OpenFile::prepare(int threads) {
+Result<> OpenFile::prepare(int threads) {
     const int rc = avformat_find_stream_info(format.get(), nullptr);
-    if (rc < 0) return ffmpeg::errorText(rc);
-    std::string why;
-    if (!decoder.open(format.get(), AVMEDIA_TYPE_VIDEO, threads, ffmpeg::Damage::Fails, why))
-        return why;
-    if (decoder.codec()->width <= 0 || decoder.codec()->height <= 0) return "no picture size";
+    if (rc < 0) return Error{ffmpeg::errorText(rc)};
+    TRY_VOID(decoder.open(format.get(), AVMEDIA_TYPE_VIDEO, threads, ffmpeg::Damage::Fails));
+    if (decoder.codec()->width <= 0 || decoder.codec()->height <= 0)
+        return Error{"no picture size"};
     measure();
     return {};
 }
@@ -222,27 +221,25 @@ public:
     int width() const override { return file.decoder.codec()->width; }
     int height() const override { return file.decoder.codec()->height; }
     int framesDecoded() const override { return file.framesDecoded; }
-    DecodeResult decodeAt(int ms, Texture& texture, std::string& error) override;
+    Result<Decoded> decodeAt(int ms, Texture& texture) override;
 };
 
-DecodeResult FfmpegVideo::decodeAt(int ms, Texture& texture, std::string& error) {
+Result<Decoded> FfmpegVideo::decodeAt(int ms, Texture& texture) {
     OpenFile& s = file;
     const std::int64_t target = s.toTs(std::clamp(ms, 0, s.durationMs));
     int rc = s.needsSeek(target) ? s.seek(target) : 0;
     if (rc >= 0) rc = s.advanceTo(target);
     if (rc >= 0) rc = s.show(texture);
-    if (rc >= 0) return rc > 0 ? DecodeResult::NewPicture : DecodeResult::Unchanged;
-    error = s.describe(rc, ms);
+    if (rc >= 0) return rc > 0 ? Decoded::NewPicture : Decoded::Unchanged;
     s.lost = rc != kEndsEarly;
-    return DecodeResult::Failed;
+    return Error{s.describe(rc, ms)};
 }
 
 }  // namespace
 
 namespace ffmpeg {
 
-std::unique_ptr<VideoFileDecoder> openVideo(const std::string& path, int codecThreads,
-                                            std::string& error) {
+Result<std::unique_ptr<VideoFileDecoder>> openVideo(const std::string& path, int codecThreads) {
     quietLibraryLog();
     auto video = std::make_unique<FfmpegVideo>();
     // Only plain files and the container formats of lesson videos: a crafted file must not
@@ -253,17 +250,11 @@ std::unique_ptr<VideoFileDecoder> openVideo(const std::string& path, int codecTh
     AVFormatContext* raw = nullptr;
     int rc = avformat_open_input(&raw, ("file:" + path).c_str(), nullptr, &options);
     av_dict_free(&options);
-    if (rc < 0) {
-        error = "cannot open video " + path + ": " + errorText(rc);
-        return nullptr;
-    }
+    if (rc < 0) return Error{"cannot open video " + path + ": " + errorText(rc)};
     video->file.format.reset(raw);
-    const std::string why = video->file.prepare(codecThreads);
-    if (!why.empty()) {
-        error = "cannot read video " + path + ": " + why;
-        return nullptr;
-    }
-    return video;
+    if (Result<> prepared = video->file.prepare(codecThreads); !prepared)
+        return Error{"cannot read video " + path + ": " + prepared.error()};
+    return std::unique_ptr<VideoFileDecoder>(std::move(video));
 }
 
 }  // namespace ffmpeg
