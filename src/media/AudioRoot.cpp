@@ -2,7 +2,6 @@
 
 #include "media/TimeReadOut.h"
 #include "media/VideoRoot.h"
-#include "platform/engine/Engine.h"
 
 namespace brisklet {
 
@@ -45,20 +44,6 @@ void AudioRoot::SetAudioMgn(AudioSource& nowSource) {
 
 void AudioRoot::SetRect(ScreenObject* nowRect, float left, float top, float right, float bottom) {
     if (nowRect && nowRect->hasRect()) setRectInsets(*nowRect, left, top, right, bottom);
-}
-
-void AudioRoot::ShowUI() {
-    if (AudioPlayerRoot && !AudioPlayerRoot->shown()) AudioPlayerRoot->show();
-    startRoutine(ReMask());
-}
-
-void AudioRoot::HideUI() {
-    if (AudioPlayerRoot && AudioPlayerRoot->shown()) AudioPlayerRoot->hide();
-}
-
-Routine AudioRoot::ReMask() {
-    co_await waitSeconds(0.1);
-    SetRect(MyMask.get(), 0, 0, 0, engine().randomRange(0.0001f, 0.0009f));
 }
 
 void AudioRoot::fields(Fields& f) {

@@ -2,12 +2,13 @@
 // The audio overlay player's state: the read-out over an audio source, showing and hiding the
 // panel, and the rewind at the end of a clip.
 
+#include "media/OverlayRoot.h"
 #include "platform/engine/Widgets.h"
 #include "platform/nodes/AudioSource.h"
 
 namespace brisklet {
 
-class AudioRoot : public ComponentOf<AudioRoot> {
+class AudioRoot : public OverlayRoot<AudioRoot> {
 public:
     static constexpr std::string_view kTypeName = "AudioRoot";
 
@@ -19,7 +20,6 @@ public:
     float lastaudioTime = 0;
     float stopTime = 0;
     float audioDuration = 0;
-    Ref<ScreenObject> MyMask;
     Ref<Text> MyTime;
     Ref<ScreenObject> AudioPlayerRoot;
 
@@ -27,12 +27,8 @@ public:
     void onFrame() override;
     void SetAudioMgn(AudioSource& nowSource);
     void SetRect(ScreenObject* nowRect, float left, float top, float right, float bottom);
-    void ShowUI();
-    void HideUI();
+    ScreenObject* panel() const { return AudioPlayerRoot.get(); }  // ShowUI and HideUI's
     void fields(Fields& f) override;
-
-private:
-    Routine ReMask();
 };
 
 }  // namespace brisklet

@@ -2,17 +2,15 @@
 // The audio overlay player's seek bar: whole-second seeks, and the progress bar.
 
 #include "media/AudioRoot.h"
+#include "media/OverlaySeek.h"
 
 namespace brisklet {
 
-class AudioSeek : public ComponentOf<AudioSeek> {
+class AudioSeek : public ComponentOf<AudioSeek>, public OverlaySeekBar {
 public:
     static constexpr std::string_view kTypeName = "AudioSeek";
 
     Ref<AudioRoot> audioCtrl;
-    Ref<ScreenObject> TimelineCtrl;
-    Ref<ScreenObject> Timeline;
-    Ref<ScreenObject> Playbar;
 
     void seekTime();
     void onLateFrame() override;

@@ -71,20 +71,6 @@ void VideoRoot::SetRect(ScreenObject* nowRect, float left, float top, float righ
     engine().log().info(buf);
 }
 
-void VideoRoot::ShowUI() {
-    if (VideoPlayerRoot && !VideoPlayerRoot->shown()) VideoPlayerRoot->show();
-    startRoutine(ReMask());
-}
-
-void VideoRoot::HideUI() {
-    if (VideoPlayerRoot && VideoPlayerRoot->shown()) VideoPlayerRoot->hide();
-}
-
-Routine VideoRoot::ReMask() {
-    co_await waitSeconds(0.1);
-    SetRect(MyMask.get(), 0, 0, 0, engine().randomRange(0.0001f, 0.0009f));
-}
-
 void VideoRoot::fields(Fields& f) {
     f.ref("scrMedia", scrMedia);
     f.value("isVideoLoad", isVideoLoad);

@@ -4,12 +4,13 @@
 
 #include <string>
 
+#include "media/OverlayRoot.h"
 #include "platform/engine/Widgets.h"
 #include "platform/nodes/VideoPlayer.h"
 
 namespace brisklet {
 
-class VideoRoot : public ComponentOf<VideoRoot> {
+class VideoRoot : public OverlayRoot<VideoRoot> {
 public:
     static constexpr std::string_view kTypeName = "VideoRoot";
 
@@ -24,7 +25,6 @@ public:
     float stopTime = 0;
     float videoDuration = 0;
     bool isRestart = false;
-    Ref<ScreenObject> MyMask;
     std::string MyLink;
     Ref<Text> MyTime;
     Ref<ScreenObject> VideoPlayerRoot;
@@ -35,13 +35,11 @@ public:
     void SetVideoMgn() { isVideoLoad = true; }
     void UnSetVideoMgn() { isVideoLoad = false; }
     void SetRect(ScreenObject* nowRect, float left, float top, float right, float bottom);
-    void ShowUI();
-    void HideUI();
+    ScreenObject* panel() const { return VideoPlayerRoot.get(); }  // ShowUI and HideUI's
     void fields(Fields& f) override;
 
 private:
     Routine PauseVideo();
-    Routine ReMask();
 };
 
 // Sets a rectangle's offsets as insets from the edges of its anchor area.
