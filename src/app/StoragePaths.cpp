@@ -28,7 +28,19 @@ std::string datasetDescription(std::string_view dataRoot, std::string_view arNam
 
 std::string targetVideo(std::string_view dataRoot, std::string_view arName,
                         std::string_view target) {
-    return cat({"file://", dataRoot, "/", arName, "/", target, ".mp4"});
+    return dataFileLocator(dataRoot, targetVideoName(arName, target));
+}
+
+std::string targetVideoName(std::string_view arName, std::string_view target) {
+    return cat({arName, "/", target, ".mp4"});
+}
+
+std::string targetLessonName(std::string_view arName, std::string_view target) {
+    return cat({arName, "/", target, ".json"});
+}
+
+std::string dataFileLocator(std::string_view dataRoot, std::string_view relative) {
+    return cat({"file://", dataRoot, "/", relative});
 }
 
 std::string targetAudio(std::string_view dataRoot, std::string_view arName,

@@ -16,7 +16,13 @@ std::string packageFolderNoSlash(std::string_view dataRoot, std::string_view fol
 std::string datasetDescription(std::string_view dataRoot,
                                std::string_view arName);  // .../ARName.xml
 std::string targetVideo(std::string_view dataRoot, std::string_view arName,
-                        std::string_view target);
+                        std::string_view target);  // file://DataRoot/ARName/target.mp4
+std::string targetVideoName(std::string_view arName,
+                            std::string_view target);  // ARName/target.mp4, under DataRoot
+std::string targetLessonName(std::string_view arName,
+                             std::string_view target);  // ARName/target.json
+std::string dataFileLocator(std::string_view dataRoot,
+                            std::string_view relative);  // file://DataRoot/relative
 std::string targetAudio(std::string_view dataRoot, std::string_view arName,
                         std::string_view target);
 std::string packageFileList(std::string_view assetRoot,

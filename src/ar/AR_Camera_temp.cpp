@@ -23,8 +23,8 @@ void AR_Camera_temp::DoSet(std::string nowName, bool videoSet) {
     if (!hasEngine()) return;  // only a surface in a live scene can be set up
     const auto& arName = engine().require<AppState>().alpha_menu.ARName;
     DataPackage = join(arName);
-    VideoName = join(arName) + "/" + nowName + ".mp4";
-    LessonName = DataPackage + "/" + nowName + ".json";
+    VideoName = paths::targetVideoName(DataPackage, nowName);
+    LessonName = paths::targetLessonName(DataPackage, nowName);
     isVideo = videoSet;
     if (isVideo)
         startRoutine(setUp());
@@ -229,7 +229,7 @@ bool AR_Camera_temp::cameraShown() const { return !ARCamera || ARCamera->shown()
 bool AR_Camera_temp::panelShown() const { return LessonUIRoot && LessonUIRoot->shown(); }
 
 std::string AR_Camera_temp::videoLocator() const {
-    return "file://" + engine().require<Config>().roots.dataRoot + "/" + VideoName;
+    return paths::dataFileLocator(engine().require<Config>().roots.dataRoot, VideoName);
 }
 
 void AR_Camera_temp::debugLine(std::string_view line) { DebugMsgUI::prepend(engine(), line); }
