@@ -6,8 +6,8 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Engine.h"
 #include "platform/fetch/Fetch.h"
+#include "platform/nodes/TrackedTarget.h"
 #include "platform/tracking/Dataset.h"
-#include "platform/tracking/TrackedTarget.h"
 
 namespace brisklet {
 

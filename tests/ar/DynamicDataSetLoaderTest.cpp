@@ -1,13 +1,14 @@
 // The dataset loader in an AR scene of its own: a package "pkg" under a fresh DataRoot whose
 // dataset (drawn pages, saved in our format) holds the targets of the kind rule's edge cases,
-// the real tracking service with a synthetic camera, and the `ARMovie` template with its
-// controller.
+// the real tracking server and image tracker with a synthetic camera, and the `ARMovie`
+// template with its controller.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "TestServices.h"
+#include "TrackingServices.h"
 #include "app/AppState.h"
 #include "app/Config.h"
 #include "ar/ARLoaderScene.h"
@@ -15,9 +16,8 @@
 #include "ar/DynamicDataSetLoader.h"
 #include "platform/engine/Engine.h"
 #include "platform/fetch/Fetch.h"
-#include "platform/tracking/FoundLostHandler.h"
-#include "platform/tracking/TrackingService.h"
-#include "platform/tracking/TurnOffMarker.h"
+#include "platform/nodes/FoundLostHandler.h"
+#include "platform/nodes/TurnOffMarker.h"
 #include "platform/video/TestMedia.h"
 
 namespace brisklet::test {
@@ -44,7 +44,8 @@ protected:
     Log log{Log::Echo::Silent};
     Engine engine{log};
     TempFolder dataRoot;
-    TrackingService* tracking = nullptr;
+    DesktopTrackingServer* server = nullptr;
+    ImageTracker* tracker = nullptr;
     DynamicDataSetLoader* loader = nullptr;
     ScreenObject* arCamera = nullptr;
     ScreenObject* videoTargets = nullptr;
@@ -60,8 +61,10 @@ protected:
         state.alpha_menu.ARName = "pkg";
         state.DynamicDataSetLoader.isLoad = false;
         engine.addService(std::make_shared<AudioService>(std::make_unique<SilentAudioOutput>()));
-        tracking = engine.addService(std::make_shared<TrackingService>(
-            engine, log, chosenCamera(std::make_unique<SyntheticCamera>())));
+        const TrackingServices tracking =
+            addTrackingServices(engine, log, std::make_unique<SyntheticCamera>());
+        server = &tracking.server;
+        tracker = &tracking.tracker;
         engine.registerScene("ar", [this](Engine& e, const std::string&) { build(e); });
     }
 
@@ -87,7 +90,8 @@ protected:
         return std::any_of(log.entries().begin(), log.entries().end(),
                            [&](const LogEntry& e) { return e.level == level && e.text == text; });
     }
-    std::size_t targetObjects() const { return tracking->findImageTargets().size(); }
+    std::size_t targetObjects() const { return tracker->findImageTargets().size(); }
+    DataSetState loaded() const { return tracker->dataSet(loader->dataSet).state; }
 };
 
 TEST_F(DatasetLoader, LoadsATenthOfASecondAfterStartAndTakesUpEveryNewTarget) {
@@ -172,7 +176,7 @@ TEST_F(DatasetLoader, AFailedLoadWritesItsLineAndTakesUpNothing) {
         EXPECT_TRUE(log.contains("dataset " + dataRoot.path().string() + "/" + c.package))
             << "the service says why";
         ASSERT_TRUE(loader->dataSet);
-        EXPECT_FALSE(loader->dataSet->isLoaded());
+        EXPECT_EQ(loaded(), DataSetState::Empty);
         EXPECT_TRUE(loader->ARTargetsObj.empty());
         EXPECT_EQ(targetObjects(), 0u);
         EXPECT_FALSE(engine.require<AppState>().DynamicDataSetLoader.isLoad);
@@ -181,7 +185,7 @@ TEST_F(DatasetLoader, AFailedLoadWritesItsLineAndTakesUpNothing) {
 }
 
 TEST_F(DatasetLoader, ATrackerThatCannotStartIsLoggedAndTargetsAreStillTakenUp) {
-    tracking->setCamera({makeNoCamera(), std::nullopt, "camera device 3 could not be opened"});
+    EXPECT_FALSE(server->setCamera(cameraChoice("/dev/brisklet-no-such-camera")));
     startAndLoad();
     EXPECT_TRUE(logged(LogLevel::Info, "<color=yellow>Tracker Failed to Start.</color>"));
     EXPECT_EQ(takenUp(), kTargets);
@@ -194,10 +198,9 @@ TEST_F(DatasetLoader, UnloadTearsDownDatasetsAndTargetObjects) {
     loader->UnLoadDataSet();
     EXPECT_TRUE(arCamera->shown());
     EXPECT_FALSE(engine.require<AppState>().DynamicDataSetLoader.isLoad);
-    EXPECT_FALSE(tracking->imageTracker().isStarted()) << "and it is not started again";
-    EXPECT_TRUE(tracking->imageTracker().activeDataSets().empty());
-    EXPECT_FALSE(loader->dataSet->isActive());
-    EXPECT_FALSE(loader->dataSet->isDestroyed()) << "deactivated first, so not among the active";
+    EXPECT_FALSE(tracker->isStarted()) << "and it is not started again";
+    EXPECT_TRUE(tracker->activeDataSets().empty());
+    EXPECT_EQ(loaded(), DataSetState::Loaded) << "deactivated first, so not among the active";
     EXPECT_TRUE(loader->ARTargetsObj.empty());
     EXPECT_EQ(targetObjects(), 0u);
     auto destroyed = std::find_if(log.entries().begin(), log.entries().end(),
@@ -213,8 +216,8 @@ TEST_F(DatasetLoader, UnloadWhileNotLoadedOnlyShowsTheARCamera) {
     arCamera->hide();
     loader->UnLoadDataSet();
     EXPECT_TRUE(arCamera->shown());
-    EXPECT_TRUE(tracking->imageTracker().isStarted());
-    EXPECT_EQ(tracking->imageTracker().activeDataSets().size(), 1u);
+    EXPECT_TRUE(tracker->isStarted());
+    EXPECT_EQ(tracker->activeDataSets().size(), 1u);
     EXPECT_EQ(takenUp(), kTargets);
     EXPECT_EQ(targetObjects(), kTargets.size());
     EXPECT_FALSE(log.contains("DestroyDataSet"));
@@ -224,15 +227,15 @@ TEST_F(DatasetLoader, EachNewFirstTouchAsksForContinuousAutofocusOnce) {
     startAndLoad();
     engine.touchBegin({100, 200});
     engine.runFrame();
-    EXPECT_EQ(tracking->focusMode(), FocusMode::ContinuousAuto);
-    EXPECT_EQ(tracking->focusRequests(), 1);
+    EXPECT_EQ(server->focusMode(), FocusMode::ContinuousAuto);
+    EXPECT_EQ(server->focusRequests(), 1);
     engine.runFrames(3);  // the finger stays down
-    EXPECT_EQ(tracking->focusRequests(), 1);
+    EXPECT_EQ(server->focusRequests(), 1);
     engine.touchEnd();
     engine.runFrame();
     engine.touchBegin({300, 400});
     engine.runFrame();
-    EXPECT_EQ(tracking->focusRequests(), 2);
+    EXPECT_EQ(server->focusRequests(), 2);
 }
 
 }  // namespace

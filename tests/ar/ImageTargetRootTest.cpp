@@ -5,14 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "TestServices.h"
+#include "TrackingServices.h"
 #include "app/Config.h"
 #include "ar/AR_Camera_temp.h"
 #include "ar/ImageTargetRoot.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Engine.h"
 #include "platform/fetch/Fetch.h"
-#include "platform/tracking/TrackedTarget.h"
-#include "platform/tracking/TrackingService.h"
+#include "platform/nodes/TrackedTarget.h"
 #include "platform/video/TestMedia.h"
 
 namespace brisklet::test {
@@ -36,8 +36,7 @@ protected:
         config.roots.assetRoot = assetRoot.path().string();
         addAppServices(engine, log, std::move(config));
         engine.addService(std::make_shared<AudioService>(std::make_unique<SilentAudioOutput>()));
-        engine.addService(
-            std::make_shared<TrackingService>(engine, log, chosenCamera(makeNoCamera())));
+        addTrackingServices(engine, log);
     }
 
     // Children: T001 and T002 in the expected layout, then three that break it.

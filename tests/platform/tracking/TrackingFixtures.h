@@ -1,6 +1,8 @@
 #pragma once
 // Shared test material: small datasets of drawn pages, made once per test executable.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -73,6 +75,15 @@ inline std::filesystem::path freshFolder(const std::string& name) {
         std::filesystem::path(BRISKLET_BINARY_DIR) / "test-output" / "tracking" / name;
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
+    return folder;
+}
+
+// A fresh folder named after the running test (with a prefix) that holds the sample dataset,
+// saved as sample.xml and sample.dat.
+inline std::filesystem::path sampleFolder(const std::string& prefix) {
+    const auto folder =
+        freshFolder(prefix + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    saveDataset(*sampleDataset(), folder);
     return folder;
 }
 
