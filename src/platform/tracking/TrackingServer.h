@@ -3,10 +3,11 @@
 // follows their pages in the camera's frames. It knows no screen object and no component: it
 // hands out dataset and target ids, and each pump (phase 1 of the frame) publishes one
 // TrackedFrame, which the scene side (platform/nodes) copies into its target components and the
-// drawing reads. A desktop implementation (DesktopTrackingServer) and a browser one stand
-// behind this interface; App chooses.
+// drawing reads. DesktopTrackingServer implements it for this machine; the browser build is to
+// implement the same interface with the same recognition code. App chooses.
 //
-// Runs on the engine's thread; no operation waits for the camera. Order: a pump reads the
+// Runs on the engine's thread. No operation waits for the camera (a pump takes the newest frame
+// there is); a load reads the dataset's files there and then. Order: a pump reads the
 // camera's newest frame only while the server is enabled, tracking is started and a dataset is
 // active, and publishes what it found. Stopping, disabling, deactivating or destroying takes the
 // pages concerned out of the published frame at once (and the camera picture with them when
