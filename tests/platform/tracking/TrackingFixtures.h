@@ -24,8 +24,10 @@ inline const std::shared_ptr<const Dataset>& sampleDataset() {
         auto d = std::make_shared<Dataset>();
         d->name = "sample";
         for (int i = 0; i < kSamplePages; ++i) {
-            d->targets.push_back(makeImageTarget("P" + std::to_string(i),
-                                                 drawSamplePage(static_cast<unsigned>(i)), 0.21f));
+            std::string name = "P";  // appended, not "P" + ...: GCC 12 warns on that falsely
+            name += std::to_string(i);
+            d->targets.push_back(
+                makeImageTarget(name, drawSamplePage(static_cast<unsigned>(i)), 0.21f));
         }
         return d;
     }();
