@@ -210,17 +210,27 @@ TEST_F(DatasetLoader, UnloadTearsDownDatasetsAndTargetObjects) {
     EXPECT_EQ(std::next(destroyed)->text, "DestroyImageTarget");
 }
 
-TEST_F(DatasetLoader, UnloadWhileNotLoadedOnlyShowsTheARCamera) {
-    startAndLoad();
-    engine.require<AppState>().DynamicDataSetLoader.isLoad = false;
-    arCamera->hide();
-    loader->UnLoadDataSet();
-    EXPECT_TRUE(arCamera->shown());
-    EXPECT_TRUE(tracker->isStarted());
-    EXPECT_EQ(tracker->activeDataSets().size(), 1u);
-    EXPECT_EQ(takenUp(), kTargets);
-    EXPECT_EQ(targetObjects(), kTargets.size());
-    EXPECT_FALSE(log.contains("DestroyDataSet"));
+TEST_F(DatasetLoader, UnloadWhileNotLoadedOrWithTheServiceDisabledOnlyShowsTheARCamera) {
+    struct Case {
+        const char* what;
+        bool isLoad, enabled;
+    } cases[] = {{"not loaded", false, true}, {"service disabled", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startAndLoad();
+        engine.require<AppState>().DynamicDataSetLoader.isLoad = c.isLoad;
+        server->setEnabled(c.enabled);
+        arCamera->hide();
+        loader->UnLoadDataSet();
+        EXPECT_TRUE(arCamera->shown());
+        EXPECT_EQ(engine.require<AppState>().DynamicDataSetLoader.isLoad, c.isLoad);
+        EXPECT_TRUE(tracker->isStarted());
+        EXPECT_EQ(tracker->activeDataSets().size(), 1u);
+        EXPECT_EQ(takenUp(), kTargets);
+        EXPECT_EQ(targetObjects(), kTargets.size());
+        EXPECT_FALSE(log.contains("DestroyDataSet"));
+        server->setEnabled(true);
+    }
 }
 
 TEST_F(DatasetLoader, EachNewFirstTouchAsksForContinuousAutofocusOnce) {

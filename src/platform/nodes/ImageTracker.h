@@ -33,8 +33,6 @@ class ImageTracker : public FrameService {
 public:
     ImageTracker(Engine& engine, TrackingServer& server);
 
-    TrackingServer& server() const { return m_server; }
-
     // Datasets
     DataSetId createDataSet() { return m_server.createDataSet(); }  // a new, empty dataset
     Result<> loadDataSet(DataSetId set, const std::string& descriptionPath) {  // absolute path
