@@ -33,6 +33,10 @@ function(brisklet_tests name dir)
     BRISKLET_BINARY_DIR="${PROJECT_BINARY_DIR}"
     BRISKLET_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
   # Runs of the app keep their log files in the build tree, not in the home folder.
+  # AddressSanitizer leaves __tls_get_addr alone: GCC 12's records the thread-local blocks of
+  # modules opened at run time (the decoding module) wrongly under this glibc, and LeakSanitizer
+  # then crashes at exit reading them, depending on where things landed in memory.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
-    ENVIRONMENT "XDG_STATE_HOME=${PROJECT_BINARY_DIR}/test-state")
+    ENVIRONMENT "XDG_STATE_HOME=${PROJECT_BINARY_DIR}/test-state"
+    ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=set:intercept_tls_get_addr=0")
 endfunction()

@@ -1,7 +1,7 @@
 #include "ar/ARCameraFocus.h"
 
 #include "platform/engine/Engine.h"
-#include "platform/tracking/TrackingService.h"
+#include "platform/nodes/ImageTracker.h"
 
 namespace brisklet {
 
@@ -10,7 +10,7 @@ void ARCameraFocus::onFrame() { focusOnNewTouch(engine()); }
 void ARCameraFocus::focusOnNewTouch(Engine& engine) {
     const auto& touches = engine.touches();
     if (touches.empty() || touches.front().phase != TouchPhase::Began) return;
-    engine.require<TrackingService>().setFocusMode(FocusMode::ContinuousAuto);
+    engine.require<ImageTracker>().setFocusMode(FocusMode::ContinuousAuto);
 }
 
 }  // namespace brisklet

@@ -5,9 +5,8 @@
 #include "ar/ARCameraFocus.h"
 #include "ar/AR_Camera_temp.h"
 #include "platform/engine/Engine.h"
-#include "platform/tracking/FoundLostHandler.h"
-#include "platform/tracking/TrackingService.h"
-#include "platform/tracking/TurnOffMarker.h"
+#include "platform/nodes/FoundLostHandler.h"
+#include "platform/nodes/TurnOffMarker.h"
 
 namespace brisklet {
 
@@ -31,11 +30,11 @@ void DynamicDataSetLoader::StartLoadAR(std::string fileName) {
 }
 
 void DynamicDataSetLoader::LoadDataSet() {
-    TrackingService& service = tracking();
+    ImageTracker& tracker = this->tracker();
     Log& log = engine().log();
-    ImageTracker& tracker = service.imageTracker();
     dataSet = tracker.createDataSet();
-    if (!dataSet->load(externalPath)) {
+    if (Result<> loaded = tracker.loadDataSet(dataSet, externalPath); !loaded) {
+        log.error(loaded.error());
         log.error("<color=yellow>Failed to load dataset: '" + dataSetName + "'</color>");
         return;
     }
@@ -44,7 +43,7 @@ void DynamicDataSetLoader::LoadDataSet() {
         log.info("<color=yellow>Failed to Activate DataSet: " + dataSetName + "</color>");
     if (!tracker.start()) log.info("<color=yellow>Tracker Failed to Start.</color>");
     // Targets placed ahead of time and those of an earlier load bear other names.
-    for (TrackedTarget* target : service.targetBehaviours())
+    for (TrackedTarget* target : tracker.targetBehaviours())
         if (target->object().name() == kNewTarget) takeUp(*target);
     engine().require<AppState>().DynamicDataSetLoader.isLoad = true;
 }
@@ -77,29 +76,26 @@ void DynamicDataSetLoader::onFrame() { ARCameraFocus::focusOnNewTouch(engine());
 
 void DynamicDataSetLoader::UnLoadDataSet(const std::vector<Ref<TrackedTarget>>&) {
     if (ARCamera) ARCamera->show();
-    TrackingService& service = tracking();
-    const std::vector<Ref<TrackedTarget>> imageTargets = service.findImageTargets();
+    ImageTracker& tracker = this->tracker();
+    const std::vector<Ref<TrackedTarget>> imageTargets = tracker.findImageTargets();
     bool& isLoad = engine().require<AppState>().DynamicDataSetLoader.isLoad;
-    if (!service.enabled() || !isLoad) return;
+    if (!tracker.enabled() || !isLoad) return;
     isLoad = false;
 
-    ImageTracker& tracker = service.imageTracker();
     tracker.stop();
     tracker.deactivateDataSet(dataSet);
-    for (const DataSetPtr& set : tracker.activeDataSets()) {
+    for (DataSetId set : tracker.activeDataSets()) {
         tracker.deactivateDataSet(set);
         tracker.destroyDataSet(set, DestroyObjects::Yes);
     }
     engine().log().info("DestroyDataSet");
     for (const Ref<TrackedTarget>& target : imageTargets)
-        if (target) service.destroyTargetObjects(*target, DestroyObjects::Yes);
+        if (target) tracker.destroyTargetObjects(*target, DestroyObjects::Yes);
     engine().log().info("DestroyImageTarget");
     ARTargetsObj.clear();
 }
 
-TrackingService& DynamicDataSetLoader::tracking() const {
-    return engine().require<TrackingService>();
-}
+ImageTracker& DynamicDataSetLoader::tracker() const { return engine().require<ImageTracker>(); }
 
 void DynamicDataSetLoader::fields(Fields& f) {
     f.value("dataSetName", dataSetName);
@@ -110,7 +106,7 @@ void DynamicDataSetLoader::fields(Fields& f) {
     f.ref("AudioTargetRoot", AudioTargetRoot);
     f.ref("ARMovie", ARMovie);
     f.value("PackageName", PackageName);
-    f.valueJson("dataSet", dataSet ? nlohmann::json(dataSet->path()) : nlohmann::json(nullptr));
+    f.valueJson("dataSet", dataSet ? nlohmann::json(dataSet.value) : nlohmann::json(nullptr));
 }
 
 }  // namespace brisklet

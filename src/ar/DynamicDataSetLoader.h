@@ -15,11 +15,9 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/ScreenObject.h"
-#include "platform/tracking/ImageTracker.h"
+#include "platform/nodes/ImageTracker.h"
 
 namespace brisklet {
-
-class TrackingService;
 
 class DynamicDataSetLoader : public ComponentOf<DynamicDataSetLoader> {
 public:
@@ -34,7 +32,7 @@ public:
     Ref<ScreenObject> AudioTargetRoot;
     Ref<ScreenObject> ARMovie;
     std::string PackageName;
-    DataSetPtr dataSet;  // of the last load, kept when its load failed
+    DataSetId dataSet;  // of the last load, kept when its load failed
 
     void onStart() override;  // starts the load routine
     void onFrame() override;  // tap-to-focus
@@ -48,7 +46,7 @@ public:
 private:
     Routine startLoad();
     void takeUp(TrackedTarget& target);
-    TrackingService& tracking() const;
+    ImageTracker& tracker() const;
 };
 
 }  // namespace brisklet

@@ -7,8 +7,8 @@
 #include "platform/fetch/Fetch.h"
 #include "platform/nodes/AudioSource.h"
 #include "platform/nodes/MediaNodes.h"
+#include "platform/nodes/TrackedTarget.h"
 #include "platform/tracking/Dataset.h"
-#include "platform/tracking/TrackedTarget.h"
 
 namespace brisklet {
 

@@ -5,10 +5,11 @@
 #include "platform/audio/DesktopAudioServer.h"
 #include "platform/browser/Browser.h"
 #include "platform/fetch/Fetch.h"
+#include "platform/nodes/ImageTracker.h"
 #include "platform/nodes/MediaNodes.h"
 #include "platform/render/Fonts.h"
 #include "platform/storage/PreferenceStore.h"
-#include "platform/tracking/TrackingService.h"
+#include "platform/tracking/DesktopTrackingServer.h"
 #include "platform/video/DesktopVideoServer.h"
 
 namespace brisklet {
@@ -37,7 +38,12 @@ App::App(Config config, Front front, Log& log)
     e.addService(std::make_shared<Browser>(
         log, config.browserCommand,
         front == Front::Headless ? BrowserMode::RecordOnly : BrowserMode::Launch));
-    e.addService(std::make_shared<TrackingService>(e, log, openConfiguredCamera(config.camera)));
+    TrackingServer& tracking =
+        *e.addService<TrackingServer>(std::make_shared<DesktopTrackingServer>(log));
+    if (Result<> camera = tracking.setCamera(cameraChoice(config.camera)); !camera)
+        log.error("Camera: " + camera.error());
+    // Pumped right after the server: the targets take each frame's statuses in the same phase.
+    e.addService(std::make_shared<ImageTracker>(e, tracking));
     e.addService(std::make_shared<Config>(std::move(config)));
 }
 

@@ -6,8 +6,10 @@
 #include "app/Config.h"
 #include "front/Script.h"
 #include "platform/engine/Engine.h"
-#include "platform/picture/Picture.h"
-#include "platform/tracking/TrackingService.h"
+#include "platform/render/TextureFile.h"
+#include "platform/tracking/Dataset.h"
+#include "platform/tracking/Synthetic.h"
+#include "platform/tracking/TrackingServer.h"
 
 namespace brisklet {
 
@@ -40,55 +42,53 @@ std::vector<std::string> pictureFiles(Engine& engine, const std::string& page) {
 
 // The first picture of the page that decodes; the files that are there but refused are
 // logged, so a script's author sees why a page shows nothing.
-cv::Mat findPagePicture(Engine& engine, TrackingService& tracking, const std::string& page) {
+TexturePtr findPagePicture(Engine& engine, TrackingServer& tracking, const std::string& page) {
     for (const std::string& file : pictureFiles(engine, page)) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(file, ec)) continue;
-        picture::Decoded read = picture::readFile(file, picture::Layout::Bgr);
-        if (!read.image.empty()) return read.image;
+        TextureRead read = readTexture(file);
+        if (read.texture) return read.texture;
         engine.log().warning("Page picture refused: " + read.error);
     }
-    for (const DataSetPtr& set : tracking.imageTracker().activeDataSets())
-        if (const ImageTarget* target = set->data()->find(page)) return decodePicture(*target);
-    return {};
+    for (DataSetId set : tracking.activeDataSets())
+        for (const TargetInfo& target : tracking.targets(set))
+            if (target.name == page) return tracking.targetPicture(target.id);
+    return nullptr;
 }
 
-StepResult showPage(Engine& engine, TrackingService& tracking, const std::string& page,
+StepResult failed(Result<> done) {
+    if (done) return std::nullopt;
+    return done.error();
+}
+
+StepResult showPage(Engine& engine, TrackingServer& tracking, const std::string& page,
                     const std::string& poseName) {
-    auto pose = namedPose(poseName);
-    if (!pose) return "unknown pose '" + poseName + "' (" + poseList() + ")";
+    if (!namedPose(poseName)) return "unknown pose '" + poseName + "' (" + poseList() + ")";
     if (!isPlainFileName(page)) return "page name '" + page + "' is not a plain file name";
-    cv::Mat picture = findPagePicture(engine, tracking, page);
-    if (picture.empty()) {
+    TexturePtr picture = findPagePicture(engine, tracking, page);
+    if (!picture) {
         return "no picture of page '" + page +
                "' in the package folder, under the assets' pages/ or in an active dataset";
     }
-    auto camera = std::make_unique<SyntheticCamera>();
-    camera->showPage(std::move(picture), *pose);
-    tracking.setCamera(chosenCamera(std::move(camera)));
-    return std::nullopt;
+    return failed(tracking.setCamera(CameraChoice::showingPage(std::move(picture), poseName)));
 }
 
-StepResult showFile(TrackingService& tracking, const Words& a) {
+StepResult showFile(TrackingServer& tracking, const Words& a) {
     if (a.size() != 2) return kUsage;
-    CameraOpen open = a[0] == "image" ? openImageCamera(a[1]) : openVideoCamera(a[1]);
-    if (!open.camera) return open.error;
-    tracking.setCamera(chosenCamera(std::move(open.camera)));
-    return std::nullopt;
+    return failed(tracking.setCamera(
+        CameraChoice::of(a[0] == "image" ? CameraKind::Image : CameraKind::Video, a[1])));
 }
 
 StepResult cameraStep(Engine& engine, const Words& a) {
-    TrackingService& tracking = engine.require<TrackingService>();
+    TrackingServer& tracking = engine.require<TrackingServer>();
     if (a.empty()) return kUsage;
     if (a[0] == "page") {
         if (a.size() < 2 || a.size() > 3) return kUsage;
         return showPage(engine, tracking, a[1], a.size() == 3 ? a[2] : "centre");
     }
     if (a[0] == "image" || a[0] == "video") return showFile(tracking, a);
-    if (a[0] == "none" && a.size() == 1) {
-        tracking.setCamera(chosenCamera(makeNoCamera()));
-        return std::nullopt;
-    }
+    if (a[0] == "none" && a.size() == 1)
+        return failed(tracking.setCamera(CameraChoice::of(CameraKind::None)));
     return kUsage;
 }
 
@@ -100,17 +100,20 @@ void registerCameraSteps(ScriptRunner& runner, Engine& engine) {
 
 std::optional<std::string> showPageOnCamera(Engine& engine, const std::string& page,
                                             const std::string& pose) {
-    return showPage(engine, engine.require<TrackingService>(), page, pose);
+    return showPage(engine, engine.require<TrackingServer>(), page, pose);
 }
 
 void showNoCamera(Engine& engine) {
-    engine.require<TrackingService>().setCamera(chosenCamera(makeNoCamera()));
+    if (auto error =
+            failed(engine.require<TrackingServer>().setCamera(CameraChoice::of(CameraKind::None))))
+        engine.log().warning("Camera: " + *error);
 }
 
 std::vector<std::string> activePageNames(Engine& engine) {
+    const TrackingServer& tracking = engine.require<TrackingServer>();
     std::vector<std::string> names;
-    for (const DataSetPtr& set : engine.require<TrackingService>().imageTracker().activeDataSets())
-        for (const ImageTarget& target : set->data()->targets) names.push_back(target.name);
+    for (DataSetId set : tracking.activeDataSets())
+        for (const TargetInfo& target : tracking.targets(set)) names.push_back(target.name);
     return names;
 }
 

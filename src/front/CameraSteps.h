@@ -1,5 +1,5 @@
 #pragma once
-// The script's camera steps, carried out by the tracking service from the next frame on:
+// The script's camera steps, carried out by the tracking server from the next frame on:
 //
 //   camera page NAME [POSE]  the synthetic camera shows page NAME (pose: centre when left out)
 //   camera none              no camera picture

@@ -5,8 +5,9 @@
 #include "ar/AR_Camera_temp.h"
 #include "ar/ImageTargetRoot.h"
 #include "content/FixedTargetsContent.h"
-#include "platform/tracking/FoundLostHandler.h"
-#include "platform/tracking/TrackingService.h"
+#include "platform/nodes/FoundLostHandler.h"
+#include "platform/nodes/ImageTracker.h"
+#include "platform/tracking/Dataset.h"
 #include "scenes/UiKit.h"
 #include "shell/alpha_menu.h"
 
@@ -49,12 +50,14 @@ void addGroup(Engine& engine, const std::string& name, const std::string& folder
 }
 
 void activateDataset(Engine& engine, const std::string& folderNum) {
-    ImageTracker& tracker = engine.require<TrackingService>().imageTracker();
-    DataSetPtr set = tracker.createDataSet();
-    if (!set->load(paths::datasetDescription(engine.require<Config>().roots.dataRoot, folderNum)))
-        return;  // the service has said why
-    tracker.activateDataSet(set);
-    tracker.start();
+    ImageTracker& tracker = engine.require<ImageTracker>();
+    const DataSetId set = tracker.createDataSet();
+    const std::string path =
+        paths::datasetDescription(engine.require<Config>().roots.dataRoot, folderNum);
+    Result<> ready = tracker.loadDataSet(set, path);
+    if (ready) ready = tracker.activateDataSet(set);
+    if (ready) ready = tracker.start();
+    if (!ready) engine.log().error(ready.error());
 }
 
 void buildFixedTargetsScene(Engine& engine, const std::string&) {

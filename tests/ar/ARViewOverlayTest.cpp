@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "TestServices.h"
+#include "TrackingServices.h"
 #include "app/AppState.h"
 #include "ar/ARCameraFocus.h"
 #include "ar/ARPlayerLock.h"
 #include "ar/ARViewCamera.h"
 #include "ar/ARViewUI.h"
 #include "platform/engine/Engine.h"
-#include "platform/tracking/TrackingService.h"
 
 namespace brisklet {
 namespace {
@@ -203,8 +203,7 @@ TEST_F(Overlay, AssignBtnShowsTheLessonsCloudButton) {
 TEST(CameraFocus, EveryNewFirstTouchAsksForAutofocusOnce) {
     Log log{Log::Echo::Silent};
     Engine engine{log};
-    auto* tracking = engine.addService(
-        std::make_shared<TrackingService>(engine, log, chosenCamera(makeNoCamera())));
+    TrackingServer* tracking = &test::addTrackingServices(engine, log).server;
     engine.registerScene("ar", [](Engine& e, const std::string&) {
         auto o = ScreenObject::create("Focus");
         o->addComponent<ARCameraFocus>();

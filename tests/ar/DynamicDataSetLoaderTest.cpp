@@ -1,13 +1,14 @@
 // The dataset loader in an AR scene of its own: a package "pkg" under a fresh DataRoot whose
 // dataset (drawn pages, saved in our format) holds the targets of the kind rule's edge cases,
-// the real tracking service with a synthetic camera, and the `ARMovie` template with its
-// controller.
+// the real tracking server and image tracker with a synthetic camera, and the `ARMovie`
+// template with its controller.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "TestServices.h"
+#include "TrackingServices.h"
 #include "app/AppState.h"
 #include "app/Config.h"
 #include "ar/ARLoaderScene.h"
@@ -16,10 +17,9 @@
 #include "platform/audio/DesktopAudioServer.h"
 #include "platform/engine/Engine.h"
 #include "platform/fetch/Fetch.h"
+#include "platform/nodes/FoundLostHandler.h"
 #include "platform/nodes/MediaNodes.h"
-#include "platform/tracking/FoundLostHandler.h"
-#include "platform/tracking/TrackingService.h"
-#include "platform/tracking/TurnOffMarker.h"
+#include "platform/nodes/TurnOffMarker.h"
 #include "platform/video/TestMedia.h"
 
 namespace brisklet::test {
@@ -46,7 +46,8 @@ protected:
     Log log{Log::Echo::Silent};
     Engine engine{log};
     TempFolder dataRoot;
-    TrackingService* tracking = nullptr;
+    DesktopTrackingServer* server = nullptr;
+    ImageTracker* tracker = nullptr;
     DynamicDataSetLoader* loader = nullptr;
     ScreenObject* arCamera = nullptr;
     ScreenObject* videoTargets = nullptr;
@@ -63,8 +64,10 @@ protected:
         state.DynamicDataSetLoader.isLoad = false;
         addAudioServer(engine, std::make_shared<DesktopAudioServer>(
                                    log, std::make_unique<SilentAudioOutput>()));
-        tracking = engine.addService(std::make_shared<TrackingService>(
-            engine, log, chosenCamera(std::make_unique<SyntheticCamera>())));
+        const TrackingServices tracking =
+            addTrackingServices(engine, log, std::make_unique<SyntheticCamera>());
+        server = &tracking.server;
+        tracker = &tracking.tracker;
         engine.registerScene("ar", [this](Engine& e, const std::string&) { build(e); });
     }
 
@@ -90,7 +93,8 @@ protected:
         return std::any_of(log.entries().begin(), log.entries().end(),
                            [&](const LogEntry& e) { return e.level == level && e.text == text; });
     }
-    std::size_t targetObjects() const { return tracking->findImageTargets().size(); }
+    std::size_t targetObjects() const { return tracker->findImageTargets().size(); }
+    DataSetState loaded() const { return tracker->dataSet(loader->dataSet).state; }
 };
 
 TEST_F(DatasetLoader, LoadsATenthOfASecondAfterStartAndTakesUpEveryNewTarget) {
@@ -175,7 +179,7 @@ TEST_F(DatasetLoader, AFailedLoadWritesItsLineAndTakesUpNothing) {
         EXPECT_TRUE(log.contains("dataset " + dataRoot.path().string() + "/" + c.package))
             << "the service says why";
         ASSERT_TRUE(loader->dataSet);
-        EXPECT_FALSE(loader->dataSet->isLoaded());
+        EXPECT_EQ(loaded(), DataSetState::Empty);
         EXPECT_TRUE(loader->ARTargetsObj.empty());
         EXPECT_EQ(targetObjects(), 0u);
         EXPECT_FALSE(engine.require<AppState>().DynamicDataSetLoader.isLoad);
@@ -184,7 +188,7 @@ TEST_F(DatasetLoader, AFailedLoadWritesItsLineAndTakesUpNothing) {
 }
 
 TEST_F(DatasetLoader, ATrackerThatCannotStartIsLoggedAndTargetsAreStillTakenUp) {
-    tracking->setCamera({makeNoCamera(), std::nullopt, "camera device 3 could not be opened"});
+    EXPECT_FALSE(server->setCamera(cameraChoice("/dev/brisklet-no-such-camera")));
     startAndLoad();
     EXPECT_TRUE(logged(LogLevel::Info, "<color=yellow>Tracker Failed to Start.</color>"));
     EXPECT_EQ(takenUp(), kTargets);
@@ -197,10 +201,9 @@ TEST_F(DatasetLoader, UnloadTearsDownDatasetsAndTargetObjects) {
     loader->UnLoadDataSet();
     EXPECT_TRUE(arCamera->shown());
     EXPECT_FALSE(engine.require<AppState>().DynamicDataSetLoader.isLoad);
-    EXPECT_FALSE(tracking->imageTracker().isStarted()) << "and it is not started again";
-    EXPECT_TRUE(tracking->imageTracker().activeDataSets().empty());
-    EXPECT_FALSE(loader->dataSet->isActive());
-    EXPECT_FALSE(loader->dataSet->isDestroyed()) << "deactivated first, so not among the active";
+    EXPECT_FALSE(tracker->isStarted()) << "and it is not started again";
+    EXPECT_TRUE(tracker->activeDataSets().empty());
+    EXPECT_EQ(loaded(), DataSetState::Loaded) << "deactivated first, so not among the active";
     EXPECT_TRUE(loader->ARTargetsObj.empty());
     EXPECT_EQ(targetObjects(), 0u);
     auto destroyed = std::find_if(log.entries().begin(), log.entries().end(),
@@ -210,32 +213,42 @@ TEST_F(DatasetLoader, UnloadTearsDownDatasetsAndTargetObjects) {
     EXPECT_EQ(std::next(destroyed)->text, "DestroyImageTarget");
 }
 
-TEST_F(DatasetLoader, UnloadWhileNotLoadedOnlyShowsTheARCamera) {
-    startAndLoad();
-    engine.require<AppState>().DynamicDataSetLoader.isLoad = false;
-    arCamera->hide();
-    loader->UnLoadDataSet();
-    EXPECT_TRUE(arCamera->shown());
-    EXPECT_TRUE(tracking->imageTracker().isStarted());
-    EXPECT_EQ(tracking->imageTracker().activeDataSets().size(), 1u);
-    EXPECT_EQ(takenUp(), kTargets);
-    EXPECT_EQ(targetObjects(), kTargets.size());
-    EXPECT_FALSE(log.contains("DestroyDataSet"));
+TEST_F(DatasetLoader, UnloadWhileNotLoadedOrWithTheServiceDisabledOnlyShowsTheARCamera) {
+    struct Case {
+        const char* what;
+        bool isLoad, enabled;
+    } cases[] = {{"not loaded", false, true}, {"service disabled", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startAndLoad();
+        engine.require<AppState>().DynamicDataSetLoader.isLoad = c.isLoad;
+        server->setEnabled(c.enabled);
+        arCamera->hide();
+        loader->UnLoadDataSet();
+        EXPECT_TRUE(arCamera->shown());
+        EXPECT_EQ(engine.require<AppState>().DynamicDataSetLoader.isLoad, c.isLoad);
+        EXPECT_TRUE(tracker->isStarted());
+        EXPECT_EQ(tracker->activeDataSets().size(), 1u);
+        EXPECT_EQ(takenUp(), kTargets);
+        EXPECT_EQ(targetObjects(), kTargets.size());
+        EXPECT_FALSE(log.contains("DestroyDataSet"));
+        server->setEnabled(true);
+    }
 }
 
 TEST_F(DatasetLoader, EachNewFirstTouchAsksForContinuousAutofocusOnce) {
     startAndLoad();
     engine.touchBegin({100, 200});
     engine.runFrame();
-    EXPECT_EQ(tracking->focusMode(), FocusMode::ContinuousAuto);
-    EXPECT_EQ(tracking->focusRequests(), 1);
+    EXPECT_EQ(server->focusMode(), FocusMode::ContinuousAuto);
+    EXPECT_EQ(server->focusRequests(), 1);
     engine.runFrames(3);  // the finger stays down
-    EXPECT_EQ(tracking->focusRequests(), 1);
+    EXPECT_EQ(server->focusRequests(), 1);
     engine.touchEnd();
     engine.runFrame();
     engine.touchBegin({300, 400});
     engine.runFrame();
-    EXPECT_EQ(tracking->focusRequests(), 2);
+    EXPECT_EQ(server->focusRequests(), 2);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "TestServices.h"
+#include "TrackingServices.h"
 #include "app/Config.h"
 #include "ar/AR_Camera_temp.h"
 #include "ar/ImageTargetRoot.h"
@@ -13,8 +14,7 @@
 #include "platform/fetch/Fetch.h"
 #include "platform/nodes/AudioSource.h"
 #include "platform/nodes/MediaNodes.h"
-#include "platform/tracking/TrackedTarget.h"
-#include "platform/tracking/TrackingService.h"
+#include "platform/nodes/TrackedTarget.h"
 #include "platform/video/TestMedia.h"
 
 namespace brisklet::test {
@@ -39,8 +39,7 @@ protected:
         addAppServices(engine, log, std::move(config));
         addAudioServer(engine, std::make_shared<DesktopAudioServer>(
                                    log, std::make_unique<SilentAudioOutput>()));
-        engine.addService(
-            std::make_shared<TrackingService>(engine, log, chosenCamera(makeNoCamera())));
+        addTrackingServices(engine, log);
     }
 
     // Children: T001 and T002 in the expected layout, then three that break it.

@@ -246,20 +246,20 @@ TEST_F(DemoContent, PackagesMatchTheirFileListsCataloguesAndPages) {
         EXPECT_EQ(listed, written);
 
         // A media file of its page's kind for every page, and nothing else.
-        const DatasetLoad loaded = loadDataset(installed / (folder + ".xml"));
-        ASSERT_TRUE(loaded.dataset) << loaded.error;
+        const Result<Dataset> loaded = loadDataset(installed / (folder + ".xml"));
+        ASSERT_TRUE(loaded) << loaded.error();
         std::set<std::string> expected = {folder + ".xml", folder + ".dat"};
         int audioPages = 0;
-        for (const ImageTarget& target : loaded.dataset->targets) {
+        for (const ImageTarget& target : loaded->targets) {
             audioPages += isAudioTarget(target.name);
             expected.insert(target.name + (isAudioTarget(target.name) ? ".mp3" : ".mp4"));
         }
         std::set<std::string> names;
         for (const auto& [name, size] : listed) names.insert(name);
         EXPECT_EQ(names, expected);
-        EXPECT_GE(loaded.dataset->targets.size(), 4u);
+        EXPECT_GE(loaded->targets.size(), 4u);
         EXPECT_GE(audioPages, 1);
-        EXPECT_LT(audioPages, static_cast<int>(loaded.dataset->targets.size()));
+        EXPECT_LT(audioPages, static_cast<int>(loaded->targets.size()));
     }
 }
 
@@ -268,9 +268,9 @@ TEST_F(DemoContent, LessonFilesBindWithTheirSentencesInsideTheirMedia) {
     std::vector<std::pair<fs::path, fs::path>> lessons;
     for (const auto& [folder, entry] : catalogued()) {
         const fs::path installed = install(folder, entry["zipFile"]);
-        const DatasetLoad loaded = loadDataset(installed / (folder + ".xml"));
-        ASSERT_TRUE(loaded.dataset) << loaded.error;
-        for (const ImageTarget& target : loaded.dataset->targets)
+        const Result<Dataset> loaded = loadDataset(installed / (folder + ".xml"));
+        ASSERT_TRUE(loaded) << loaded.error();
+        for (const ImageTarget& target : loaded->targets)
             lessons.emplace_back(
                 kDemo / "assets/lessons" / (target.name + ".json"),
                 installed / (target.name + (isAudioTarget(target.name) ? ".mp3" : ".mp4")));
@@ -332,9 +332,9 @@ TEST_F(DemoContent, EveryPrintedPageIsRecognisedAsItself) {
     std::vector<std::shared_ptr<const Dataset>> datasets;
     for (const auto& [folder, entry] : catalogued()) {
         const fs::path installed = install(folder, entry["zipFile"]);
-        DatasetLoad loaded = loadDataset(installed / (folder + ".xml"));
-        ASSERT_TRUE(loaded.dataset) << loaded.error;
-        datasets.push_back(std::make_shared<const Dataset>(std::move(*loaded.dataset)));
+        Result<Dataset> loaded = loadDataset(installed / (folder + ".xml"));
+        ASSERT_TRUE(loaded) << loaded.error();
+        datasets.push_back(std::make_shared<const Dataset>(std::move(*loaded)));
     }
     int checked = 0;
     for (const auto& dataset : datasets) {

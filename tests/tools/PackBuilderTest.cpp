@@ -111,14 +111,14 @@ TEST_F(PackFolder, BuildsDatasetZipFileListAndCatalogueEntry) {
 
 TEST_F(PackFolder, ItsDatasetLoadsAndItsPagesAreRecognised) {
     buildPackage(options);
-    const DatasetLoad load = loadDataset(root / "out" / "unit1.xml");
-    ASSERT_TRUE(load.dataset) << load.error;
-    ASSERT_EQ(load.dataset->targets.size(), 3u);
-    EXPECT_EQ(load.dataset->targets[0].name, "P0001r1");
-    EXPECT_FLOAT_EQ(load.dataset->targets[0].physicalSize.width, 0.2f);
-    EXPECT_FLOAT_EQ(load.dataset->targets[0].physicalSize.height, 0.15f);
+    const Result<Dataset> load = loadDataset(root / "out" / "unit1.xml");
+    ASSERT_TRUE(load) << load.error();
+    ASSERT_EQ(load->targets.size(), 3u);
+    EXPECT_EQ(load->targets[0].name, "P0001r1");
+    EXPECT_FLOAT_EQ(load->targets[0].physicalSize.width, 0.2f);
+    EXPECT_FLOAT_EQ(load->targets[0].physicalSize.height, 0.15f);
 
-    auto dataset = std::make_shared<const Dataset>(*load.dataset);
+    auto dataset = std::make_shared<const Dataset>(*load);
     Recogniser recogniser;
     recogniser.addDataset(dataset);
     SyntheticCamera camera;
@@ -232,10 +232,10 @@ TEST_F(PackFolder, WarnsAboutSmallAndPlainPagesAndKeepsTheirTrackability) {
     EXPECT_TRUE(warned("page P0002v1 is too plain or too repetitive to be found reliably"))
         << ::testing::PrintToString(result.warnings);
     EXPECT_FALSE(warned("P0001v1")) << ::testing::PrintToString(result.warnings);
-    const DatasetLoad load = loadDataset(options.output / "unit1.xml");
-    ASSERT_TRUE(load.dataset) << load.error;
+    const Result<Dataset> load = loadDataset(options.output / "unit1.xml");
+    ASSERT_TRUE(load) << load.error();
     for (std::size_t i = 0; i < result.pages.size(); ++i)
-        EXPECT_EQ(load.dataset->targets[i].trackability, result.pages[i].trackability);
+        EXPECT_EQ(load->targets[i].trackability, result.pages[i].trackability);
 }
 
 TEST_F(PackFolder, ToolReportsSuccessAndFailure) {

@@ -30,9 +30,26 @@ std::optional<int> deviceIndex(const std::string& setting) {
     return index;
 }
 
-ConfiguredCamera fromOpen(CameraOpen open, std::optional<std::string> device) {
-    if (!open.camera) return {makeNoCamera(), std::nullopt, std::move(open.error)};
-    return {std::move(open.camera), std::move(device), {}};
+Result<ConfiguredCamera> opened(Result<std::unique_ptr<CameraSource>> open,
+                                std::optional<std::string> device = std::nullopt) {
+    TRY(auto source, std::move(open));
+    return ConfiguredCamera{std::move(source), std::move(device)};
+}
+
+Result<ConfiguredCamera> openDevice(const std::string& where) {
+    if (auto index = deviceIndex(where))
+        return opened(openDeviceCamera(*index), "/dev/video" + std::to_string(*index));
+    return opened(openDeviceCamera(std::filesystem::path(where)), where);
+}
+
+Result<ConfiguredCamera> openPage(const CameraChoice& choice) {
+    const std::string poseName = choice.pose.empty() ? "centre" : choice.pose;
+    auto pose = namedPose(poseName);
+    if (!pose) return Error{"unknown pose '" + poseName + "'"};
+    if (!choice.picture || choice.picture->rgba.empty()) return Error{"no page picture to show"};
+    auto camera = std::make_unique<SyntheticCamera>();
+    camera->showPage(fromTexture(*choice.picture), *pose);
+    return ConfiguredCamera{std::move(camera), std::nullopt};
 }
 
 struct FileDescriptor {
@@ -44,39 +61,44 @@ struct FileDescriptor {
 
 }  // namespace
 
-ConfiguredCamera chosenCamera(std::unique_ptr<CameraSource> source) {
-    return {std::move(source), std::nullopt, {}};
+CameraChoice cameraChoice(const std::string& setting) {
+    if (setting == "synthetic") return CameraChoice::of(CameraKind::Synthetic);
+    if (setting == "none") return CameraChoice::of(CameraKind::None);
+    if (deviceIndex(setting) || setting.starts_with("/dev/"))
+        return CameraChoice::of(CameraKind::Device, setting);
+    return CameraChoice::of(isImageFile(setting) ? CameraKind::Image : CameraKind::Video, setting);
 }
 
-ConfiguredCamera openConfiguredCamera(const std::string& setting) {
-    if (setting == "synthetic") return chosenCamera(std::make_unique<SyntheticCamera>());
-    if (setting == "none") return chosenCamera(makeNoCamera());
-    if (auto index = deviceIndex(setting))
-        return fromOpen(openDeviceCamera(*index), "/dev/video" + std::to_string(*index));
-    if (setting.starts_with("/dev/")) return fromOpen(openDeviceCamera(setting), setting);
-    if (isImageFile(setting)) return fromOpen(openImageCamera(setting), std::nullopt);
-    return fromOpen(openVideoCamera(setting), std::nullopt);
+Result<ConfiguredCamera> openCamera(const CameraChoice& choice) {
+    switch (choice.kind) {
+        case CameraKind::None:
+            return ConfiguredCamera{makeNoCamera(), std::nullopt};
+        case CameraKind::Synthetic:
+            return ConfiguredCamera{std::make_unique<SyntheticCamera>(), std::nullopt};
+        case CameraKind::Device:
+            return openDevice(choice.where);
+        case CameraKind::Image:
+            return opened(openImageCamera(choice.where));
+        case CameraKind::Video:
+            return opened(openVideoCamera(choice.where));
+        case CameraKind::Page:
+            return openPage(choice);
+    }
+    return Error{"unknown kind of camera"};
 }
 
-bool setDeviceAutofocus(const std::string& device, std::string& error) {
+Result<> setDeviceAutofocus(const std::string& device) {
     // Controls may be set through a second descriptor while the capture streams on its own.
     FileDescriptor file{::open(device.c_str(), O_RDWR | O_NONBLOCK)};
-    if (file.fd < 0) {
-        error = "cannot open " + device + ": " + std::strerror(errno);
-        return false;
-    }
+    if (file.fd < 0) return Error{"cannot open " + device + ": " + std::strerror(errno)};
     v4l2_queryctrl query{};
     query.id = V4L2_CID_FOCUS_AUTO;
-    if (::ioctl(file.fd, VIDIOC_QUERYCTRL, &query) < 0 || (query.flags & V4L2_CTRL_FLAG_DISABLED)) {
-        error = device + " has no autofocus";
-        return false;
-    }
+    if (::ioctl(file.fd, VIDIOC_QUERYCTRL, &query) < 0 || (query.flags & V4L2_CTRL_FLAG_DISABLED))
+        return Error{device + " has no autofocus"};
     v4l2_control control{V4L2_CID_FOCUS_AUTO, 1};
-    if (::ioctl(file.fd, VIDIOC_S_CTRL, &control) < 0) {
-        error = "cannot turn on the autofocus of " + device + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
+    if (::ioctl(file.fd, VIDIOC_S_CTRL, &control) < 0)
+        return Error{"cannot turn on the autofocus of " + device + ": " + std::strerror(errno)};
+    return {};
 }
 
 }  // namespace brisklet

@@ -39,44 +39,42 @@ const ModuleFace<CaptureModule>& captureModule() {
 template <class Open, class... Args>
 CameraOpen throughModule(Open CaptureModule::*open, const Args&... args) {
     const ModuleFace<CaptureModule>& loaded = captureModule();
-    if (!loaded.face) return {nullptr, loaded.error};
+    if (!loaded.face) return Error{loaded.error};
     return (loaded.face->*open)(args...);
 }
 
 // Only existing regular files reach the decoder by name: a string that names a stream, a
 // pipeline or an address must never be opened as one.
-std::string refuseNonFile(const std::filesystem::path& file) {
+Result<> refuseNonFile(const std::filesystem::path& file) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return file.string() + " is not a file";
+    if (!std::filesystem::is_regular_file(file, ec)) return Error{file.string() + " is not a file"};
     return {};
 }
 
 }  // namespace
 
 CameraOpen openDeviceCamera(int index) {
-    if (index < 0)
-        return {nullptr, "camera device number " + std::to_string(index) + " is negative"};
+    if (index < 0) return Error{"camera device number " + std::to_string(index) + " is negative"};
     return throughModule(&CaptureModule::openDeviceIndex, index);
 }
 
 CameraOpen openDeviceCamera(const std::filesystem::path& device) {
     std::error_code ec;
-    if (!std::filesystem::is_character_file(device, ec)) {
-        return {nullptr, device.string() + " is not a camera device"};
-    }
+    if (!std::filesystem::is_character_file(device, ec))
+        return Error{device.string() + " is not a camera device"};
     return throughModule(&CaptureModule::openDevicePath, device.string());
 }
 
 CameraOpen openVideoCamera(const std::filesystem::path& file) {
-    if (auto refused = refuseNonFile(file); !refused.empty()) return {nullptr, refused};
+    TRY_VOID(refuseNonFile(file));
     return throughModule(&CaptureModule::openVideo, file.string());
 }
 
 CameraOpen openImageCamera(const std::filesystem::path& file) {
-    if (auto refused = refuseNonFile(file); !refused.empty()) return {nullptr, refused};
+    TRY_VOID(refuseNonFile(file));
     picture::Decoded read = picture::readFile(file.string(), picture::Layout::Bgr);
-    if (read.image.empty()) return {nullptr, "cannot read the picture " + read.error};
-    return {std::make_unique<ImageCamera>(std::move(read.image), "image " + file.string()), {}};
+    if (read.image.empty()) return Error{"cannot read the picture " + read.error};
+    return std::make_unique<ImageCamera>(std::move(read.image), "image " + file.string());
 }
 
 std::unique_ptr<CameraSource> makeNoCamera() { return std::make_unique<NoCamera>(); }
@@ -134,6 +132,14 @@ void copyToTexture(const cv::Mat& bgr, Texture& texture) {
     cv::Mat rgba(picture.rows, picture.cols, CV_8UC4, texture.rgba.data());
     cv::cvtColor(picture, rgba, cv::COLOR_BGR2RGBA);  // straight into the texture's texels
     texture.touch();
+}
+
+cv::Mat fromTexture(const Texture& texture) {
+    const cv::Mat rgba(texture.height, texture.width, CV_8UC4,
+                       const_cast<std::uint8_t*>(texture.rgba.data()));
+    cv::Mat bgr;
+    cv::cvtColor(rgba, bgr, cv::COLOR_RGBA2BGR);
+    return bgr;
 }
 
 }  // namespace brisklet

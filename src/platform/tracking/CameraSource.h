@@ -1,7 +1,7 @@
 #pragma once
-// Where camera frames come from. The tracker asks its source for the newest frame once per
-// engine frame; a source with no picture (no camera, a device that failed) gives none. All
-// sources give 8-bit BGR frames.
+// Where the desktop's camera frames come from. The tracking server asks its source for the
+// newest frame once per pump while it tracks; a source with no picture (no camera, a device that
+// failed) gives none. All sources give 8-bit BGR frames.
 
 #include <filesystem>
 #include <memory>
@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/Result.h"
 #include "platform/base/Texture.h"
 #include "platform/tracking/Synthetic.h"
 
@@ -22,10 +23,7 @@ public:
     virtual std::string describe() const = 0;          // for the developer log and dumps
 };
 
-struct CameraOpen {
-    std::unique_ptr<CameraSource> camera;  // none if it could not be opened
-    std::string error;                     // why not
-};
+using CameraOpen = Result<std::unique_ptr<CameraSource>>;  // a camera, or why it cannot be opened
 
 // Devices and video files are read by the capture module (capture/CaptureModule.h), loaded on
 // the first such call; without it they fail with the loader's reason.
@@ -63,6 +61,7 @@ private:
 };
 
 void copyToTexture(const cv::Mat& bgr, Texture& texture);  // frame pixels into an RGBA texture
+cv::Mat fromTexture(const Texture& texture);               // an RGBA texture as a BGR picture
 
 // A grey, BGR or BGRA picture as BGR (BGR as it is, shared).
 inline cv::Mat toBgr(const cv::Mat& picture) {

@@ -259,7 +259,7 @@ std::filesystem::path dataFileOf(const std::filesystem::path& description) {
     return std::filesystem::path(description).replace_extension(".dat");
 }
 
-DatasetLoad loadDataset(const std::filesystem::path& description) {
+Result<Dataset> loadDataset(const std::filesystem::path& description) {
     try {
         Description listed = readDescription(description);
         Dataset dataset{description.stem().string(), readDataFile(dataFileOf(description))};
@@ -277,11 +277,11 @@ DatasetLoad loadDataset(const std::filesystem::path& description) {
             dataset.targets[i].physicalSize = listed.sizes[i];
             dataset.targets[i].trackability = listed.trackability[i];
         }
-        return {std::move(dataset), {}};
+        return dataset;
     } catch (const DatasetError& e) {
-        return {std::nullopt, "dataset " + description.string() + ": " + e.what()};
+        return Error{"dataset " + description.string() + ": " + e.what()};
     } catch (const std::exception& e) {  // allocation failure and the like: still no crash
-        return {std::nullopt, "dataset " + description.string() + ": " + e.what()};
+        return Error{"dataset " + description.string() + ": " + e.what()};
     }
 }
 

@@ -6,12 +6,12 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/base/Result.h"
 #include "platform/tracking/Features.h"
 
 namespace brisklet {
@@ -31,11 +31,6 @@ struct Dataset {
     const ImageTarget* find(std::string_view targetName) const;  // none if no such target
 };
 
-struct DatasetLoad {
-    std::optional<Dataset> dataset;
-    std::string error;  // why it failed; empty on success
-};
-
 class DatasetError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -44,7 +39,7 @@ public:
 inline constexpr std::uint32_t kDatasetVersion = 1;
 
 std::filesystem::path dataFileOf(const std::filesystem::path& description);  // NAME.xml -> NAME.dat
-DatasetLoad loadDataset(
+Result<Dataset> loadDataset(
     const std::filesystem::path& description);  // the description and its data file
 void saveDataset(
     const Dataset& dataset,

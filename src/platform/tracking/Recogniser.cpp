@@ -37,18 +37,6 @@ bool isSoft(const cv::Mat& half) {
 
 }  // namespace
 
-std::string_view targetStatusName(TargetStatus status) {
-    switch (status) {
-        case TargetStatus::NotFound:
-            return "not found";
-        case TargetStatus::Detected:
-            return "detected";
-        case TargetStatus::Tracked:
-            return "tracked";
-    }
-    return "?";
-}
-
 Recogniser::Recogniser(RecogniserOptions options)
     : m_options(options), m_closer(kCloserFeatures, kSoftCorners), m_clahe(makeContrastEvener()) {
     // A shrunk level has a quarter of the pixels of the one before and needs fewer features to

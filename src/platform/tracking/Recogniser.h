@@ -30,12 +30,9 @@
 #include "platform/tracking/PageFollower.h"
 #include "platform/tracking/PageGeometry.h"
 #include "platform/tracking/Synthetic.h"
+#include "platform/tracking/TrackedFrame.h"
 
 namespace brisklet {
-
-enum class TargetStatus { NotFound, Detected, Tracked };
-
-std::string_view targetStatusName(TargetStatus status);  // "not found", "detected", "tracked"
 
 struct TargetResult {
     const Dataset* dataset = nullptr;

@@ -67,9 +67,9 @@ TEST(SamplePictures, SameSeedSamePixelsOtherSeedOtherPixels) {
 
 TEST(ImageCamera, GivesThePictureEveryFrame) {
     const CameraOpen open = openImageCamera(kBox);
-    ASSERT_TRUE(open.camera) << open.error;
+    ASSERT_TRUE(open) << open.error();
     for (int i = 0; i < 2; ++i) {
-        const auto frame = open.camera->newestFrame();
+        const auto frame = (*open)->newestFrame();
         ASSERT_TRUE(frame);
         EXPECT_EQ(frame->size(), cv::Size(324, 223));
         EXPECT_EQ(frame->type(), CV_8UC3);
@@ -86,10 +86,10 @@ TEST(VideoCamera, PlaysTheFileFrameByFrameAndLoops) {
             writer.write(cv::Mat(48, 64, CV_8UC3, cv::Scalar::all(shade)));
     }
     const CameraOpen open = openVideoCamera(video);
-    ASSERT_TRUE(open.camera) << open.error;
+    ASSERT_TRUE(open) << open.error();
     std::vector<int> shades;
     for (int i = 0; i < 4; ++i) {
-        const auto frame = open.camera->newestFrame();
+        const auto frame = (*open)->newestFrame();
         ASSERT_TRUE(frame) << i;
         shades.push_back(static_cast<int>(cv::mean(*frame)[0] / 40));  // 0, 3, 6 despite JPEG noise
     }
@@ -122,8 +122,8 @@ TEST(CameraOpen, RefusesWhatIsNotAFileOrDevice) {
     cases.push_back({openDeviceCamera(std::filesystem::path(kBox)), "is not a camera device"});
     cases.push_back({openDeviceCamera(-1), "negative"});
     for (const Case& c : cases) {
-        EXPECT_FALSE(c.open.camera) << c.message;
-        EXPECT_NE(c.open.error.find(c.message), std::string::npos) << c.open.error;
+        ASSERT_FALSE(c.open) << c.message;
+        EXPECT_NE(c.open.error().find(c.message), std::string::npos) << c.open.error();
     }
 }
 
@@ -146,6 +146,9 @@ TEST(FrameTexture, CopiesPixelsAsRgba) {
     p = texture.pixel(2, 1);
     EXPECT_EQ((std::array{p[0], p[1], p[2], p[3]}),
               (std::array<std::uint8_t, 4>{50, 100, 200, 255}));
+    const cv::Mat back = fromTexture(texture);
+    ASSERT_EQ(back.type(), CV_8UC3);
+    EXPECT_EQ(cv::norm(back, frame, cv::NORM_INF), 0) << "and back to BGR as it was";
 }
 
 }  // namespace

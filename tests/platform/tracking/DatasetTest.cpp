@@ -44,9 +44,9 @@ protected:
 
 TEST_F(DatasetFiles, RoundTripKeepsEveryField) {
     const Dataset saved = smallDataset();
-    const DatasetLoad load = loadDataset(description);
-    ASSERT_TRUE(load.dataset) << load.error;
-    const Dataset& loaded = *load.dataset;
+    const Result<Dataset> load = loadDataset(description);
+    ASSERT_TRUE(load) << load.error();
+    const Dataset& loaded = *load;
     EXPECT_EQ(loaded.name, "small");
     ASSERT_EQ(loaded.targets.size(), 2u);
     for (std::size_t i = 0; i < 2; ++i) {
@@ -88,31 +88,32 @@ TEST_F(DatasetFiles, TrackabilityIsOptionalButChecked) {
     std::string old = xml;
     old.erase(at, end + 1 - at);
     writeAll(description, old);
-    const DatasetLoad load = loadDataset(description);
-    ASSERT_TRUE(load.dataset) << load.error;
-    EXPECT_EQ(load.dataset->targets[0].trackability, -1);
-    EXPECT_GE(load.dataset->targets[1].trackability, 0);
+    const Result<Dataset> load = loadDataset(description);
+    ASSERT_TRUE(load) << load.error();
+    EXPECT_EQ(load->targets[0].trackability, -1);
+    EXPECT_GE(load->targets[1].trackability, 0);
     for (const char* bad : {"101", "-1", "12.5", ""}) {
         std::string damaged = xml;
         damaged.replace(at, end + 1 - at, std::string(" trackability=\"") + bad + "\"");
         writeAll(description, damaged);
-        const DatasetLoad refused = loadDataset(description);
-        EXPECT_FALSE(refused.dataset) << bad;
-        EXPECT_NE(refused.error.find("has no valid trackability"), std::string::npos)
-            << refused.error;
+        const Result<Dataset> refused = loadDataset(description);
+        ASSERT_FALSE(refused) << bad;
+        EXPECT_NE(refused.error().find("has no valid trackability"), std::string::npos)
+            << refused.error();
     }
 }
 
 TEST_F(DatasetFiles, MissingFilesFailWithTheirPath) {
-    const DatasetLoad noDescription = loadDataset(folder / "other.xml");
-    EXPECT_FALSE(noDescription.dataset);
-    EXPECT_NE(noDescription.error.find("cannot open"), std::string::npos) << noDescription.error;
-    EXPECT_NE(noDescription.error.find("other.xml"), std::string::npos);
+    const Result<Dataset> noDescription = loadDataset(folder / "other.xml");
+    ASSERT_FALSE(noDescription);
+    EXPECT_NE(noDescription.error().find("cannot open"), std::string::npos)
+        << noDescription.error();
+    EXPECT_NE(noDescription.error().find("other.xml"), std::string::npos);
 
     std::filesystem::remove(folder / "small.dat");
-    const DatasetLoad noData = loadDataset(description);
-    EXPECT_FALSE(noData.dataset);
-    EXPECT_NE(noData.error.find("small.dat"), std::string::npos) << noData.error;
+    const Result<Dataset> noData = loadDataset(description);
+    ASSERT_FALSE(noData);
+    EXPECT_NE(noData.error().find("small.dat"), std::string::npos) << noData.error();
 }
 
 TEST_F(DatasetFiles, EveryTruncationOfTheDataFileFails) {
@@ -123,22 +124,22 @@ TEST_F(DatasetFiles, EveryTruncationOfTheDataFileFails) {
     lengths.push_back(data.size() - 1);
     for (std::size_t n : lengths) {
         writeAll(folder / "small.dat", std::string_view(data).substr(0, n));
-        const DatasetLoad load = loadDataset(description);
-        ASSERT_FALSE(load.dataset) << "length " << n;
-        ASSERT_FALSE(load.error.empty());
+        const Result<Dataset> load = loadDataset(description);
+        ASSERT_FALSE(load) << "length " << n;
+        ASSERT_FALSE(load.error().empty());
     }
     writeAll(folder / "small.dat", data + "x");
-    EXPECT_NE(loadDataset(description).error.find("stray bytes"), std::string::npos);
+    EXPECT_NE(loadDataset(description).error().find("stray bytes"), std::string::npos);
 }
 
 TEST_F(DatasetFiles, EveryTruncationOfTheDescriptionFails) {
     // Only the final line break may go.
     for (std::size_t n = 0; n <= xml.find_last_not_of('\n'); ++n) {
         writeAll(description, std::string_view(xml).substr(0, n));
-        const DatasetLoad load = loadDataset(description);
+        const Result<Dataset> load = loadDataset(description);
         // A cut can leave a well-formed prefix only by dropping whole targets, which the data
         // file then contradicts.
-        ASSERT_FALSE(load.dataset) << "length " << n << ":\n" << xml.substr(0, n);
+        ASSERT_FALSE(load) << "length " << n << ":\n" << xml.substr(0, n);
     }
 }
 
@@ -164,10 +165,10 @@ TEST_F(DatasetFiles, DamagedDataFileFieldsAreNamed) {
         std::string damaged = data;
         damaged.replace(c.offset, c.bytes.size(), c.bytes);
         writeAll(folder / "small.dat", damaged);
-        const DatasetLoad load = loadDataset(description);
-        EXPECT_FALSE(load.dataset);
-        EXPECT_NE(load.error.find(c.message), std::string::npos)
-            << c.message << " / " << load.error;
+        const Result<Dataset> load = loadDataset(description);
+        ASSERT_FALSE(load);
+        EXPECT_NE(load.error().find(c.message), std::string::npos)
+            << c.message << " / " << load.error();
     }
 }
 
@@ -202,10 +203,10 @@ TEST_F(DatasetFiles, MalformedDescriptionsAreRefused) {
     };
     for (const Case& c : cases) {
         writeAll(description, c.text);
-        const DatasetLoad load = loadDataset(description);
-        EXPECT_FALSE(load.dataset) << c.text;
-        EXPECT_NE(load.error.find(c.message), std::string::npos)
-            << c.message << " / " << load.error;
+        const Result<Dataset> load = loadDataset(description);
+        ASSERT_FALSE(load) << c.text;
+        EXPECT_NE(load.error().find(c.message), std::string::npos)
+            << c.message << " / " << load.error();
     }
 }
 

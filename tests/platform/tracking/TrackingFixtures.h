@@ -1,6 +1,8 @@
 #pragma once
 // Shared test material: small datasets of drawn pages, made once per test executable.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -22,8 +24,10 @@ inline const std::shared_ptr<const Dataset>& sampleDataset() {
         auto d = std::make_shared<Dataset>();
         d->name = "sample";
         for (int i = 0; i < kSamplePages; ++i) {
-            d->targets.push_back(makeImageTarget("P" + std::to_string(i),
-                                                 drawSamplePage(static_cast<unsigned>(i)), 0.21f));
+            std::string name = "P";  // appended, not "P" + ...: GCC 12 warns on that falsely
+            name += std::to_string(i);
+            d->targets.push_back(
+                makeImageTarget(name, drawSamplePage(static_cast<unsigned>(i)), 0.21f));
         }
         return d;
     }();
@@ -73,6 +77,15 @@ inline std::filesystem::path freshFolder(const std::string& name) {
         std::filesystem::path(BRISKLET_BINARY_DIR) / "test-output" / "tracking" / name;
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
+    return folder;
+}
+
+// A fresh folder named after the running test (with a prefix) that holds the sample dataset,
+// saved as sample.xml and sample.dat.
+inline std::filesystem::path sampleFolder(const std::string& prefix) {
+    const auto folder =
+        freshFolder(prefix + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    saveDataset(*sampleDataset(), folder);
     return folder;
 }
 

@@ -39,8 +39,8 @@ private:
 };
 
 CameraOpen opened(cv::VideoCapture capture, std::string what, CaptureCamera::AtEnd atEnd) {
-    if (!capture.isOpened()) return {nullptr, "cannot open " + what};
-    return {std::make_unique<CaptureCamera>(std::move(capture), std::move(what), atEnd), {}};
+    if (!capture.isOpened()) return Error{"cannot open " + what};
+    return std::make_unique<CaptureCamera>(std::move(capture), std::move(what), atEnd);
 }
 
 CameraOpen openDeviceIndex(int index) {
@@ -48,7 +48,7 @@ CameraOpen openDeviceIndex(int index) {
         return opened(cv::VideoCapture(index, cv::CAP_V4L2),
                       "camera device " + std::to_string(index), CaptureCamera::AtEnd::Stop);
     } catch (const cv::Exception& e) {
-        return {nullptr, "cannot open camera device " + std::to_string(index) + ": " + e.what()};
+        return Error{"cannot open camera device " + std::to_string(index) + ": " + e.what()};
     }
 }
 
@@ -57,7 +57,7 @@ CameraOpen openDevicePath(const std::string& device) {
         return opened(cv::VideoCapture(device, cv::CAP_V4L2), "camera device " + device,
                       CaptureCamera::AtEnd::Stop);
     } catch (const cv::Exception& e) {
-        return {nullptr, "cannot open camera device " + device + ": " + e.what()};
+        return Error{"cannot open camera device " + device + ": " + e.what()};
     }
 }
 
@@ -71,11 +71,11 @@ CameraOpen openVideo(const std::string& file) {
         cv::Mat first;
         if (capture.isOpened() &&
             !(capture.read(first) && capture.set(cv::CAP_PROP_POS_FRAMES, 0))) {
-            return {nullptr, "cannot open " + file + " as a video: no frame decodes"};
+            return Error{"cannot open " + file + " as a video: no frame decodes"};
         }
         return opened(capture, "video " + file, CaptureCamera::AtEnd::Rewind);
     } catch (const cv::Exception& e) {
-        return {nullptr, "cannot open " + file + " as a video: " + e.what()};
+        return Error{"cannot open " + file + " as a video: " + e.what()};
     }
 }
 

@@ -1,4 +1,4 @@
-#include "platform/tracking/FoundLostHandler.h"
+#include "platform/nodes/FoundLostHandler.h"
 
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Widgets.h"

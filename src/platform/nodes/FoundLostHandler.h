@@ -5,7 +5,7 @@
 // was put there in the frame the handler was attached) starts disabled.
 
 #include "platform/engine/Component.h"
-#include "platform/tracking/TrackedTarget.h"
+#include "platform/nodes/TrackedTarget.h"
 
 namespace brisklet {
 

@@ -1,7 +1,7 @@
-#include "platform/tracking/TrackedTarget.h"
+#include "platform/nodes/TrackedTarget.h"
 
 #include "platform/engine/Engine.h"
-#include "platform/tracking/TrackingService.h"
+#include "platform/nodes/ImageTracker.h"
 
 namespace brisklet {
 
@@ -19,20 +19,15 @@ void TrackedTarget::setStatus(TargetStatus status, const CameraQuad& corners) {
             listener->onTargetStatus(status);
 }
 
-void TrackedTarget::onCreate() { engine().require<TrackingService>().imageTracker().adopt(*this); }
+void TrackedTarget::onCreate() { engine().require<ImageTracker>().adopt(*this); }
 
 void TrackedTarget::fields(Fields& f) {
     f.value("trackableName", trackableName);
+    f.valueJson("targetId", m_target ? nlohmann::json(m_target.value) : nlohmann::json(nullptr));
     f.value("status", std::string(targetStatusName(m_status)));
     nlohmann::json corners = nlohmann::json::array();
     for (Vec2 c : m_corners) corners.push_back(c);
     f.valueJson("corners", corners);
-}
-
-CameraQuad toCameraQuad(const Quad& corners) {
-    CameraQuad quad;
-    for (std::size_t i = 0; i < quad.size(); ++i) quad[i] = {corners[i].x, corners[i].y};
-    return quad;
 }
 
 }  // namespace brisklet

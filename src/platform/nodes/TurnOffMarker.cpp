@@ -1,4 +1,4 @@
-#include "platform/tracking/TurnOffMarker.h"
+#include "platform/nodes/TurnOffMarker.h"
 
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Widgets.h"
