@@ -4,9 +4,11 @@
 #include "app/StoragePaths.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/browser/Browser.h"
-#include "platform/fetch/Fetch.h"
+#include "platform/fetch/CurlFetchService.h"
+#include "platform/picture/Picture.h"
 #include "platform/render/Fonts.h"
-#include "platform/storage/PreferenceStore.h"
+#include "platform/storage/PosixStorage.h"
+#include "platform/storage/PreferenceFile.h"
 #include "platform/tracking/TrackingService.h"
 #include "platform/video/VideoPlayer.h"
 
@@ -18,22 +20,26 @@ App::App(Config config, Front front, Log& log)
       m_engine(std::make_unique<Engine>(
           log, front == Front::Headless ? ClockMode::FixedStep : ClockMode::RealTime)) {
     Engine& e = *m_engine;
-    if (auto status = createStorageRoots(config.roots); !status.ok())
-        log.error("Storage folders: " + status.message());
     e.setProductName(config.productName);
     // Headless runs are on the fixed clock: let each frame's requests finish before the next.
     if (front == Front::Headless) e.setSettleBudget(std::chrono::milliseconds(250));
     e.addService(std::make_shared<AppState>());
-    e.addService(std::make_shared<PreferenceStore>(paths::preferences(config.roots.dataRoot), log));
-    e.addService(std::make_shared<FetchService>(log, config.fetch));
+    // The data servers, each under its interface: the desktop's implementations.
+    Storage& storage = *e.addService<Storage>(std::make_shared<PosixStorage>());
+    if (auto created = createStorageRoots(storage, config.roots); !created.ok())
+        log.error("Storage folders: " + created.error());
+    e.addService<PreferenceStore>(
+        std::make_shared<PreferenceFile>(storage, paths::preferences(config.roots.dataRoot), log));
+    e.addService<FetchService>(std::make_shared<CurlFetchService>(log, config.fetch));
+    e.addService<PictureDecoder>(std::make_shared<PngJpegDecoder>());
     e.addService(std::make_shared<VideoService>(log, config.roots.assetRoot));
     e.addService(std::make_shared<FontLibrary>(log));  // measures text, so rows fit theirs
     e.addService(std::make_shared<AudioService>(
         openAudioOutput(front == Front::Headless ? AudioMode::Silent : AudioMode::Device, log)));
     // Headless runs only record the addresses, for the dump.
-    e.addService(std::make_shared<Browser>(
-        log, config.browserCommand,
-        front == Front::Headless ? BrowserMode::RecordOnly : BrowserMode::Launch));
+    e.addService<Browser>(front == Front::Headless
+                              ? std::shared_ptr<Browser>(std::make_shared<RecordingBrowser>())
+                              : std::make_shared<CommandBrowser>(log, config.browserCommand));
     e.addService(std::make_shared<TrackingService>(e, log, openConfiguredCamera(config.camera)));
     e.addService(std::make_shared<Config>(std::move(config)));
 }

@@ -44,9 +44,9 @@ cv::Mat findPagePicture(Engine& engine, TrackingService& tracking, const std::st
     for (const std::string& file : pictureFiles(engine, page)) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(file, ec)) continue;
-        picture::Decoded read = picture::readFile(file, picture::Layout::Bgr);
-        if (!read.image.empty()) return read.image;
-        engine.log().warning("Page picture refused: " + read.error);
+        Result<cv::Mat> read = picture::readFile(file, picture::Layout::Bgr);
+        if (read.ok()) return *read;
+        engine.log().warning("Page picture refused: " + read.error());
     }
     for (const DataSetPtr& set : tracking.imageTracker().activeDataSets())
         if (const ImageTarget* target = set->data()->find(page)) return decodePicture(*target);
