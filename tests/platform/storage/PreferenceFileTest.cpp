@@ -51,7 +51,7 @@ TEST_F(PreferenceFileTest, StoresTextsAndWritesThemAtOnce) {
 
 TEST_F(PreferenceFileTest, ASecondStoreOnTheSameFileReadsWhatTheFirstWrote) {
     const std::string value = "a \"quoted\" line\r\nand \xE4\xB8\xAD";
-    PreferenceFile(m_storage, m_path, m_log).set("ZipServer", value);
+    ASSERT_TRUE(PreferenceFile(m_storage, m_path, m_log).set("ZipServer", value).ok());
     PreferenceFile second(m_storage, m_path, m_log);
     EXPECT_EQ(second.get("ZipServer"), value);
     EXPECT_THAT(m_log.entries(), IsEmpty());
@@ -112,7 +112,7 @@ TEST_F(PreferenceFileTest, ValuesThatAreNotTextsAreIgnoredButNotLost) {
 TEST_F(PreferenceFileTest, AFileKeptAsideEarlierIsNotReplaced) {
     writeText(m_path + ".corrupt", "first");
     writeText(m_path, "second");
-    PreferenceFile(m_storage, m_path, m_log).set("ZipServer", "Globel");
+    ASSERT_TRUE(PreferenceFile(m_storage, m_path, m_log).set("ZipServer", "Globel").ok());
     EXPECT_EQ(readText(m_path + ".corrupt"), "first");
     EXPECT_EQ(readText(m_path + ".corrupt.1"), "second");
 }
