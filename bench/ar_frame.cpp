@@ -66,7 +66,8 @@ void useOneCore() {
 bool installPackage(const fs::path& work, const fs::path& data) {
     const fs::path pages = work / "pages", out = work / "out", installed = data / kFolder;
     fs::create_directories(pages);
-    if (picture::writePng((pages / (std::string(kPage) + ".png")).string(), drawSamplePage(31)))
+    if (!picture::writePng((pages / (std::string(kPage) + ".png")).string(), drawSamplePage(31))
+             .ok())
         return false;
     const std::string video = (pages / (std::string(kPage) + ".mp4")).string();
     if (test::runProgram({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f",

@@ -11,7 +11,7 @@
 
 #include "BenchReport.h"
 #include "DownloadPeer.h"
-#include "platform/fetch/Fetch.h"
+#include "platform/fetch/CurlFetchService.h"
 #include "platform/log/Log.h"
 
 namespace {
@@ -32,7 +32,7 @@ std::int64_t statusKib(const char* key) {
 
 void FetchServiceIntoMemory(benchmark::State& state) {
     brisklet::Log log(brisklet::Log::Echo::Silent);
-    brisklet::FetchService service(log);
+    brisklet::CurlFetchService service(log);
     for (auto _ : state) {
         std::ofstream("/proc/self/clear_refs") << "5";  // restart the peak-memory mark
         const std::int64_t before = statusKib("VmRSS:");

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "DownloadPeer.h"
-#include "platform/fetch/Fetch.h"
+#include "platform/fetch/CurlFetchService.h"
 #include "platform/log/Log.h"
 
 namespace {
@@ -17,7 +17,7 @@ constexpr auto kFrame = std::chrono::microseconds(33333);
 
 void FetchServiceOnePumpPerFrame(benchmark::State& state) {
     brisklet::Log log(brisklet::Log::Echo::Silent);
-    brisklet::FetchService service(log);
+    brisklet::CurlFetchService service(log);
     for (auto _ : state) {
         auto fetch = service.get(bench::server->url());
         auto nextFrame = std::chrono::steady_clock::now();

@@ -95,13 +95,13 @@ void lessonBindAgainstParse(benchmark::State& state) {
     double parse = 0, bind = 0;
     for (auto _ : state) {
         auto start = Clock::now();
-        JsonParse parsed = parseJsonObject(text);
+        const Result<Json> parsed = parseJsonObject(text);
         parse += millisecondsSince(start);
         start = Clock::now();
-        std::string error;
-        auto lesson = bindJsonRecord<AllLessonInfo>(parsed.value, BindRules::AnyCaseStrict, error);
+        auto lesson =
+            bindJsonRecord<AllLessonInfo>(parsed.valueOr(nullptr), BindRules::AnyCaseStrict);
         bind += millisecondsSince(start);
-        if (!lesson) state.SkipWithError(error.c_str());
+        if (!lesson.ok()) state.SkipWithError(lesson.error().c_str());
         benchmark::DoNotOptimize(lesson);
     }
     const double n = static_cast<double>(state.iterations());

@@ -29,8 +29,9 @@
 #include "app/StoragePaths.h"
 #include "packages/DownLoadCtrl.h"
 #include "platform/engine/Engine.h"
-#include "platform/fetch/Fetch.h"
-#include "platform/storage/PreferenceStore.h"
+#include "platform/fetch/CurlFetchService.h"
+#include "platform/storage/PosixStorage.h"
+#include "platform/storage/PreferenceFile.h"
 
 extern char** environ;
 
@@ -115,17 +116,15 @@ struct Installer {
         fs::create_directories(kWork / "assets");
         std::ofstream(kWork / "assets" / "bench.txt") << fileList;
         engine.addService(std::make_shared<Config>(config));
-        engine.addService(std::make_shared<FetchService>(log));
-        engine.addService(
-            std::make_shared<PreferenceStore>(paths::preferences(config.roots.dataRoot), log));
+        Storage& storage = *engine.addService<Storage>(std::make_shared<PosixStorage>());
+        engine.addService<FetchService>(std::make_shared<CurlFetchService>(log));
+        engine.addService<PreferenceStore>(std::make_shared<PreferenceFile>(
+            storage, paths::preferences(config.roots.dataRoot), log));
         engine.registerScene("bench", [this](Engine& e, const std::string&) {
             auto screen = ScreenObject::create("PackageScreen");
             ctrl = screen->addComponent<DownLoadCtrl>();
-            ctrl->LessonName = {"Bench"};
-            ctrl->LessonFileSize = {400};
-            ctrl->LessonFolder = {"bench"};
-            ctrl->LessonFileName = {"bench"};
-            ctrl->ZipFileSize = {static_cast<std::int64_t>(archiveBytes.size())};
+            ctrl->Catalogue = {
+                {"Bench", "bench", "bench", static_cast<std::int64_t>(archiveBytes.size()), 400}};
             e.addRoot(screen);
         });
         engine.startWithScene("bench");

@@ -70,15 +70,16 @@ void ZipReaderFromMemory(benchmark::State& state) {
     std::vector<std::uint8_t> chunk(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         auto opened = brisklet::ZipArchive::open(archiveBytes);
-        if (!opened.archive) {
-            state.SkipWithError(opened.error.c_str());
+        if (!opened.ok()) {
+            state.SkipWithError(opened.error().c_str());
             break;
         }
         std::uint64_t read = 0;
-        for (const auto& entry : opened.archive->entries()) {
-            auto reading = opened.archive->openEntry(entry);
-            if (!reading.reader) continue;
-            while (std::size_t got = reading.reader->read(chunk)) read += got;
+        for (const auto& entry : opened->entries()) {
+            auto reader = opened->openEntry(entry);
+            if (!reader.ok()) continue;
+            for (auto got = reader->read(chunk); got.ok() && *got > 0; got = reader->read(chunk))
+                read += *got;
         }
         benchmark::DoNotOptimize(read);
         if (read != totalSize) state.SkipWithError("short read");

@@ -57,23 +57,23 @@ Config Config::defaults() {
     return c;
 }
 
-std::optional<std::string> Config::loadFile(const std::string& path) {
+Result<> Config::loadFile(const std::string& path) {
     std::ifstream in(path);
-    if (!in) return "cannot read configuration file " + path;
+    if (!in) return Error{"cannot read configuration file " + path};
     nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
     if (j.is_discarded() || !j.is_object())
-        return "configuration file " + path + " is not a JSON object";
+        return Error{"configuration file " + path + " is not a JSON object"};
     for (auto& [key, value] : j.items()) {
         if (!value.is_string())
-            return "configuration value '" + key + "' in " + path + " is not a text";
+            return Error{"configuration value '" + key + "' in " + path + " is not a text"};
         bool known = false;
         for (auto& s : configSettings())
             if (key == s.name) this->*s.text = value.get<std::string>(), known = true;
         for (auto& r : configRootSettings())
             if (key == r.name) roots.*r.root = rootFromUser(value.get<std::string>()), known = true;
-        if (!known) return "unknown configuration value '" + key + "' in " + path;
+        if (!known) return Error{"unknown configuration value '" + key + "' in " + path};
     }
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace brisklet

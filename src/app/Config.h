@@ -4,10 +4,10 @@
 // front/CommandLine.h); the defaults point at the local demo servers and at folders under the
 // user's data directory.
 
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/base/Result.h"
 #include "platform/fetch/Fetch.h"
 #include "platform/storage/StorageRoots.h"
 
@@ -27,8 +27,8 @@ struct Config {
     StorageRoots roots;
     FetchSettings fetch;  // time-outs and retries of every request
 
-    static Config defaults();  // local demo servers, user data folders
-    std::optional<std::string> loadFile(const std::string& path);  // merges a JSON file; error text
+    static Config defaults();                    // local demo servers, user data folders
+    Result<> loadFile(const std::string& path);  // merges a JSON file's values
 };
 
 // The configuration values by their JSON names and command-line flags, so that a file and the

@@ -20,16 +20,15 @@ ARPageLesson ARSceneContent::lessonOf(std::string_view page) const {
     return {own->lessonFile.value_or(lessonFile), own->question.value_or(question)};
 }
 
-ARSceneContent readARSceneContent(Log& log, const std::string& assetRoot,
-                                  const std::string& folder) {
-    const ContentFile file{"AR scene", assetRoot + "/ar/" + folder + ".json",
+ARSceneContent readARSceneContent(const ContentSource& source, const std::string& folder) {
+    const ContentFile file{"AR scene", source.assetRoot + "/ar/" + folder + ".json",
                            "the defaults are used", true};
-    auto content = readContentFile<ARSceneContent>(log, file);
-    if (!content) return {};
+    auto content = readContentFile<ARSceneContent>(source, file);
+    if (!content.ok()) return {};
     const auto checked = [&](std::optional<ARQuestionContent>& question, const std::string& whose,
                              std::string_view fallback) {
         if (!question || usable(*question)) return;
-        reportContentProblem(log, {file.what, file.path, fallback},
+        reportContentProblem(source.log, {file.what, file.path, fallback},
                              whose +
                                  " needs two groups, each with its right option among its "
                                  "options");

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/log/Log.h"
+#include "content/ContentFile.h"
 
 namespace brisklet {
 
@@ -84,7 +84,6 @@ bool usable(const ARQuestionContent& question);
 // The content of package `folder`'s AR scene: the defaults when the file is missing (silently),
 // cannot be read or does not bind; the default question when the book's question is not usable,
 // and the book's when a page's is not.
-ARSceneContent readARSceneContent(Log& log, const std::string& assetRoot,
-                                  const std::string& folder);
+ARSceneContent readARSceneContent(const ContentSource& source, const std::string& folder);
 
 }  // namespace brisklet

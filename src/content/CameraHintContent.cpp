@@ -4,10 +4,11 @@
 
 namespace brisklet {
 
-CameraHintContent readCameraHintContent(Log& log, const std::string& assetRoot) {
-    return readContentFile<CameraHintContent>(
-               log, {"Camera hint", assetRoot + "/camerahint.json", "the defaults are used", true})
-        .value_or(CameraHintContent{});
+CameraHintContent readCameraHintContent(const ContentSource& source) {
+    return readContentFile<CameraHintContent>(source,
+                                              {"Camera hint", source.assetRoot + "/camerahint.json",
+                                               "the defaults are used", true})
+        .valueOr(CameraHintContent{});
 }
 
 }  // namespace brisklet

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/log/Log.h"
+#include "content/ContentFile.h"
 
 namespace brisklet {
 
@@ -19,6 +19,6 @@ void visitJsonFields(CameraHintContent& r, Visit&& field) {
 }
 
 // The defaults when the file is missing (silently), cannot be read or does not bind.
-CameraHintContent readCameraHintContent(Log& log, const std::string& assetRoot);
+CameraHintContent readCameraHintContent(const ContentSource& source);
 
 }  // namespace brisklet

@@ -1,6 +1,6 @@
 #include "content/ContentFile.h"
 
-#include "platform/storage/Files.h"
+#include "platform/storage/Storage.h"
 
 namespace brisklet {
 
@@ -17,14 +17,12 @@ void reportContentProblem(Log& log, const ContentFile& file, std::string_view re
     logLine(log, file, std::string(file.what) + ": " + file.path + ": " + std::string(reason));
 }
 
-std::optional<std::string> readContentText(Log& log, const ContentFile& file) {
-    if (file.missingGivesDefaults && !files::fileExists(file.path)) return std::nullopt;
-    std::string text;
-    if (auto status = files::readFile(file.path, text); !status.ok()) {
-        // The status names the file and the reason already.
-        logLine(log, file, std::string(file.what) + ": " + status.message());
-        return std::nullopt;
-    }
+Result<std::string> readContentText(const ContentSource& source, const ContentFile& file) {
+    if (file.missingGivesDefaults && !source.storage.fileExists(file.path))
+        return Error{file.path + " is not there"};
+    Result<std::string> text = source.storage.readFile(file.path);
+    // The error names the file and the reason already.
+    if (!text.ok()) logLine(source.log, file, std::string(file.what) + ": " + text.error());
     return text;
 }
 

@@ -1,16 +1,26 @@
 #pragma once
 // Reading one content file under the asset root into its record, the same way for every kind:
 // read the file, parse it, bind the record; whatever fails is one line in the developer log,
-// "<what>: <the file and the reason>; <what is used instead>", and the caller gets no record.
+// "<what>: <the file and the reason>; <what is used instead>", and the caller gets the error.
 
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/base/Result.h"
 #include "platform/json/Json.h"
 #include "platform/log/Log.h"
 
 namespace brisklet {
+
+class Storage;
+
+// Where content files come from (the storage server and the asset root), and where their
+// faults are told.
+struct ContentSource {
+    const Storage& storage;
+    Log& log;
+    std::string assetRoot;
+};
 
 struct ContentFile {
     std::string_view what;              // how the log names the kind: "Map places"
@@ -22,18 +32,15 @@ struct ContentFile {
 // Logs "<what>: <path>: <reason>; <fallback>" (a file whose record breaks a content rule).
 void reportContentProblem(Log& log, const ContentFile& file, std::string_view reason);
 
-// The file's text; absent when it is missing or cannot be read (logged unless missing files
-// give the defaults).
-std::optional<std::string> readContentText(Log& log, const ContentFile& file);
+// The file's text, or why there is none (logged unless it is missing and that gives defaults).
+Result<std::string> readContentText(const ContentSource& source, const ContentFile& file);
 
 template <JsonRecord R>
-std::optional<R> readContentFile(Log& log, const ContentFile& file,
-                                 BindRules rules = BindRules::AnyCaseStrict) {
-    const std::optional<std::string> text = readContentText(log, file);
-    if (!text) return std::nullopt;
-    std::string error;
-    std::optional<R> record = readJsonRecord<R>(*text, rules, error);
-    if (!record) reportContentProblem(log, file, error);
+Result<R> readContentFile(const ContentSource& source, const ContentFile& file,
+                          BindRules rules = BindRules::AnyCaseStrict) {
+    TRY(const std::string text, readContentText(source, file));
+    Result<R> record = readJsonRecord<R>(text, rules);
+    if (!record.ok()) reportContentProblem(source.log, file, record.error());
     return record;
 }
 

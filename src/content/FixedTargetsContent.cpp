@@ -4,9 +4,10 @@
 
 namespace brisklet {
 
-std::optional<FixedTargetsContent> readFixedTargetsContent(Log& log, const std::string& assetRoot) {
+Result<FixedTargetsContent> readFixedTargetsContent(const ContentSource& source) {
     return readContentFile<FixedTargetsContent>(
-        log, {"Fixed targets", assetRoot + "/fixed_targets.json", "the scene has no pages"});
+        source,
+        {"Fixed targets", source.assetRoot + "/fixed_targets.json", "the scene has no pages"});
 }
 
 }  // namespace brisklet

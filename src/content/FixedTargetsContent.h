@@ -2,11 +2,10 @@
 // The pages of the fixed targets scene, from AssetRoot/fixed_targets.json: the package whose
 // dataset is tracked and its video and audio pages.
 
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/log/Log.h"
+#include "content/ContentFile.h"
 
 namespace brisklet {
 
@@ -23,8 +22,8 @@ void visitJsonFields(FixedTargetsContent& r, Visit&& field) {
     field("audio", r.audio);
 }
 
-// Absent (and logged) when the file is missing, cannot be read or does not bind: the scene then
-// has no pages at all.
-std::optional<FixedTargetsContent> readFixedTargetsContent(Log& log, const std::string& assetRoot);
+// An error (and a log line) when the file is missing, cannot be read or does not bind: the scene
+// then has no pages at all.
+Result<FixedTargetsContent> readFixedTargetsContent(const ContentSource& source);
 
 }  // namespace brisklet

@@ -4,13 +4,13 @@
 
 namespace brisklet {
 
-MapPlaces readMapPlaces(Log& log, const std::string& assetRoot) {
-    const ContentFile file{"Map places", assetRoot + "/" + std::string(kMapPlacesFile),
+MapPlaces readMapPlaces(const ContentSource& source) {
+    const ContentFile file{"Map places", source.assetRoot + "/" + std::string(kMapPlacesFile),
                            "the map is empty"};
-    auto places = readContentFile<MapPlaces>(log, file);
-    if (!places) return {};
+    auto places = readContentFile<MapPlaces>(source, file);
+    if (!places.ok()) return {};
     if (places->width <= 0 || places->height <= 0) {
-        reportContentProblem(log, file, "width and height must be above 0");
+        reportContentProblem(source.log, file, "width and height must be above 0");
         return {};
     }
     return *places;

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/log/Log.h"
+#include "content/ContentFile.h"
 
 namespace brisklet {
 
@@ -39,6 +39,6 @@ void visitJsonFields(MapPlaces& r, Visit&& field) {
 
 // The places file, or an empty map of the default size (and a log line) when it is missing,
 // cannot be read, does not bind or has a size that is not above 0.
-MapPlaces readMapPlaces(Log& log, const std::string& assetRoot);
+MapPlaces readMapPlaces(const ContentSource& source);
 
 }  // namespace brisklet

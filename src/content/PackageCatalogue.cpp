@@ -1,9 +1,6 @@
 #include "content/PackageCatalogue.h"
 
 #include <optional>
-#include <variant>
-
-#include "content/ContentFile.h"
 
 namespace brisklet {
 
@@ -33,20 +30,19 @@ void visitJsonFields(CatalogueFile& r, Visit&& field) {
     field("packages", r.packages);
 }
 
-std::string mustBeText(const char* key) { return std::string("\"") + key + "\" must be a text"; }
+Error mustBeText(const char* key) { return Error{std::string("\"") + key + "\" must be a text"}; }
 
 // The entry, or what is wrong with it.
-std::variant<PackageEntry, std::string> entry(const Json& value) {
-    if (!value.is_object()) return "not an object";
-    std::string error;
-    const EntryFields f = bindJsonRecord<EntryFields>(value, BindRules::ExactKeys, error).value();
+Result<PackageEntry> entry(const Json& value) {
+    if (!value.is_object()) return Error{"not an object"};
+    TRY(const EntryFields f, bindJsonRecord<EntryFields>(value, BindRules::ExactKeys));
     if (!f.name) return mustBeText("name");
     if (!f.folder) return mustBeText("folder");
     if (!f.zipFile) return mustBeText("zipFile");
-    if (!isPlainName(*f.folder)) return "\"folder\" must be a plain folder name";
-    if (f.zipFile->empty()) return "\"zipFile\" must not be empty";
-    if (!f.zipSize || *f.zipSize < 0) return "\"zipSize\" must be a whole number of bytes";
-    if (!f.sizeMB) return "\"sizeMB\" must be a number";
+    if (!isPlainName(*f.folder)) return Error{"\"folder\" must be a plain folder name"};
+    if (f.zipFile->empty()) return Error{"\"zipFile\" must not be empty"};
+    if (!f.zipSize || *f.zipSize < 0) return Error{"\"zipSize\" must be a whole number of bytes"};
+    if (!f.sizeMB) return Error{"\"sizeMB\" must be a number"};
     return PackageEntry{*f.name, *f.folder, *f.zipFile, *f.zipSize, *f.sizeMB};
 }
 
@@ -57,25 +53,24 @@ bool isPlainName(std::string_view name) {
            name.find_first_of("/\\") == std::string_view::npos;
 }
 
-PackageCatalogue readPackageCatalogue(Log& log, const std::string& assetRoot,
-                                      const std::string& catalogue) {
-    const ContentFile file{"Package catalogue", assetRoot + "/" + catalogue, "the list is empty"};
-    const auto read = readContentFile<CatalogueFile>(log, file, BindRules::ExactKeys);
-    if (!read) return {};
+PackageCatalogue readPackageCatalogue(const ContentSource& source, const std::string& catalogue) {
+    const ContentFile file{"Package catalogue", source.assetRoot + "/" + catalogue,
+                           "the list is empty"};
+    const auto read = readContentFile<CatalogueFile>(source, file, BindRules::ExactKeys);
+    if (!read.ok()) return {};
     if (!read->packages) {
-        reportContentProblem(log, file, "\"packages\" must be a list");
+        reportContentProblem(source.log, file, "\"packages\" must be a list");
         return {};
     }
     PackageCatalogue result;
     const ContentFile entries{file.what, file.path, {}};
     for (std::size_t i = 0; i < read->packages->size(); ++i) {
-        auto e = entry((*read->packages)[i]);
-        if (auto* good = std::get_if<PackageEntry>(&e))
-            result.packages.push_back(std::move(*good));
+        Result<PackageEntry> e = entry((*read->packages)[i]);
+        if (e.ok())
+            result.packages.push_back(std::move(*e));
         else
-            reportContentProblem(
-                log, entries,
-                "package " + std::to_string(i) + " is left out: " + std::get<std::string>(e));
+            reportContentProblem(source.log, entries,
+                                 "package " + std::to_string(i) + " is left out: " + e.error());
     }
     return result;
 }

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/log/Log.h"
+#include "content/ContentFile.h"
 
 namespace brisklet {
 
@@ -28,7 +28,6 @@ bool isPlainName(std::string_view name);
 
 // The catalogue at AssetRoot/`catalogue`; entries that are wrong are left out, each with a log
 // line. Empty (and logged) when the file is missing, cannot be read or has no "packages" list.
-PackageCatalogue readPackageCatalogue(Log& log, const std::string& assetRoot,
-                                      const std::string& catalogue);
+PackageCatalogue readPackageCatalogue(const ContentSource& source, const std::string& catalogue);
 
 }  // namespace brisklet

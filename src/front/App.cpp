@@ -4,11 +4,13 @@
 #include "app/StoragePaths.h"
 #include "platform/audio/DesktopAudioServer.h"
 #include "platform/browser/Browser.h"
-#include "platform/fetch/Fetch.h"
+#include "platform/fetch/CurlFetchService.h"
 #include "platform/nodes/ImageTracker.h"
 #include "platform/nodes/MediaNodes.h"
+#include "platform/picture/Picture.h"
 #include "platform/render/Fonts.h"
-#include "platform/storage/PreferenceStore.h"
+#include "platform/storage/PosixStorage.h"
+#include "platform/storage/PreferenceFile.h"
 #include "platform/tracking/DesktopTrackingServer.h"
 #include "platform/video/DesktopVideoServer.h"
 
@@ -20,14 +22,18 @@ App::App(Config config, Front front, Log& log)
       m_engine(std::make_unique<Engine>(
           log, front == Front::Headless ? ClockMode::FixedStep : ClockMode::RealTime)) {
     Engine& e = *m_engine;
-    if (auto status = createStorageRoots(config.roots); !status.ok())
-        log.error("Storage folders: " + status.message());
     e.setProductName(config.productName);
     // Headless runs are on the fixed clock: let each frame's requests finish before the next.
     if (front == Front::Headless) e.setSettleBudget(std::chrono::milliseconds(250));
     e.addService(std::make_shared<AppState>());
-    e.addService(std::make_shared<PreferenceStore>(paths::preferences(config.roots.dataRoot), log));
-    e.addService(std::make_shared<FetchService>(log, config.fetch));
+    // The data servers, each under its interface: the desktop's implementations.
+    Storage& storage = *e.addService<Storage>(std::make_shared<PosixStorage>());
+    if (auto created = createStorageRoots(storage, config.roots); !created.ok())
+        log.error("Storage folders: " + created.error());
+    e.addService<PreferenceStore>(
+        std::make_shared<PreferenceFile>(storage, paths::preferences(config.roots.dataRoot), log));
+    e.addService<FetchService>(std::make_shared<CurlFetchService>(log, config.fetch));
+    e.addService<PictureDecoder>(std::make_shared<PngJpegDecoder>());
     addVideoServer(e, std::make_shared<DesktopVideoServer>(log, config.roots.assetRoot));
     e.addService(std::make_shared<FontLibrary>(log));  // measures text, so rows fit theirs
     addAudioServer(
@@ -35,9 +41,9 @@ App::App(Config config, Front front, Log& log)
                log, openAudioOutput(
                         front == Front::Headless ? AudioMode::Silent : AudioMode::Device, log)));
     // Headless runs only record the addresses, for the dump.
-    e.addService(std::make_shared<Browser>(
-        log, config.browserCommand,
-        front == Front::Headless ? BrowserMode::RecordOnly : BrowserMode::Launch));
+    e.addService<Browser>(front == Front::Headless
+                              ? std::shared_ptr<Browser>(std::make_shared<RecordingBrowser>())
+                              : std::make_shared<CommandBrowser>(log, config.browserCommand));
     TrackingServer& tracking =
         *e.addService<TrackingServer>(std::make_shared<DesktopTrackingServer>(log));
     if (Result<> camera = tracking.setCamera(cameraChoice(config.camera)); !camera)

@@ -73,8 +73,8 @@ std::optional<LaunchOptions> parseCommandLine(int argc, char** argv, std::string
     }
     options.terminalLogLevel = logLevelFromName(logLevel).value_or(LogLevel::Warning);
     if (!configFile.empty()) {
-        if (auto error = options.config.loadFile(configFile)) {
-            message = *error + "\n";
+        if (auto loaded = options.config.loadFile(configFile); !loaded.ok()) {
+            message = loaded.error() + "\n";
             exitCode = 2;
             return std::nullopt;
         }

@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     brisklet::Log log;
     log.setTerminal(options->terminalLogLevel);
     if (!options->logFile.empty()) {
-        if (auto error = log.openFile(options->logFile)) log.warning(*error);
+        if (auto opened = log.openFile(options->logFile); !opened.ok()) log.warning(opened.error());
     }
     brisklet::ffmpeg::LibraryLogRoute ffmpegLog(log);  // ends before the log, after the app
     brisklet::App app(

@@ -37,7 +37,12 @@ struct JsonWriter {
 }  // namespace
 
 std::optional<AllLessonInfo> bindLessonFile(std::string_view text, std::string& error) {
-    return readJsonRecord<AllLessonInfo>(text, BindRules::AnyCaseStrict, error);
+    Result<AllLessonInfo> lesson = readJsonRecord<AllLessonInfo>(text, BindRules::AnyCaseStrict);
+    if (!lesson.ok()) {
+        error = lesson.error();
+        return std::nullopt;
+    }
+    return std::move(*lesson);
 }
 
 Json lessonToJson(AllLessonInfo& lesson) { return JsonWriter::write(lesson); }

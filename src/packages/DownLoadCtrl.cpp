@@ -1,7 +1,6 @@
 #include "packages/DownLoadCtrl.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <numeric>
 #include <utility>
 
@@ -14,8 +13,8 @@
 #include "platform/engine/Engine.h"
 #include "platform/fetch/Fetch.h"
 #include "platform/json/Json.h"
-#include "platform/storage/Files.h"
 #include "platform/storage/PreferenceStore.h"
+#include "platform/storage/Storage.h"
 #include "platform/zip/ZipArchive.h"
 
 namespace brisklet {
@@ -38,30 +37,38 @@ void setInteractable(const Ref<Button>& button, bool interactable) {
     if (button) button->interactable = interactable;
 }
 
-std::string tooLarge(const std::string& entryName, std::int64_t limit) {
-    return entryName + ": larger than the file list allows (" + std::to_string(limit) + " bytes)";
+Error tooLarge(const std::string& entryName, std::int64_t limit) {
+    return Error{entryName + ": larger than the file list allows (" + std::to_string(limit) +
+                 " bytes)"};
 }
 
-// Streams one entry into its file, stopping as soon as it passes `limit` bytes. A file whose
-// copy failed half-way is removed: its length could match a file list while its content is
-// wrong.
-std::optional<std::string> copyEntry(ZipEntryReader& reader, const std::string& target,
-                                     const std::string& entryName, std::int64_t limit,
-                                     std::span<std::uint8_t> buffer) {
-    PackageFileWriter file(target);
-    if (!file.status().ok()) return file.status().message();
-    std::int64_t copied = 0;
-    while (file.status().ok() && copied <= limit) {
-        const std::size_t count = reader.read(buffer);
-        if (count == 0) break;
-        copied += static_cast<std::int64_t>(count);
-        if (copied <= limit) file.write(buffer.first(count));
+// Streams an entry's data into its file until the data ends, stopping as soon as it passes
+// `limit` bytes.
+Result<> copyData(ZipEntryReader& reader, PackageFileWriter& file, const std::string& entryName,
+                  std::int64_t limit, std::span<std::uint8_t> buffer) {
+    for (std::int64_t copied = 0;;) {
+        Result<std::size_t> count = reader.read(buffer);
+        if (!count.ok()) return Error{entryName + ": " + count.error()};
+        if (*count == 0) return {};
+        copied += static_cast<std::int64_t>(*count);
+        if (copied > limit) return tooLarge(entryName, limit);
+        TRY_VOID(file.write(buffer.first(*count)));
     }
-    const files::Status written = file.close();
-    if (written.ok() && reader.error().empty() && copied <= limit) return std::nullopt;
-    files::deleteFile(target);
-    if (copied > limit) return tooLarge(entryName, limit);
-    return written.ok() ? entryName + ": " + reader.error() : written.message();
+}
+
+// Copies one entry into its file. A file whose copy failed half-way is removed: its length
+// could match a file list while its content is wrong.
+Result<> copyEntry(Storage& storage, ZipEntryReader& reader, const std::string& target,
+                   const std::string& entryName, std::int64_t limit,
+                   std::span<std::uint8_t> buffer) {
+    TRY(PackageFileWriter file, PackageFileWriter::create(storage, target));
+    const Result<> copied = copyData(reader, file, entryName, limit, buffer);
+    const Result<> closed = file.close();
+    if (copied.ok() && closed.ok()) return {};
+    const std::string failure = copied.ok() ? closed.error() : copied.error();
+    if (auto removed = storage.deleteFile(target); !removed.ok())
+        return Error{failure + "; " + removed.error()};
+    return Error{failure};
 }
 
 // Why a download failed, in a line the learner understands; the log has the details.
@@ -79,6 +86,15 @@ std::string downloadFailureReason(const Fetch& fetch) {
 
 constexpr std::string_view kDiskFull = "Not enough free space for this book.";
 
+// One field of every package, in catalogue order.
+template <class T>
+std::vector<T> column(const std::vector<PackageEntry>& catalogue, T PackageEntry::*field) {
+    std::vector<T> values;
+    values.reserve(catalogue.size());
+    for (const PackageEntry& entry : catalogue) values.push_back(entry.*field);
+    return values;
+}
+
 }  // namespace
 
 Log& DownLoadCtrl::log() const { return engine().log(); }
@@ -87,13 +103,12 @@ void DownLoadCtrl::onCreate() {
     const Config& config = engine().require<Config>();
     GlobelServer = config.globalServer;
     ChinaServer = config.chinaServer;
-    std::string server(kGlobelServerName);
     PreferenceStore& preferences = engine().require<PreferenceStore>();
-    server = preferences.get(paths::kZipServerKey);
+    std::string server = preferences.get(paths::kZipServerKey);
     if (server.empty()) {
         server = kGlobelServerName;
         if (auto stored = preferences.set(paths::kZipServerKey, server); !stored.ok())
-            log().error("Cannot store the content server choice: " + stored.message());
+            log().error("Cannot store the content server choice: " + stored.error());
     }
     SetServer(server);
 }
@@ -107,10 +122,7 @@ void DownLoadCtrl::SetServer(std::string nowServer) {
 }
 
 bool DownLoadCtrl::inCatalogue(std::int32_t package) const {
-    const std::size_t count =
-        std::min({LessonName.size(), LessonFileSize.size(), LessonFolder.size(),
-                  LessonFileName.size(), ZipFileSize.size()});
-    return package >= 0 && static_cast<std::size_t>(package) < count;
+    return package >= 0 && static_cast<std::size_t>(package) < Catalogue.size();
 }
 
 bool DownLoadCtrl::validPackage(std::int32_t package, std::string_view operation) const {
@@ -119,8 +131,8 @@ bool DownLoadCtrl::validPackage(std::int32_t package, std::string_view operation
         log().error(what + "no package " + std::to_string(package) + " in the catalogue");
         return false;
     }
-    if (!isPlainName(LessonFolder[package])) {
-        log().error(what + "the folder name \"" + LessonFolder[package] + "\" of package " +
+    if (!isPlainName(Catalogue[package].folder)) {
+        log().error(what + "the folder name \"" + Catalogue[package].folder + "\" of package " +
                     std::to_string(package) + " is not a plain name");
         return false;
     }
@@ -128,19 +140,20 @@ bool DownLoadCtrl::validPackage(std::int32_t package, std::string_view operation
 }
 
 std::string DownLoadCtrl::packageFolder(std::int32_t package) const {
-    return paths::packageFolder(engine().require<Config>().roots.dataRoot, LessonFolder[package]);
+    return paths::packageFolder(engine().require<Config>().roots.dataRoot,
+                                Catalogue[package].folder);
 }
 
 void DownLoadCtrl::SetLesson(std::int32_t nowLesson) {
     if (!validPackage(nowLesson, "SetLesson")) return;
     NowNum = nowLesson;
     m_packagedList.reset();  // until this package's own list is read
-    const std::string& name = LessonName[NowNum];
-    setText(DownLoadCheckTitle, name);
-    setText(DownLoadCheckInfo, sizeInfo(LessonFileSize[NowNum], "Not downloaded"));
-    setText(DownLoadFinishTitle, name);
-    setText(DownLoadFinishInfo, sizeInfo(LessonFileSize[NowNum], "Downloading completed!"));
-    setText(DownLoadErrorTitle, name);
+    const PackageEntry& lesson = Catalogue[NowNum];
+    setText(DownLoadCheckTitle, lesson.name);
+    setText(DownLoadCheckInfo, sizeInfo(lesson.sizeMB, "Not downloaded"));
+    setText(DownLoadFinishTitle, lesson.name);
+    setText(DownLoadFinishInfo, sizeInfo(lesson.sizeMB, "Downloading completed!"));
+    setText(DownLoadErrorTitle, lesson.name);
     setShown(DownLoadBG, true);
     setShown(DownLoadCheckBG, true);
     setShown(DownLoadingBG, false);
@@ -150,23 +163,23 @@ void DownLoadCtrl::SetLesson(std::int32_t nowLesson) {
 }
 
 Routine DownLoadCtrl::readFileList(std::int32_t package) {
-    const std::string location =
-        paths::packageFileList(engine().require<Config>().roots.assetRoot, LessonFolder[package]);
+    const std::string location = paths::packageFileList(engine().require<Config>().roots.assetRoot,
+                                                        Catalogue[package].folder);
     const std::shared_ptr<Fetch> fetch = engine().require<FetchService>().get(location);
     co_await waitFor(fetch);
     // A later selection reads its own list; this one would describe another package.
     if (NowNum != package) co_return;
-    std::string error = fetch->error();
-    std::optional<FileList> list;
     m_packagedList.reset();
-    if (error.empty()) list = readJsonRecord<FileList>(fetch->text(), BindRules::ExactKeys, error);
-    if (!list) {
-        log().error("Cannot read the file list " + location + ": " + error);
+    Result<FileList> list = fetch->error().empty()
+                                ? readJsonRecord<FileList>(fetch->text(), BindRules::ExactKeys)
+                                : Error{fetch->error()};
+    if (!list.ok()) {
+        log().error("Cannot read the file list " + location + ": " + list.error());
         MyFileList.reset();
         co_return;
     }
-    MyFileList = list;
-    m_packagedList = std::move(list);
+    MyFileList = *list;
+    m_packagedList = std::move(*list);
     if (!CheckLesson()) {
         setShown(DownLoadCheckBG, false);
         setShown(DownLoadFinishBG, true);
@@ -175,7 +188,8 @@ Routine DownLoadCtrl::readFileList(std::int32_t package) {
 
 bool DownLoadCtrl::CheckLesson() {
     if (!validPackage(NowNum, "CheckLesson")) return true;
-    return !m_packagedList || !installedAsListed(*m_packagedList, packageFolder(NowNum));
+    return !m_packagedList ||
+           !installedAsListed(engine().require<Storage>(), *m_packagedList, packageFolder(NowNum));
 }
 
 void DownLoadCtrl::CloseSetLesson() { setShown(DownLoadBG, false); }
@@ -198,9 +212,9 @@ void DownLoadCtrl::CloseError() {
 void DownLoadCtrl::IntoLesson() {
     if (!validPackage(NowNum, "IntoLesson")) return;
     if (MyMenu) setShown(MyMenu->NowLoading, true);
-    engine().require<AppState>().alpha_menu.ARName = LessonFolder[NowNum];
+    engine().require<AppState>().alpha_menu.ARName = Catalogue[NowNum].folder;
     setShown(GoSceneHint, true);
-    engine().loadScene(scenes::packageScene(LessonFolder[NowNum]), SceneLoad::AtOnce);
+    engine().loadScene(scenes::packageScene(Catalogue[NowNum].folder), SceneLoad::AtOnce);
 }
 
 void DownLoadCtrl::UnZipFile() {
@@ -220,7 +234,7 @@ void DownLoadCtrl::RetryDownload() {
 }
 
 bool DownLoadCtrl::roomFor(std::int32_t package) const {
-    std::int64_t needed = ZipFileSize[package];
+    std::int64_t needed = Catalogue[package].zipSize;
     if (MyFileList && MyFileList->data) {
         needed = std::max(
             needed, std::accumulate(MyFileList->data->begin(), MyFileList->data->end(),
@@ -228,12 +242,11 @@ bool DownLoadCtrl::roomFor(std::int32_t package) const {
                                         return sum + std::max<std::int64_t>(f.size, 0);
                                     }));
     }
-    std::error_code error;
-    const auto space = std::filesystem::space(engine().require<Config>().roots.dataRoot, error);
-    if (error) return true;  // unknown: the install finds out
-    if (std::cmp_greater_equal(space.available, needed)) return true;
-    log().warning("Download of " + LessonFileName[package] + ": " + std::to_string(needed) +
-                  " bytes needed, " + std::to_string(space.available) + " free");
+    const Result<std::int64_t> free =
+        engine().require<Storage>().freeBytes(engine().require<Config>().roots.dataRoot);
+    if (!free.ok() || *free >= needed) return true;  // unknown: the install finds out
+    log().warning("Download of " + Catalogue[package].zipFile + ": " + std::to_string(needed) +
+                  " bytes needed, " + std::to_string(*free) + " free");
     return false;
 }
 
@@ -244,9 +257,10 @@ Routine DownLoadCtrl::GetZipFile(std::int32_t package) {
         showDownloadFailure("Download error", kDiskFull);
         co_return;
     }
-    const std::string url = ServerLink.value_or("") + LessonFileName[package] + ".zip";
+    const PackageEntry& lesson = Catalogue[package];
+    const std::string url = ServerLink.value_or("") + lesson.zipFile + ".zip";
     FetchRequest request{"GET", url, {}, std::nullopt};
-    request.maxBytes = ZipFileSize[package];  // a longer body is stopped as soon as it passes
+    request.maxBytes = lesson.zipSize;  // a longer body is stopped as soon as it passes
     std::shared_ptr<Fetch> fetch = engine().require<FetchService>().request(std::move(request));
     while (!fetch->isDone()) {
         setText(statusLabel, percentText(fetch->progress()));
@@ -263,9 +277,9 @@ Routine DownLoadCtrl::GetZipFile(std::int32_t package) {
         log().info("The download of " + url + " is dropped: another package was selected");
         co_return;
     }
-    if (fetch->receivedBytes() != ZipFileSize[package]) {
+    if (fetch->receivedBytes() != lesson.zipSize) {
         log().warning("Download " + url + ": received " + std::to_string(fetch->receivedBytes()) +
-                      " bytes of " + std::to_string(ZipFileSize[package]) +
+                      " bytes of " + std::to_string(lesson.zipSize) +
                       (fetch->error().empty() ? "" : " (" + fetch->error() + ")"));
         showDownloadFailure("Download error", downloadFailureReason(*fetch));
         co_return;
@@ -278,7 +292,7 @@ void DownLoadCtrl::showDownloadFailure(std::string_view state, std::string_view 
     setShown(DownLoadCheckBG, true);
     setShown(DownLoadingBG, false);
     setShown(DownLoadErrorBG, true);
-    const float size = inCatalogue(NowNum) ? LessonFileSize[NowNum] : 0.0f;
+    const float size = inCatalogue(NowNum) ? Catalogue[NowNum].sizeMB : 0.0f;
     std::string info = sizeInfo(size, state);
     if (!reason.empty()) info += "\r\n" + std::string(reason);
     setText(DownLoadErrorInfo, std::move(info));
@@ -289,16 +303,9 @@ void DownLoadCtrl::ExtractZipFile(std::span<const std::uint8_t> data,
     setInteractable(DownLoadingStop, false);
     setText(statusLabel, "Installing ...");
     MyFileList = FileList{std::vector<FileListData>{}};
-    std::optional<std::string> failure;
-    if (!m_packagedList || !m_packagedList->data) {
-        failure = "no file list to check the package against";
-    } else {
-        ZipArchive::Opened opened = ZipArchive::open(data);
-        failure = opened.archive ? extractEntries(*opened.archive, outFolder) : opened.error;
-    }  // the archive is closed here, before the check
-    if (failure) {
-        log().error("Install into " + outFolder + ": " + *failure);
-        setText(statusLabel, "Error: " + *failure);
+    if (auto installed = install(data, outFolder); !installed.ok()) {
+        log().error("Install into " + outFolder + ": " + installed.error());
+        setText(statusLabel, "Error: " + installed.error());
         return;
     }
     if (CheckLesson()) {
@@ -309,69 +316,75 @@ void DownLoadCtrl::ExtractZipFile(std::span<const std::uint8_t> data,
     setShown(DownLoadFinishBG, true);
 }
 
-std::optional<std::string> DownLoadCtrl::extractEntries(ZipArchive& archive,
-                                                        const std::string& outFolder) {
+// The archive lives only in here, so it is closed before the installed check.
+Result<> DownLoadCtrl::install(std::span<const std::uint8_t> data, const std::string& outFolder) {
+    if (!m_packagedList || !m_packagedList->data)
+        return Error{"no file list to check the package against"};
+    TRY(ZipArchive archive, ZipArchive::open(data));
+    return extractEntries(archive, outFolder);
+}
+
+Result<> DownLoadCtrl::extractEntries(ZipArchive& archive, const std::string& outFolder) {
+    Storage& storage = engine().require<Storage>();
     const std::string folder =
         outFolder.ends_with('/') ? outFolder.substr(0, outFolder.size() - 1) : outFolder;
     InstallBudget budget(*m_packagedList->data);
-    const std::int64_t needed = budget.bytesToWrite(outFolder);
-    if (const std::int64_t free = freeBytes(folder); free >= 0 && free < needed)
-        return "not enough free space: the package needs " + std::to_string(needed) + " bytes, " +
-               std::to_string(free) + " are free";
+    const std::int64_t needed = budget.bytesToWrite(storage, outFolder);
+    if (const Result<std::int64_t> free = storage.freeBytes(folder); free.ok() && *free < needed)
+        return Error{"not enough free space: the package needs " + std::to_string(needed) +
+                     " bytes, " + std::to_string(*free) + " are free"};
     std::vector<std::uint8_t> buffer(kCopyBufferBytes);
     for (const ZipEntry& entry : archive.entries()) {
         if (entry.kind != ZipEntryKind::File) continue;
-        if (auto refused = refusedEntryName(entry.name)) return refused;
+        TRY_VOID(checkEntryName(entry.name));
         const std::int64_t limit = budget.entryLimit(entry.name);
         if (entry.size > static_cast<std::uint64_t>(limit)) return tooLarge(entry.name, limit);
-        ZipArchive::Reading reading = archive.openEntry(entry);
-        if (!reading.reader) return entry.name + ": " + reading.error;
-        if (!files::folderExists(folder)) {
-            if (auto created = files::createFolders(folder); !created.ok())
-                return created.message();
-        }
+        Result<ZipEntryReader> reader = archive.openEntry(entry);
+        if (!reader.ok()) return Error{entry.name + ": " + reader.error()};
+        if (!storage.folderExists(folder)) TRY_VOID(storage.createFolders(folder));
         const std::string target = outFolder + entry.name;
-        if (auto failed = copyEntry(*reading.reader, target, entry.name, limit, buffer))
-            return failed;
-        const std::int64_t length = files::fileLength(target);
+        TRY_VOID(copyEntry(storage, *reader, target, entry.name, limit, buffer));
+        TRY(const std::int64_t length, storage.fileLength(target));
         budget.spend(length);
         MyFileList->data->push_back({entry.name, length});
     }
-    return std::nullopt;
+    return {};
 }
 
 void DownLoadCtrl::DeleteFiles() {
     if (validPackage(NowNum, "DeleteFiles"))
         removePackageFolder(paths::packageFolderNoSlash(engine().require<Config>().roots.dataRoot,
-                                                        LessonFolder[NowNum]));
+                                                        Catalogue[NowNum].folder));
     setShown(DownLoadCheckBG, true);
     setShown(DownLoadFinishBG, false);
     setShown(DownLoadDeleteBG, false);
 }
 
 void DownLoadCtrl::removePackageFolder(const std::string& folder) {
-    if (!files::folderExists(folder)) return;
-    std::vector<std::string> found;
-    if (auto listed = files::listFiles(folder, found); !listed.ok()) {
-        log().error("Cannot remove the package: " + listed.message());
+    Storage& storage = engine().require<Storage>();
+    if (!storage.folderExists(folder)) return;
+    const Result<std::vector<std::string>> found = storage.listFiles(folder);
+    if (!found.ok()) {
+        log().error("Cannot remove the package: " + found.error());
         return;
     }
-    for (const std::string& file : found) {
-        files::resetAttributes(file);  // a read-only file can then be deleted
-        if (auto deleted = files::deleteFile(file); !deleted.ok())
-            log().error("Cannot remove the package: " + deleted.message());
+    for (const std::string& file : *found) {
+        const Result<> reset = storage.resetAttributes(file);  // a read-only file can then go
+        if (auto deleted = storage.deleteFile(file); !deleted.ok())
+            log().error("Cannot remove the package: " + deleted.error() +
+                        (reset.ok() ? "" : " (" + reset.error() + ")"));
     }
-    if (auto removed = files::deleteEmptyFolder(folder); !removed.ok())
-        log().warning("The package folder stays: " + removed.message());
+    if (auto removed = storage.deleteEmptyFolder(folder); !removed.ok())
+        log().warning("The package folder stays: " + removed.error());
 }
 
 void DownLoadCtrl::fields(Fields& f) {
     f.ref("MyMenu", MyMenu);
-    f.value("LessonName", LessonName);
-    f.value("LessonFileSize", LessonFileSize);
-    f.value("LessonFolder", LessonFolder);
-    f.value("LessonFileName", LessonFileName);
-    f.value("ZipFileSize", ZipFileSize);
+    f.value("LessonName", column(Catalogue, &PackageEntry::name));
+    f.value("LessonFileSize", column(Catalogue, &PackageEntry::sizeMB));
+    f.value("LessonFolder", column(Catalogue, &PackageEntry::folder));
+    f.value("LessonFileName", column(Catalogue, &PackageEntry::zipFile));
+    f.value("ZipFileSize", column(Catalogue, &PackageEntry::zipSize));
     f.value("NowNum", NowNum);
     f.ref("DownLoadBG", DownLoadBG);
     f.ref("DownLoadCheckBG", DownLoadCheckBG);

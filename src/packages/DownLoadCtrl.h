@@ -3,9 +3,11 @@
 // package and its dialog, the installed check against the package's file list, the content
 // server in use, and the download, install and removal of a package.
 //
-// The catalogue's five lists are parallel (entry i of each describes package i). An index
-// outside them, or a folder name that is not a plain name, is refused with a line in the
-// developer log, so no operation reaches outside DataRoot/<folder>/.
+// The catalogue is one record per package (the LessonName, LessonFileSize, LessonFolder,
+// LessonFileName and ZipFileSize of package i are Catalogue[i]'s name, sizeMB, folder, zipFile and
+// zipSize; the dump lists them as those five lists). An index outside it, or a folder name that
+// is not a plain name, is refused with a line in the developer log, so no operation reaches
+// outside DataRoot/<folder>/.
 
 #include <cstdint>
 #include <optional>
@@ -13,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "content/PackageCatalogue.h"
 #include "packages/FileList.h"
+#include "platform/base/Result.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Widgets.h"
 #include "platform/log/Log.h"
@@ -33,11 +37,7 @@ public:
     static constexpr std::string_view kTypeName = "DownLoadCtrl";
 
     Ref<alpha_menu> MyMenu;
-    std::vector<std::string> LessonName;
-    std::vector<float> LessonFileSize;  // megabytes, as shown to the learner
-    std::vector<std::string> LessonFolder;
-    std::vector<std::string> LessonFileName;  // ZIP name on the content server, without ".zip"
-    std::vector<std::int64_t> ZipFileSize;    // exact bytes of a complete download
+    std::vector<PackageEntry> Catalogue;
     std::int32_t NowNum = 0;
     Ref<ScreenObject> DownLoadBG;
     Ref<ScreenObject> DownLoadCheckBG;
@@ -82,14 +82,15 @@ public:
 private:
     Routine readFileList(std::int32_t package);
     Routine GetZipFile(std::int32_t package);
-    bool inCatalogue(std::int32_t package) const;  // an index into all five lists
+    bool inCatalogue(std::int32_t package) const;
     bool validPackage(std::int32_t package, std::string_view operation) const;
     Log& log() const;
     std::string packageFolder(std::int32_t package) const;  // DataRoot/<folder>/
     bool roomFor(std::int32_t package) const;  // free space for the download and its install
     // "Download error" or "Install error", and a line saying why.
     void showDownloadFailure(std::string_view state, std::string_view reason = {});
-    std::optional<std::string> extractEntries(ZipArchive& archive, const std::string& outFolder);
+    Result<> install(std::span<const std::uint8_t> data, const std::string& outFolder);
+    Result<> extractEntries(ZipArchive& archive, const std::string& outFolder);
     void removePackageFolder(const std::string& folder);
 
     // The selected package's packaged file list: what the installed check and the install hold

@@ -3,7 +3,7 @@
 // write, the check of a folder against a file list, and the file writer under its copy loop.
 
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,17 +11,17 @@
 
 #include "content/PackageCatalogue.h"  // isPlainName
 #include "packages/FileList.h"
-#include "platform/storage/Files.h"
+#include "platform/storage/Storage.h"
 
 namespace brisklet {
 
-// Why an archive entry must not be written below the package folder (an absolute name, a
-// drive, a ".." segment; "\" counts as a separator too), or nothing when it may be.
-std::optional<std::string> refusedEntryName(std::string_view name);
+// An archive entry's name may be written below the package folder, unless it is an absolute
+// name, a drive or has a ".." segment ("\" counts as a separator too): then it says why not.
+Result<> checkEntryName(std::string_view name);
 
 // Whether every file of `list` is in `folder` (ending in "/") with its listed size. A list
 // without a `data` key proves nothing, so it never counts as installed.
-bool installedAsListed(const FileList& list, const std::string& folder);
+bool installedAsListed(const Storage& storage, const FileList& list, const std::string& folder);
 
 // How much an install may write, from the packaged file list: each listed file up to its
 // listed size, and all entries together up to the list's total plus a small margin (which is
@@ -36,7 +36,7 @@ public:
     std::int64_t entryLimit(std::string_view name) const;
     void spend(std::int64_t bytes) { m_written += bytes; }
     // Bytes the listed files still need on the device holding `folder`, over what is there.
-    std::int64_t bytesToWrite(const std::string& folder) const;
+    std::int64_t bytesToWrite(const Storage& storage, const std::string& folder) const;
 
 private:
     const std::vector<FileListData>& m_list;
@@ -44,26 +44,21 @@ private:
     std::int64_t m_written = 0;
 };
 
-// Bytes free to an unprivileged writer on the device holding `path` (or its nearest existing
-// parent folder); -1 when that cannot be told.
-std::int64_t freeBytes(const std::string& path);
-
 // A package file written from the start. Small writes are gathered into large blocks, so they
-// cost a copy each instead of a system call; a block-sized write goes straight to the file.
-// The first failure sticks, as with files::FileWriter.
+// cost a copy each instead of a call into storage; a block-sized write goes straight through.
 class PackageFileWriter {
 public:
     static constexpr std::size_t kBlockBytes = 1 << 20;
 
-    explicit PackageFileWriter(std::string path);
-    const files::Status& write(std::span<const std::uint8_t> bytes);
-    files::Status close();  // writes what is gathered and closes; the first failure, if any
-    const files::Status& status() const { return m_file.status(); }  // a failed create shows here
+    static Result<PackageFileWriter> create(Storage& storage, const std::string& path);
+    Result<> write(std::span<const std::uint8_t> bytes);
+    Result<> close();  // writes what is gathered and closes
 
 private:
-    const files::Status& flush();
+    explicit PackageFileWriter(std::unique_ptr<FileWriter> file) : m_file(std::move(file)) {}
+    Result<> flush();
 
-    files::FileWriter m_file;
+    std::unique_ptr<FileWriter> m_file;
     std::vector<char> m_block;
 };
 

@@ -27,6 +27,7 @@
 #include "platform/json/Json.h"
 #include "platform/render/Icons.h"
 #include "scenes/LessonVideoScreen.h"
+#include "scenes/SceneContent.h"
 #include "scenes/UiKit.h"
 #include "shell/CallTargetCloud.h"
 #include "shell/alpha_menu.h"
@@ -426,8 +427,7 @@ ScreenObject* buildMovieTemplate(ScreenObject& templates, const ARSceneView& ar,
 
 void buildARScene(Engine& e, const std::string& sceneName) {
     const std::string folder = sceneName.substr(scenes::kPackagePrefix.size());
-    const ARSceneContent content =
-        readARSceneContent(e.log(), e.require<Config>().roots.assetRoot, folder);
+    const ARSceneContent content = readARSceneContent(sceneContent(e), folder);
     ARViewPieces pieces = buildARView(e, content, content.lessonId.value_or(folder));
     ScreenObject* videoTargets = e.addRoot(ScreenObject::create("VideoTargetRoot"));
     ScreenObject* audioTargets = e.addRoot(ScreenObject::create("AudioTargetRoot"));

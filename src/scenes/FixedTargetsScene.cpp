@@ -8,6 +8,7 @@
 #include "platform/nodes/FoundLostHandler.h"
 #include "platform/nodes/ImageTracker.h"
 #include "platform/tracking/Dataset.h"
+#include "scenes/SceneContent.h"
 #include "scenes/UiKit.h"
 #include "shell/alpha_menu.h"
 
@@ -80,9 +81,8 @@ void buildFixedTargetsScene(Engine& engine, const std::string&) {
                    bindOp(menu, "alpha_menu.btn_return", &alpha_menu::btn_return));
     engine.addRoot(view);
 
-    const auto content =
-        readFixedTargetsContent(engine.log(), engine.require<Config>().roots.assetRoot);
-    if (!content) return;
+    const auto content = readFixedTargetsContent(sceneContent(engine));
+    if (!content.ok()) return;
     addGroup(engine, "VideoTargets", content->folderNum, true, content->video, media);
     addGroup(engine, "AudioTargets", content->folderNum, false, content->audio, media);
     if (isPlainFileName(content->folderNum)) activateDataset(engine, content->folderNum);

@@ -8,6 +8,7 @@
 #include "media/CameraHintVideo.h"
 #include "platform/nodes/VideoPlayer.h"
 #include "scenes/LessonVideoScreen.h"
+#include "scenes/SceneContent.h"
 #include "scenes/UiKit.h"
 #include "shell/alpha_menu.h"
 
@@ -18,8 +19,7 @@ namespace {
 constexpr float kHintVideoScale = 0.9f;  // inset in its area; the screen's start leaves it so
 
 void buildCameraHintScene(Engine& engine, const std::string&) {
-    const CameraHintContent content =
-        readCameraHintContent(engine.log(), engine.require<Config>().roots.assetRoot);
+    const CameraHintContent content = readCameraHintContent(sceneContent(engine));
     auto canvas = ui::canvas("Canvas");
     auto* menu = canvas->addComponent<alpha_menu>();
     LessonVideoScreen screen = buildLessonVideoScreen(*canvas, content.lessonFile);

@@ -7,6 +7,7 @@
 #include "app/Config.h"
 #include "content/MapPlaces.h"
 #include "platform/engine/Layout.h"
+#include "scenes/SceneContent.h"
 #include "scenes/ShellScreens.h"
 #include "scenes/UiKit.h"
 #include "shell/MapCenter.h"
@@ -78,7 +79,7 @@ void addScrollBars(ScreenObject& canvas, MapScroll& scroll) {
 }  // namespace
 
 void buildMapScene(Engine& engine) {
-    const MapPlaces places = readMapPlaces(engine.log(), engine.require<Config>().roots.assetRoot);
+    const MapPlaces places = readMapPlaces(sceneContent(engine));
     auto root = canvas("Canvas");
     auto* menu = root->addComponent<alpha_menu>();
     auto* scroll = root->addComponent<MapScroll>();

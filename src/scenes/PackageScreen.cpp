@@ -1,10 +1,10 @@
 #include "scenes/PackageScreen.h"
 
-#include "app/Config.h"
 #include "content/PackageCatalogue.h"
 #include "packages/DownLoadCtrl.h"
 #include "packages/ServerChoose.h"
 #include "platform/engine/Layout.h"
+#include "scenes/SceneContent.h"
 #include "scenes/UiKit.h"
 #include "shell/alpha_menu.h"
 
@@ -16,17 +16,6 @@ using namespace ui;
 
 constexpr Vec2 kPanelSize{900, 760};
 constexpr Vec2 kWideButton{360, 110};
-
-// The controller's five lists, one entry per package of the catalogue.
-void fillCatalogue(DownLoadCtrl& ctrl, const PackageCatalogue& catalogue) {
-    for (const PackageEntry& p : catalogue.packages) {
-        ctrl.LessonName.push_back(p.name);
-        ctrl.LessonFileSize.push_back(p.sizeMB);
-        ctrl.LessonFolder.push_back(p.folder);
-        ctrl.LessonFileName.push_back(p.zipFile);
-        ctrl.ZipFileSize.push_back(p.zipSize);
-    }
-}
 
 ScreenObject* dialogPanel(ScreenObject& dialog, const std::string& name) {
     ScreenObject* p = panel(dialog, name, {0, 0}, kPanelSize);
@@ -49,9 +38,9 @@ void addPackageList(ScreenObject& screen, DownLoadCtrl& ctrl) {
     ScreenObject* list = node(*viewport, "Packages", {0, 0}, {0, 0});
     list->addComponent<VerticalList>()->spacing = 30;
     scroll->content = list;
-    for (std::size_t i = 0; i < ctrl.LessonName.size(); ++i) {
+    for (std::size_t i = 0; i < ctrl.Catalogue.size(); ++i) {
         const auto index = static_cast<std::int32_t>(i);
-        button(*list, "Package" + std::to_string(i), ctrl.LessonName[i], {0, 0}, {800, 120},
+        button(*list, "Package" + std::to_string(i), ctrl.Catalogue[i].name, {0, 0}, {800, 120},
                bindOp(&ctrl, "DownLoadCtrl.SetLesson", &DownLoadCtrl::SetLesson, index));
     }
     ScreenObject* bar =
@@ -62,7 +51,7 @@ void addPackageList(ScreenObject& screen, DownLoadCtrl& ctrl) {
     bar->setPivot({1, 0.5f});
     scroll->scrollbar = bar->getComponent<Scrollbar>();
     // Shown only when the buttons do not all fit.
-    const float listHeight = 150.0f * static_cast<float>(ctrl.LessonName.size()) - 30.0f;
+    const float listHeight = 150.0f * static_cast<float>(ctrl.Catalogue.size()) - 30.0f;
     if (listHeight <= view->size().y) bar->hide();
 }
 
@@ -188,8 +177,7 @@ void addPackageScreen(Engine& engine, ScreenObject& canvas, alpha_menu& menu,
     auto* ctrl = screen->addComponent<DownLoadCtrl>();
     auto* chooser = screen->addComponent<ServerChoose>();
     ctrl->MyMenu = &menu;
-    fillCatalogue(*ctrl, readPackageCatalogue(engine.log(),
-                                              engine.require<Config>().roots.assetRoot, catalogue));
+    ctrl->Catalogue = readPackageCatalogue(sceneContent(engine), catalogue).packages;
     addPackageList(*screen, *ctrl);
     addServerChooser(*screen, *ctrl, *chooser);
     addDialog(*screen, *ctrl);

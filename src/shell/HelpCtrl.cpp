@@ -2,9 +2,9 @@
 
 #include "app/Config.h"
 #include "app/StoragePaths.h"
-#include "platform/browser/Browser.h"
 #include "platform/engine/Engine.h"
-#include "platform/storage/Files.h"
+#include "platform/storage/Storage.h"
+#include "shell/WebHandOff.h"
 
 namespace brisklet {
 
@@ -36,18 +36,18 @@ void HelpCtrl::PauseVideo() {
     if (scrMedia) scrMedia->pause();
 }
 
-void HelpCtrl::GoWeb() { engine().require<Browser>().open(engine().require<Config>().homePage); }
+void HelpCtrl::GoWeb() { openInBrowser(engine(), engine().require<Config>().homePage); }
 
 void HelpCtrl::onStart() { startRoutine(showOnFirstStart()); }
 
 Routine HelpCtrl::showOnFirstStart() {
     const std::string path = paths::helpFlag(engine().require<Config>().roots.dataRoot);
-    if (files::fileExists(path)) co_return;
+    if (engine().require<Storage>().fileExists(path)) co_return;
     OpenUI();
     co_await waitSeconds(kFlagDelay);
     // A flag that cannot be written only means the help shows again next time.
-    if (auto status = files::writeFile(path, kFlagContent); !status.ok())
-        engine().log().warning("Help flag not written: " + status.message());
+    if (auto written = engine().require<Storage>().writeFile(path, kFlagContent); !written.ok())
+        engine().log().warning("Help flag not written: " + written.error());
 }
 
 void HelpCtrl::fields(Fields& f) {

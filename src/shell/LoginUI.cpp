@@ -60,7 +60,7 @@ Routine LoginUI::doLogin() {
         {{"X-HTTP-Method-Override", "POST"}}, loginBody()));
     co_await waitFor(fetch);
     setShown(nowLoginBG, false);
-    if (auto answer = responseObject(*fetch, engine().log(), "Login")) {
+    if (auto answer = responseObject(*fetch, engine().log(), "Login"); answer.ok()) {
         engine().require<AppState>().LoginUI.theToken = memberText(*answer, "access_token");
         setShown(LoginSuccessBG, true);
         co_await waitSeconds(kResultSeconds);

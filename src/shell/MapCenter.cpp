@@ -2,9 +2,9 @@
 
 #include "app/Config.h"
 #include "app/SceneNames.h"
-#include "platform/browser/Browser.h"
 #include "platform/engine/Engine.h"
 #include "shell/MapPoint.h"
+#include "shell/WebHandOff.h"
 
 namespace brisklet {
 
@@ -21,9 +21,7 @@ void MapCenter::mapZoomOut() {
     if (FullMapBG) FullMapBG->hide();
 }
 
-void MapCenter::linkToWeb() {
-    engine().require<Browser>().open(engine().require<Config>().learningSite);
-}
+void MapCenter::linkToWeb() { openInBrowser(engine(), engine().require<Config>().learningSite); }
 
 void MapCenter::onStart() {
     if (!MapPointRoot) return;

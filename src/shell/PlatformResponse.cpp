@@ -11,18 +11,20 @@ FetchRequest platformRequest(std::string method, std::string url, FetchHeaders h
     return request;
 }
 
-std::optional<Json> responseObject(const Fetch& fetch, Log& log, std::string_view request) {
+Result<Json> responseObject(const Fetch& fetch, Log& log, std::string_view request) {
     const std::string what(request);
     if (!fetch.error().empty()) {
         log.warning(what + " failed: " + fetch.error());
-        return std::nullopt;
+        return Error{fetch.error()};
     }
-    JsonParse parsed = parseJsonObject(fetch.text());
+    Result<Json> parsed = parseJsonObject(fetch.text());
     if (!parsed.ok()) {
-        log.error(what + ": the answer is not a JSON object: " + withoutInput(parsed.error));
-        return std::nullopt;
+        const std::string reason =
+            "the answer is not a JSON object: " + withoutInput(parsed.error());
+        log.error(what + ": " + reason);
+        return Error{reason};
     }
-    return std::move(parsed.value);
+    return parsed;
 }
 
 bool platformUnreachable(const Fetch& fetch) {

@@ -21,9 +21,9 @@ inline constexpr std::int64_t kPlatformReplyLimit = std::int64_t{1} << 20;
 FetchRequest platformRequest(std::string method, std::string url, FetchHeaders headers,
                              std::optional<std::string> body = std::nullopt);
 
-// The body of a finished fetch as a JSON object; nothing (and a log line naming `request`)
+// The body of a finished fetch as a JSON object; an error (and a log line naming `request`)
 // when the fetch failed or the body is not a JSON object.
-std::optional<Json> responseObject(const Fetch& fetch, Log& log, std::string_view request);
+Result<Json> responseObject(const Fetch& fetch, Log& log, std::string_view request);
 
 // The request never got a usable answer: no connection, no data in time, an answer too long
 // or a failure of the server itself (status 500 and above), as opposed to a refusal.

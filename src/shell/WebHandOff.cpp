@@ -25,10 +25,14 @@ Routine gotoCloud(Engine& engine, std::string destination) {
          {"Authorization", "Bearer " + join(engine.require<AppState>().LoginUI.theToken)}}));
     co_await waitFor(fetch);
     auto answer = responseObject(*fetch, engine.log(), "Temporary token request");
-    if (!answer) co_return;
-    const std::string address = webAppAddress(server, engine.require<AppState>().LoginUI.userId,
-                                              memberText(*answer, "data"), destination);
-    engine.require<Browser>().open(address);
+    if (!answer.ok()) co_return;
+    openInBrowser(engine, webAppAddress(server, engine.require<AppState>().LoginUI.userId,
+                                        memberText(*answer, "data"), destination));
+}
+
+void openInBrowser(Engine& engine, const std::string& address) {
+    if (auto opened = engine.require<Browser>().open(address); !opened.ok())
+        engine.log().error("browser: " + opened.error());
 }
 
 }  // namespace brisklet

@@ -15,6 +15,7 @@
 #include "content/MapPlaces.h"
 #include "content/PackageCatalogue.h"
 #include "content/TargetKind.h"
+#include "platform/storage/PosixStorage.h"
 
 namespace brisklet {
 namespace {
@@ -35,16 +36,18 @@ public:
         std::ofstream(root / relative) << text;
     }
     std::string assets() const { return root.string(); }
+    ContentSource source() { return {storage, log, assets()}; }
 
     fs::path root;
     Log log{Log::Echo::Silent};
+    PosixStorage storage;
 };
 
 // One content file kind: where it lies and its record read back as a short summary.
 struct Kind {
     const char* what;
     std::string file;
-    std::function<std::string(Log&, const std::string&)> read;
+    std::function<std::string(const ContentSource&)> read;
     std::string defaults;  // the summary of the defaults
     bool missingIsSilent;
 };
@@ -67,31 +70,29 @@ std::string summary(const MapPlaces& p) {
 const std::vector<Kind>& kinds() {
     static const std::vector<Kind> all{
         {"AR scene", "ar/unit1.json",
-         [](Log& log, const std::string& a) {
-             return summary(readARSceneContent(log, a, "unit1"));
-         },
+         [](const ContentSource& source) { return summary(readARSceneContent(source, "unit1")); },
          summary(ARSceneContent{}), true},
         {"Camera hint", "camerahint.json",
-         [](Log& log, const std::string& a) {
-             const auto c = readCameraHintContent(log, a);
+         [](const ContentSource& source) {
+             const auto c = readCameraHintContent(source);
              return c.lessonFile + "|" + c.video;
          },
          "hint/lesson.json|hint.mp4", true},
         {"Fixed targets", "fixed_targets.json",
-         [](Log& log, const std::string& a) {
-             const auto c = readFixedTargetsContent(log, a);
-             return c ? c->folderNum + "|" + std::to_string(c->video.size()) + "|" +
-                            std::to_string(c->audio.size())
-                      : std::string("none");
+         [](const ContentSource& source) {
+             const auto c = readFixedTargetsContent(source);
+             return c.ok() ? c->folderNum + "|" + std::to_string(c->video.size()) + "|" +
+                                 std::to_string(c->audio.size())
+                           : std::string("none");
          },
          "none", false},
         {"Map places", "map/places.json",
-         [](Log& log, const std::string& a) { return summary(readMapPlaces(log, a)); }, "1600x2000",
+         [](const ContentSource& source) { return summary(readMapPlaces(source)); }, "1600x2000",
          false},
         {"Package catalogue", "catalogues/v1a.json",
-         [](Log& log, const std::string& a) {
+         [](const ContentSource& source) {
              return std::to_string(
-                 readPackageCatalogue(log, a, "catalogues/v1a.json").packages.size());
+                 readPackageCatalogue(source, "catalogues/v1a.json").packages.size());
          },
          "0", false},
     };
@@ -120,7 +121,7 @@ TEST_F(ContentReaders, AFileThatCannotBeReadOrParsedGivesTheDefaults) {
             fs::remove_all(root);
             fs::create_directories(root);
             c.make(*this, kind.file);
-            EXPECT_EQ(kind.read(log, assets()), kind.defaults);
+            EXPECT_EQ(kind.read(source()), kind.defaults);
             const std::string path = (root / kind.file).string();
             const bool there = fs::is_regular_file(path);
             if (!there && kind.missingIsSilent) {
@@ -167,7 +168,7 @@ TEST_F(ContentReaders, RecordsThatBreakTheirRulesAreLoggedAndReplaced) {
         });
         log.clear();
         write(kind.file, c.text);
-        EXPECT_EQ(kind.read(log, assets()), c.result.empty() ? kind.defaults : c.result);
+        EXPECT_EQ(kind.read(source()), c.result.empty() ? kind.defaults : c.result);
         EXPECT_TRUE(log.contains(c.logged));
         EXPECT_TRUE(log.contains(std::string(c.kind) + ": " + (root / kind.file).string() + ": "));
     }
@@ -186,7 +187,7 @@ TEST_F(ContentReaders, GoodFilesGiveTheirValues) {
                                             "hint/lesson.json|other.mp4", "v1|1|0",
                                             "800x600 -4,5 Harbour"};
     for (std::size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(kinds()[i].read(log, assets()), expected[i]) << kinds()[i].what;
+        EXPECT_EQ(kinds()[i].read(source()), expected[i]) << kinds()[i].what;
     EXPECT_TRUE(log.entries().empty());
 }
 
@@ -200,7 +201,7 @@ TEST_F(ContentReaders, EachPageHasItsOwnLessonAndQuestionOrTheBooks) {
                   {"name": "P2", "question": {"title": "Page 2"}},
                   {"name": "P3", "question": {"title": "Broken", "groups": [{"options": []}]}},
                   {"name": "P4", "lessonFile": "p4.json"}]})");
-    const ARSceneContent content = readARSceneContent(log, assets(), "unit1");
+    const ARSceneContent content = readARSceneContent(source(), "unit1");
     const std::pair<const char*, std::string> expected[] = {{"P1", "p1.json Page 1"},
                                                             {"P2", "book.json Page 2"},
                                                             {"P3", "book.json Book"},
@@ -228,7 +229,7 @@ TEST_F(ContentReaders, CatalogueEntriesBindFloatsAndWrongEntriesAreLeftOut) {
         {"name": "Empty", "folder": "E", "zipFile": "", "zipSize": 1, "sizeMB": 1},
         {"Name": "Case", "folder": "C", "zipFile": "c", "zipSize": 1, "sizeMB": 1},
         7]})");
-    const PackageCatalogue catalogue = readPackageCatalogue(log, assets(), "catalogues/v1a.json");
+    const PackageCatalogue catalogue = readPackageCatalogue(source(), "catalogues/v1a.json");
     ASSERT_EQ(catalogue.packages.size(), 2u);
     const PackageEntry& good = catalogue.packages[0];
     EXPECT_EQ(good.name, "Good");

@@ -14,12 +14,12 @@ TEST(Dump, HidesTheTemporaryTokenOfTheWebAppAddress) {
     Log log{Log::Echo::Silent};
     Engine e(log);
     Browser* browser = &test::addAppServices(e, log).browser;
-    browser->open(
-        "http://127.0.0.1:8765/Quillmere/index.html#/LoginByToken/a "
-        "b/c/t0k%2bn/ref/%2fLessons%2flist");
-    browser->open(
-        "http://127.0.0.1:8765/Quillmere/index.html#/LoginByToken/abc//ref/%2fLessons%2flist");
-    browser->open("http://127.0.0.1:8765/");
+    for (const char* address :
+         {"http://127.0.0.1:8765/Quillmere/index.html#/LoginByToken/a "
+          "b/c/t0k%2bn/ref/%2fLessons%2flist",
+          "http://127.0.0.1:8765/Quillmere/index.html#/LoginByToken/abc//ref/%2fLessons%2flist",
+          "http://127.0.0.1:8765/"})
+        ASSERT_TRUE(browser->open(address).ok()) << address;
     auto d = dumpState(e);
     EXPECT_EQ(d["browser"][0],
               "http://127.0.0.1:8765/Quillmere/index.html#/LoginByToken/a "

@@ -26,7 +26,7 @@
 
 #include "content/TargetKind.h"
 #include "lesson/LessonRecords.h"
-#include "platform/fetch/Fetch.h"
+#include "platform/fetch/CurlFetchService.h"
 #include "platform/log/Log.h"
 #include "platform/tracking/Dataset.h"
 #include "platform/tracking/Recogniser.h"
@@ -160,7 +160,7 @@ private:
 };
 
 // Runs a request to its end on the real fetch service (at most 20 seconds).
-std::shared_ptr<Fetch> fetchToEnd(FetchService& service, FetchRequest request) {
+std::shared_ptr<Fetch> fetchToEnd(CurlFetchService& service, FetchRequest request) {
     auto fetch = service.request(std::move(request));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     service.pump(0);
@@ -203,17 +203,18 @@ protected:
         const std::string bytes = readFile(kDemo / "content/global" / (zipFile + ".zip"));
         auto opened =
             ZipArchive::open({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
-        EXPECT_TRUE(opened.archive) << opened.error;
-        if (!opened.archive) return target;
-        for (const ZipEntry& entry : opened.archive->entries()) {
-            auto reading = opened.archive->openEntry(entry);
-            EXPECT_TRUE(reading.reader) << reading.error;
-            if (!reading.reader) continue;
+        EXPECT_TRUE(opened.ok()) << opened.error();
+        if (!opened.ok()) return target;
+        for (const ZipEntry& entry : opened->entries()) {
+            auto reader = opened->openEntry(entry);
+            EXPECT_TRUE(reader.ok()) << reader.error();
+            if (!reader.ok()) continue;
             std::ofstream out(target / entry.name, std::ios::binary);
             std::vector<std::uint8_t> chunk(65536);
-            while (std::size_t n = reading.reader->read(chunk))
-                out.write(reinterpret_cast<const char*>(chunk.data()), static_cast<long>(n));
-            EXPECT_TRUE(reading.reader->atEnd()) << entry.name << ": " << reading.reader->error();
+            Result<std::size_t> n = reader->read(chunk);
+            for (; n.ok() && *n > 0; n = reader->read(chunk))
+                out.write(reinterpret_cast<const char*>(chunk.data()), static_cast<long>(*n));
+            EXPECT_TRUE(reader->atEnd()) << entry.name << ": " << (n.ok() ? "" : n.error());
         }
         return target;
     }
@@ -365,7 +366,7 @@ TEST_F(DemoContent, TheDemoServerServesThePackagesAndSignsTheDemoAccountIn) {
     const DemoServer server;
     ASSERT_FALSE(server.address().empty());
     Log log(Log::Echo::Silent);
-    FetchService service(log);
+    CurlFetchService service(log);
 
     for (const auto& [base, folder] :
          {std::pair{"/arapp/", "content/global"}, std::pair{"/Velderpak/", "content/china"}}) {

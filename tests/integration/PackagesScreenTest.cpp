@@ -134,11 +134,20 @@ TEST_F(PackageScreen, MakesOneButtonPerCatalogueEntryBoundToItsIndex) {
         EXPECT_EQ(binding["operation"], "DownLoadCtrl.SetLesson");
         EXPECT_EQ(binding["argument"], i);
     }
-    EXPECT_EQ(ctrl().LessonFolder, (std::vector<std::string>{"B1", "B2"}));
-    EXPECT_EQ(ctrl().LessonFileName, (std::vector<std::string>{"book1", "book2"}));
-    EXPECT_EQ(ctrl().ZipFileSize,
+    // The dump keeps the catalogue as the five lists the scene sets.
+    const nlohmann::json screen = dumped("Canvas/PackageScreen");
+    nlohmann::json fields;
+    for (const auto& component : screen["components"])
+        if (component["type"] == "DownLoadCtrl") fields = component["fields"];
+    EXPECT_EQ(fields["LessonName"], (std::vector<std::string>{"Book One", "Book Two"}));
+    EXPECT_EQ(fields["LessonFolder"], (std::vector<std::string>{"B1", "B2"}));
+    EXPECT_EQ(fields["LessonFileName"], (std::vector<std::string>{"book1", "book2"}));
+    EXPECT_EQ(fields["ZipFileSize"],
               (std::vector<std::int64_t>{static_cast<std::int64_t>(zip.size()), 5}));
-    EXPECT_EQ(ctrl().LessonFileSize, (std::vector<float>{0.19f, 120.0f}));
+    EXPECT_EQ(fields["LessonFileSize"], (std::vector<float>{0.19f, 120.0f}));
+    ASSERT_EQ(ctrl().Catalogue.size(), 2u);
+    EXPECT_EQ(ctrl().Catalogue[1].folder, "B2");
+    EXPECT_EQ(ctrl().Catalogue[1].zipSize, 5);
     EXPECT_EQ(ctrl().ServerLink, server->globalServer());
     EXPECT_EQ(run->engine().require<PreferenceStore>().get("ZipServer"), "Globel");
     EXPECT_FALSE(shown("DownLoad"));
@@ -153,7 +162,8 @@ TEST_F(PackageScreen, EntriesThatAreWrongAreLeftOutAndLogged) {
         {"folder": "U", "zipFile": "u", "zipSize": 1, "sizeMB": 1},
         7]})");
     startMenu();
-    EXPECT_EQ(ctrl().LessonName, std::vector<std::string>{"Good"});
+    ASSERT_EQ(ctrl().Catalogue.size(), 1u);
+    EXPECT_EQ(ctrl().Catalogue[0].name, "Good");
     for (const char* why :
          {"package 1 is left out: \"folder\" must be a plain folder name",
           "package 2 is left out: \"zipSize\"", "package 3 is left out: \"sizeMB\"",

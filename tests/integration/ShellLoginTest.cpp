@@ -59,11 +59,9 @@ struct ShellDemoLogin : ::testing::Test {
         auto check =
             fetch->post(base + "/Quillmere/Account/CheckTemporaryToken",
                         writeJson(Json{{"token", token}}), {{"Content-Type", "application/json"}});
-        for (int i = 0; i < 500 && !check->isDone(); ++i) {
-            fetch->pump(0);
-            fetch->waitForActivity(std::chrono::milliseconds(20));
-        }
-        return parseJson(check->text()).value;
+        for (int i = 0; i < 500 && !check->isDone(); ++i)
+            fetch->settle(std::chrono::milliseconds(20));
+        return parseJson(check->text()).valueOr(nullptr);
     }
 };
 

@@ -35,18 +35,19 @@ std::vector<std::uint8_t> fileBytes(const fs::path& path) {
 void unpack(const fs::path& zip, const fs::path& into) {
     const std::vector<std::uint8_t> bytes = fileBytes(zip);
     auto opened = ZipArchive::open(bytes);
-    ASSERT_TRUE(opened.archive) << opened.error;
+    ASSERT_TRUE(opened.ok()) << opened.error();
     fs::create_directories(into);
-    for (const ZipEntry& entry : opened.archive->entries()) {
-        auto reading = opened.archive->openEntry(entry);
-        ASSERT_TRUE(reading.reader) << reading.error;
+    for (const ZipEntry& entry : opened->entries()) {
+        auto reader = opened->openEntry(entry);
+        ASSERT_TRUE(reader.ok()) << reader.error();
         std::vector<std::uint8_t> data(entry.size);
         std::size_t got = 0;
-        while (got < data.size())
-            if (std::size_t n = reading.reader->read(std::span(data).subspan(got)); n > 0)
-                got += n;
-            else
-                break;
+        while (got < data.size()) {
+            const Result<std::size_t> n = reader->read(std::span(data).subspan(got));
+            ASSERT_TRUE(n.ok()) << entry.name << ": " << n.error();
+            if (*n == 0) break;
+            got += *n;
+        }
         ASSERT_EQ(got, data.size()) << entry.name;
         std::ofstream(into / entry.name, std::ios::binary)
             .write(reinterpret_cast<const char*>(data.data()),

@@ -89,7 +89,7 @@ TEST_F(Download, AnyOtherSizeOrAFailedRequestIsADownloadErrorThatSaysWhy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         server->setFaults(c.faults);
-        ctrl->ZipFileSize[0] = static_cast<std::int64_t>(zip.size()) + c.expectedOffset;
+        ctrl->Catalogue[0].zipSize = static_cast<std::int64_t>(zip.size()) + c.expectedOffset;
         ctrl->GlobelServer = c.globalServer.empty() ? server->globalServer() : c.globalServer;
         ctrl->SetServer(c.chinaServer ? "China" : "Globel");
         select(0);

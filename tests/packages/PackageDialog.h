@@ -100,13 +100,8 @@ private:
         ctrl = screen->addComponent<DownLoadCtrl>();
         chooser = screen->addComponent<ServerChoose>();
         ctrl->MyMenu = menu;
-        for (const Package& p : catalogue) {
-            ctrl->LessonName.push_back(p.name);
-            ctrl->LessonFileSize.push_back(p.sizeMB);
-            ctrl->LessonFolder.push_back(p.folder);
-            ctrl->LessonFileName.push_back(p.zipName);
-            ctrl->ZipFileSize.push_back(p.zipSize);
-        }
+        for (const Package& p : catalogue)
+            ctrl->Catalogue.push_back({p.name, p.folder, p.zipName, p.zipSize, p.sizeMB});
 
         auto dialog = canvas->addChild(ScreenObject::createUI("Dialog", {10, 10}));
         dialog->hide();

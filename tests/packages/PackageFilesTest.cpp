@@ -2,6 +2,7 @@
 
 #include "PackageTestSupport.h"
 #include "packages/PackageFiles.h"
+#include "platform/storage/PosixStorage.h"
 
 namespace brisklet::test {
 namespace {
@@ -24,10 +25,10 @@ TEST(PackageFiles, RefusesNamesThatLeaveThePackageFolder) {
         {"c:evil.txt", true},
     };
     for (const auto& [name, refused] : cases) {
-        const auto why = refusedEntryName(name);
-        EXPECT_EQ(why.has_value(), refused) << name;
-        if (why) {
-            EXPECT_NE(why->find(name), std::string::npos) << *why;
+        const Result<> checked = checkEntryName(name);
+        EXPECT_EQ(checked.ok(), !refused) << name;
+        if (!checked.ok()) {
+            EXPECT_NE(checked.error().find(name), std::string::npos) << checked.error();
         }
     }
 }
@@ -36,29 +37,32 @@ TEST(PackageFiles, WriterKeepsEveryByteInOrderAcrossBlocks) {
     TempRoot root;
     const std::string data = patterned(3 * PackageFileWriter::kBlockBytes + 1234);
     const fs::path path = root.path / "out.bin";
-    PackageFileWriter writer(path.string());
+    PosixStorage storage;
+    Result<PackageFileWriter> writer = PackageFileWriter::create(storage, path.string());
+    ASSERT_TRUE(writer.ok()) << writer.error();
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
     std::size_t at = 0;
     // Small steps, one step larger than a block, then small steps again.
     for (std::size_t step : {4096u, 4096u, 1u, 1500000u, 4096u}) {
-        writer.write({bytes + at, step});
+        ASSERT_TRUE(writer->write({bytes + at, step}).ok());
         at += step;
     }
     while (at < data.size()) {
         const std::size_t step = std::min<std::size_t>(4096, data.size() - at);
-        writer.write({bytes + at, step});
+        ASSERT_TRUE(writer->write({bytes + at, step}).ok());
         at += step;
     }
-    EXPECT_TRUE(writer.close().ok());
+    EXPECT_TRUE(writer->close().ok());
     EXPECT_EQ(readFileText(path), data);
 }
 
 TEST(PackageFiles, WriterReportsAFileThatCannotBeCreated) {
     TempRoot root;
-    PackageFileWriter writer((root.path / "missing" / "out.bin").string());
-    EXPECT_FALSE(writer.status().ok());
-    const files::Status closed = writer.close();
-    EXPECT_NE(closed.message().find("cannot create file"), std::string::npos) << closed.message();
+    PosixStorage storage;
+    const auto writer =
+        PackageFileWriter::create(storage, (root.path / "missing" / "out.bin").string());
+    ASSERT_FALSE(writer.ok());
+    EXPECT_NE(writer.error().find("cannot create file"), std::string::npos) << writer.error();
 }
 
 }  // namespace

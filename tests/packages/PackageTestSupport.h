@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "front/App.h"
-#include "platform/fetch/Fetch.h"
+#include "platform/fetch/CurlFetchService.h"
 
 namespace brisklet::test {
 
@@ -183,7 +183,7 @@ public:
     // Replaces the misbehaviour switches ({"slowBytesPerSecond": 4000}, {} for none).
     void setFaults(const std::string& json) {
         Log log{Log::Echo::Silent};
-        FetchService fetches(log);
+        CurlFetchService fetches(log);
         auto put = fetches.request(
             {"PUT", m_base + "/_demo/faults", {{"Content-Type", "application/json"}}, json});
         for (int i = 0; i < 500 && !put->isDone(); ++i) {
@@ -232,7 +232,7 @@ struct AppRun {
         for (int i = 0; i < maxFrames; ++i) {
             if (done()) return true;
             engine().runFrame();
-            engine().require<FetchService>().waitForActivity(std::chrono::milliseconds(2));
+            engine().require<FetchService>().settle(std::chrono::milliseconds(2));
         }
         return done();
     }

@@ -8,7 +8,6 @@
 #include "ShellTestSupport.h"
 #include "platform/nodes/MediaNodes.h"
 #include "platform/nodes/VideoPlayer.h"
-#include "platform/storage/Files.h"
 #include "platform/video/DesktopVideoServer.h"
 #include "shell/HelpCtrl.h"
 
@@ -50,18 +49,16 @@ TEST_F(HelpFixture, FirstStartShowsTheHelpAndWritesTheFlagOneSecondLater) {
     startHelp();
     const double shownAt = engine.time();
     EXPECT_TRUE(helpShown());
-    const double writtenAt = timeWhile([&] { return !files::fileExists(flag()); }, 60);
+    const double writtenAt = timeWhile([&] { return !storage->fileExists(flag()); }, 60);
     EXPECT_NEAR(writtenAt - shownAt, 1.0, 1.0 / 30 + 1e-6);
-    std::string bytes;
-    ASSERT_TRUE(files::readFile(flag(), bytes).ok());
-    EXPECT_EQ(bytes, std::string("\x20\x0a"));
+    EXPECT_EQ(storage->readFile(flag()).valueOr(""), std::string("\x20\x0a"));
 
     reloadHelp();  // a later start: nothing shows by itself
     EXPECT_FALSE(helpShown());
     engine.runFrames(40);
     EXPECT_FALSE(helpShown());
 
-    ASSERT_TRUE(files::deleteFile(flag()).ok());
+    ASSERT_TRUE(storage->deleteFile(flag()).ok());
     reloadHelp();
     EXPECT_TRUE(helpShown());
 }
@@ -71,7 +68,7 @@ TEST_F(HelpFixture, LeavingWithinTheSecondWritesNoFlag) {
     engine.runFrames(15);
     engine.loadScene(std::string(scenes::kMenuV1a));
     engine.runFrames(40);
-    EXPECT_FALSE(files::fileExists(flag()));
+    EXPECT_FALSE(storage->fileExists(flag()));
 }
 
 TEST_F(HelpFixture, AFlagThatCannotBeWrittenIsOnlyLogged) {

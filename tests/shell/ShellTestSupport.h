@@ -43,6 +43,7 @@ struct ShellFixture : ::testing::Test {
     Log log{Log::Echo::Silent};
     Engine engine{log};
     Config* config = nullptr;
+    Storage* storage = nullptr;
     FetchService* fetch = nullptr;
     Browser* browser = nullptr;
 
@@ -56,6 +57,7 @@ struct ShellFixture : ::testing::Test {
         c.homePage = "https://maker.example/";
         AppServices services = addAppServices(engine, log, std::move(c));
         config = &services.config;
+        storage = &services.storage;
         fetch = &services.fetch;
         browser = &services.browser;
         // Scenes the shell loads; each one just leaves a marker object.
@@ -82,7 +84,7 @@ struct ShellFixture : ::testing::Test {
     // Runs one frame, then leaves a loopback server a moment to answer a running request.
     void frame() {
         engine.runFrame();
-        if (fetch->activeCount() > 0) fetch->waitForActivity(std::chrono::milliseconds(20));
+        if (fetch->activeCount() > 0) fetch->settle(std::chrono::milliseconds(20));
     }
     // Runs frames until `done` holds (at most `limit` frames); whether it held.
     bool runUntil(const std::function<bool()>& done, int limit = 600) {

@@ -80,8 +80,9 @@ protected:
 
     void addAccount(const std::string& name, const std::string& password) {
         auto store = AccountStore::load(accountsFile(), AccountStore::MissingFile::Empty);
-        store.setPassword(name, password, fastIterations);
-        store.save(accountsFile());
+        ASSERT_TRUE(store.ok()) << store.error();
+        ASSERT_TRUE(store->setPassword(name, password, fastIterations).ok());
+        ASSERT_TRUE(store->save(accountsFile()).ok());
     }
 
     ServerConfig config() {
@@ -98,8 +99,11 @@ protected:
     }
 
     void start(ServerConfig serverConfig) {
-        m_server = std::make_unique<DemoServer>(std::move(serverConfig));
-        m_server->start();
+        auto made = DemoServer::create(std::move(serverConfig));
+        ASSERT_TRUE(made.ok()) << made.error();
+        m_server = std::move(*made);
+        const Result<int> port = m_server->start();
+        ASSERT_TRUE(port.ok()) << port.error();
     }
     void start() { start(config()); }
 

@@ -109,7 +109,7 @@ TEST_F(PageTest, PageIsSelfContainedAndWritesNoMarkup) {
     // The policy must allow exactly the inline script and style, or the browser blocks them.
     const auto policy = result->get_header_value("Content-Security-Policy");
     const auto hashOf = [&](const char* tag, const char* end) {
-        return "'sha256-" + encodeBase64(sha256(between(html, tag, end))) + "'";
+        return "'sha256-" + encodeBase64(sha256(between(html, tag, end)).valueOr("")) + "'";
     };
     EXPECT_NE(policy.find("script-src " + hashOf("<script>", "</script>")), std::string::npos)
         << policy;
@@ -167,7 +167,7 @@ TEST_F(PageTest, TheHomePageIsAPageThatLeadsToTheLearningSite) {
     EXPECT_EQ(result->body.find("<script"), std::string::npos);
     const auto policy = result->get_header_value("Content-Security-Policy");
     const std::string style = between(result->body, "<style>", "</style>");
-    EXPECT_NE(policy.find("style-src 'sha256-" + encodeBase64(sha256(style)) + "'"),
+    EXPECT_NE(policy.find("style-src 'sha256-" + encodeBase64(sha256(style).valueOr("")) + "'"),
               std::string::npos);
     EXPECT_EQ(client().Get("/elsewhere")->status, 404);  // other addresses stay unknown
 }

@@ -103,15 +103,13 @@ TEST_F(PlatformTest, BadAccountsFilesAreRefusedWithTheirName) {
           R"({"accounts": [{"userName": "x", "kdf": "pbkdf2-sha256",
                                  "iterations": 10, "salt": "@@@@", "hash": "AAAA"}]})"}) {
         writeFile(accountsFile(), text);
-        try {
-            DemoServer server(config());
-            ADD_FAILURE() << "accepted: " << text;
-        } catch (const std::runtime_error& error) {
-            EXPECT_NE(std::string(error.what()).find(accountsFile().string()), std::string::npos);
-        }
+        const auto server = DemoServer::create(config());
+        ASSERT_FALSE(server.ok()) << "accepted: " << text;
+        EXPECT_NE(server.error().find(accountsFile().string()), std::string::npos)
+            << server.error();
     }
     std::filesystem::remove(accountsFile());
-    EXPECT_THROW(DemoServer{config()}, std::runtime_error) << "a missing file is an error too";
+    EXPECT_FALSE(DemoServer::create(config()).ok()) << "a missing file is an error too";
 }
 
 TEST_F(PlatformTest, ForgotPasswordKnowsTheAccounts) {

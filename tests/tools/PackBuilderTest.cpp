@@ -68,13 +68,20 @@ protected:
         options = {pages, "unit1", root / "out", "Unit1Zip", "Unit One", 0.2f};
     }
 
+    // A package that must build.
+    static PackResult built(const PackOptions& with) {
+        Result<PackResult> result = buildPackage(with);
+        EXPECT_TRUE(result.ok()) << result.error();
+        return std::move(result).valueOr({});
+    }
+
     fs::path root, pages;
     PackOptions options;
 };
 
 TEST_F(PackFolder, BuildsDatasetZipFileListAndCatalogueEntry) {
     writeAll(pages / "P0009v1.mp4", "stray");
-    const PackResult result = buildPackage(options);
+    const PackResult result = built(options);
     const fs::path out = root / "out";
 
     const std::vector<std::string> names = {"unit1.xml", "unit1.dat", "P0001r1.mp3", "P0001v1.mp4",
@@ -110,7 +117,7 @@ TEST_F(PackFolder, BuildsDatasetZipFileListAndCatalogueEntry) {
 }
 
 TEST_F(PackFolder, ItsDatasetLoadsAndItsPagesAreRecognised) {
-    buildPackage(options);
+    built(options);
     const Result<Dataset> load = loadDataset(root / "out" / "unit1.xml");
     ASSERT_TRUE(load) << load.error();
     ASSERT_EQ(load->targets.size(), 3u);
@@ -129,15 +136,15 @@ TEST_F(PackFolder, ItsDatasetLoadsAndItsPagesAreRecognised) {
 }
 
 TEST_F(PackFolder, SameInputsGiveTheSameZip) {
-    buildPackage(options);
+    built(options);
     const std::string first = readAll(root / "out" / "Unit1Zip.zip");
     options.output = root / "again";
-    buildPackage(options);
+    built(options);
     EXPECT_EQ(readAll(root / "again" / "Unit1Zip.zip"), first);
 }
 
 TEST_F(PackFolder, RefusesBadInputAndKeepsTheOldPackage) {
-    buildPackage(options);
+    built(options);
     const std::string before = readAll(root / "out" / "Unit1Zip.zip");
     struct Case {
         std::string what;
@@ -180,16 +187,13 @@ TEST_F(PackFolder, RefusesBadInputAndKeepsTheOldPackage) {
     };
     for (const Case& c : cases) {
         SetUp();
-        buildPackage(options);
+        built(options);
         PackOptions changed = options;
         c.change(changed);
-        try {
-            buildPackage(changed);
-            ADD_FAILURE() << c.what << ": built";
-        } catch (const PackError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
-                << c.what << ": " << e.what();
-        }
+        const Result<PackResult> refused = buildPackage(changed);
+        ASSERT_FALSE(refused.ok()) << c.what << ": built";
+        EXPECT_NE(refused.error().find(c.message), std::string::npos)
+            << c.what << ": " << refused.error();
         EXPECT_EQ(readAll(root / "out" / "Unit1Zip.zip"), before) << c.what;
     }
 }
@@ -220,7 +224,7 @@ TEST_F(PackFolder, WarnsAboutSmallAndPlainPagesAndKeepsTheirTrackability) {
     drawSamplePage(7, {480, 640})(cv::Rect(0, 0, 120, 120)).copyTo(plain(cv::Rect(0, 0, 120, 120)));
     cv::imwrite((pages / "P0002v1.png").string(), plain);
     cv::imwrite((pages / "P0001r1.jpg").string(), drawSamplePage(2, {360, 270}));
-    const PackResult result = buildPackage(options);
+    const PackResult result = built(options);
     ASSERT_EQ(result.pages.size(), 3u);
     for (const PackedPage& page : result.pages) EXPECT_GE(page.trackability, 0) << page.name;
     const auto warned = [&](const std::string& text) {

@@ -15,60 +15,94 @@ std::string text(const json& object, const char* key) {
     return it == object.end() || it->is_null() ? std::string() : it->get<std::string>();
 }
 
-AnswerGroup readGroup(const json& object, const std::string& where) {
+// The readers below take values with nlohmann's checked accessors, which throw for a missing key
+// or a value of the wrong type; loadCourse turns that into the course's error.
+
+Result<AnswerGroup> readGroup(const json& object, const std::string& where) {
     AnswerGroup group{text(object, "en"), object.at("options").get<std::vector<std::string>>(),
                       object.at("right").get<int>()};
-    if (group.options.size() < 2) throw CourseError(where + ": a group needs two options or more");
+    if (group.options.size() < 2) return Error{where + ": a group needs two options or more"};
     if (group.right < 0 || group.right >= static_cast<int>(group.options.size()))
-        throw CourseError(where + ": the right option is not one of the options");
+        return Error{where + ": the right option is not one of the options"};
     return group;
 }
 
-std::vector<Sentence> readSentences(const json& object, const std::string& owner) {
+Result<std::vector<Sentence>> readSentences(const json& object, const std::string& owner) {
     std::vector<Sentence> sentences;
     for (const json& s : object.at("sentences"))
         sentences.push_back(
             {text(s, "titleEn"), text(s, "titleCht"), text(s, "en"), text(s, "cht")});
-    if (sentences.empty()) throw CourseError(owner + ": it has no sentences");
+    if (sentences.empty()) return Error{owner + ": it has no sentences"};
     return sentences;
 }
 
-void checkFileName(const std::string& name, const std::string& what) {
+Result<> checkFileName(const std::string& name, const std::string& what) {
     if (name.empty() || name.find_first_of("/\\ ") != std::string::npos || name[0] == '.')
-        throw CourseError(what + " \"" + name + "\": the name must be a plain file name");
+        return Error{what + " \"" + name + "\": the name must be a plain file name"};
+    return {};
 }
 
-Page readPage(const json& object) {
+Result<Page> readPage(const json& object) {
     Page page{text(object, "name"), text(object, "unit"), text(object, "title"), {}, {}, {}};
-    checkFileName(page.name, "page");
+    TRY_VOID(checkFileName(page.name, "page"));
     if (page.name.find('.') != std::string::npos)
-        throw CourseError("page " + page.name + ": a page name has no extension");
-    page.sentences = readSentences(object, "page " + page.name);
+        return Error{"page " + page.name + ": a page name has no extension"};
+    TRY(page.sentences, readSentences(object, "page " + page.name));
     if (const auto q = object.find("question"); q != object.end()) {
-        page.question = Question{text(*q, "en"), text(*q, "cht"),
-                                 readGroup(q->at("a"), "page " + page.name + " question"),
-                                 readGroup(q->at("b"), "page " + page.name + " question")};
+        const std::string where = "page " + page.name + " question";
+        TRY(AnswerGroup a, readGroup(q->at("a"), where));
+        TRY(AnswerGroup b, readGroup(q->at("b"), where));
+        page.question = Question{text(*q, "en"), text(*q, "cht"), std::move(a), std::move(b)};
     }
     return page;
 }
 
-Clip readClip(const json& object) {
+Result<Clip> readClip(const json& object) {
     Clip clip{text(object, "name"),
               text(object, "title"),
               text(object, "line"),
               text(object, "lesson"),
               {},
               object.dump()};
-    checkFileName(clip.name, "clip");
-    clip.sentences = readSentences(object, "clip " + clip.name);
+    TRY_VOID(checkFileName(clip.name, "clip"));
+    TRY(clip.sentences, readSentences(object, "clip " + clip.name));
     return clip;
 }
 
-json sentencesJson(const std::vector<Sentence>& sentences, const Windows& windows,
-                   const std::string& owner) {
+// The course file as read: the part that can throw, inside loadCourse's catch.
+Result<Course> readCourse(const json& root) {
+    Course course{text(root, "title"), {}, {}};
+    std::set<std::string> names;
+    const auto unique = [&](const std::string& name) -> Result<> {
+        if (!names.insert(name).second) return Error{name + " is listed twice"};
+        return {};
+    };
+    for (const json& p : root.at("packages")) {
+        Package package{text(p, "folder"), text(p, "title"), {}};
+        TRY_VOID(checkFileName(package.folder, "package"));
+        for (const json& pageObject : p.at("pages")) {
+            TRY(Page page, readPage(pageObject));
+            TRY_VOID(unique(page.name));
+            page.description =
+                json{{"course", course.title}, {"package", package.title}, {"page", pageObject}}
+                    .dump();
+            package.pages.push_back(std::move(page));
+        }
+        course.packages.push_back(std::move(package));
+    }
+    for (const json& c : root.value("clips", json::array())) {
+        TRY(Clip clip, readClip(c));
+        TRY_VOID(unique(clip.name));
+        course.clips.push_back(std::move(clip));
+    }
+    return course;
+}
+
+Result<json> sentencesJson(const std::vector<Sentence>& sentences, const Windows& windows,
+                           const std::string& owner) {
     if (windows.size() != sentences.size())
-        throw CourseError(owner + " has " + std::to_string(sentences.size()) + " sentences but " +
-                          std::to_string(windows.size()) + " windows");
+        return Error{owner + " has " + std::to_string(sentences.size()) + " sentences but " +
+                     std::to_string(windows.size()) + " windows"};
     json list = json::array();
     for (std::size_t i = 0; i < sentences.size(); ++i) {
         const Sentence& s = sentences[i];
@@ -133,43 +167,21 @@ const Clip* Course::findClip(const std::string& name) const {
     return nullptr;
 }
 
-Course loadCourse(const std::filesystem::path& path) {
+Result<Course> loadCourse(const std::filesystem::path& path) {
     std::ifstream in(path);
-    if (!in) throw CourseError("cannot open " + path.string());
+    if (!in) return Error{"cannot open " + path.string()};
     try {
-        const json root = json::parse(in);
-        Course course{text(root, "title"), {}, {}};
-        std::set<std::string> names;
-        auto unique = [&](const std::string& name) {
-            if (!names.insert(name).second) throw CourseError(name + " is listed twice");
-        };
-        for (const json& p : root.at("packages")) {
-            Package package{text(p, "folder"), text(p, "title"), {}};
-            checkFileName(package.folder, "package");
-            for (const json& pageObject : p.at("pages")) {
-                Page page = readPage(pageObject);
-                unique(page.name);
-                page.description =
-                    json{{"course", course.title}, {"package", package.title}, {"page", pageObject}}
-                        .dump();
-                package.pages.push_back(std::move(page));
-            }
-            course.packages.push_back(std::move(package));
-        }
-        for (const json& c : root.value("clips", json::array())) {
-            course.clips.push_back(readClip(c));
-            unique(course.clips.back().name);
-        }
-        return course;
+        return readCourse(json::parse(in));
     } catch (const json::exception& e) {
-        throw CourseError(path.string() + ": " + e.what());
+        return Error{path.string() + ": " + e.what()};
     }
 }
 
-std::string lessonFileText(const Course& course, const Package& package, const Page& page,
-                           const Windows& windows) {
+Result<std::string> lessonFileText(const Course& course, const Package& package, const Page& page,
+                                   const Windows& windows) {
     json questions = json::array();
     if (page.question) questions.push_back(questionJson(page.name + "-1", *page.question));
+    TRY(json sentences, sentencesJson(page.sentences, windows, "page " + page.name));
     return lessonJson({{"Id", package.folder},
                        {"Name", package.title},
                        {"NameEn", course.title + " - " + package.title}},
@@ -181,10 +193,11 @@ std::string lessonFileText(const Course& course, const Package& package, const P
                        {"Questions", questions},
                        {"CoverUrl", nullptr},
                        {"VideoUrl", page.name + (page.isAudio() ? ".mp3" : ".mp4")},
-                       {"Sentences", sentencesJson(page.sentences, windows, "page " + page.name)}});
+                       {"Sentences", std::move(sentences)}});
 }
 
-std::string lessonFileText(const Course& course, const Clip& clip, const Windows& windows) {
+Result<std::string> lessonFileText(const Course& course, const Clip& clip, const Windows& windows) {
+    TRY(json sentences, sentencesJson(clip.sentences, windows, "clip " + clip.name));
     return lessonJson({{"Id", clip.name}, {"Name", clip.title}, {"NameEn", course.title}},
                       {{"Id", clip.name},
                        {"Name", clip.title},
@@ -194,7 +207,7 @@ std::string lessonFileText(const Course& course, const Clip& clip, const Windows
                        {"Questions", json::array()},
                        {"CoverUrl", nullptr},
                        {"VideoUrl", clip.name},
-                       {"Sentences", sentencesJson(clip.sentences, windows, "clip " + clip.name)}});
+                       {"Sentences", std::move(sentences)}});
 }
 
 std::string arSceneText(const Package& package, const std::string& lessonFolder) {

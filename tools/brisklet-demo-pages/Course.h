@@ -6,9 +6,10 @@
 
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "platform/base/Result.h"
 
 namespace brisklet::demo {
 
@@ -71,20 +72,16 @@ struct Course {
     const Clip* findClip(const std::string& name) const;  // none if there is no such clip
 };
 
-// A course file that cannot be read or does not describe a usable course.
-class CourseError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-Course loadCourse(const std::filesystem::path& path);
+// The course, or why the file cannot be read or does not describe a usable course.
+Result<Course> loadCourse(const std::filesystem::path& path);
 
 // The lesson file of a page: its sentences with the given windows in milliseconds (one pair
 // per sentence) and its question, as the lesson video screen's sentence list reads it.
+// Refused when the windows are not one per sentence.
 using Windows = std::vector<std::pair<int, int>>;
-std::string lessonFileText(const Course& course, const Package& package, const Page& page,
-                           const Windows& windows);
-std::string lessonFileText(const Course& course, const Clip& clip, const Windows& windows);
+Result<std::string> lessonFileText(const Course& course, const Package& package, const Page& page,
+                                   const Windows& windows);
+Result<std::string> lessonFileText(const Course& course, const Clip& clip, const Windows& windows);
 
 // What a package's AR scene shows beside the pages: each page's own lesson file (`lessonFolder`
 // + "/" + page + ".json", relative to the asset root) in the lesson panel and its question, if

@@ -25,23 +25,33 @@ namespace {
 
 using namespace brisklet::demo;
 
-void writePicture(const std::string& path, const cv::Mat& picture) {
-    if (!cv::imwrite(path, picture)) throw CourseError("cannot write " + path);
+using brisklet::Error;
+using brisklet::Result;
+
+Result<> writePicture(const std::string& path, const cv::Mat& picture) {
+    if (!cv::imwrite(path, picture)) return Error{"cannot write " + path};
+    return {};
 }
 
-void writeText(const std::string& path, const std::string& text) {
+Result<> writeText(const std::string& path, const std::string& text) {
     std::ofstream file(path, std::ios::binary);
     file << text;
-    if (!file.flush()) throw CourseError("cannot write " + path);
+    if (!file.flush()) return Error{"cannot write " + path};
+    return {};
 }
 
-Windows readTimings(const std::string& path) {
+Result<> writeText(const std::string& path, const Result<std::string>& text) {
+    if (!text.ok()) return Error{text.error()};
+    return writeText(path, *text);
+}
+
+Result<Windows> readTimings(const std::string& path) {
     std::ifstream in(path);
-    if (!in) throw CourseError("cannot open " + path);
+    if (!in) return Error{"cannot open " + path};
     Windows windows;
     int begin = 0, end = 0;
     while (in >> begin >> end) windows.emplace_back(begin, end);
-    if (!in.eof()) throw CourseError(path + ": expected two whole numbers a line");
+    if (!in.eof()) return Error{path + ": expected two whole numbers a line"};
     return windows;
 }
 
@@ -52,11 +62,80 @@ struct Item {
     const Clip* clip = nullptr;
 };
 
-Item findItem(const Course& course, const std::string& name) {
+Result<Item> findItem(const Course& course, const std::string& name) {
     const auto [package, page] = course.findPage(name);
     Item item{package, page, course.findClip(name)};
-    if (!item.page && !item.clip) throw CourseError("the course has no page or clip " + name);
+    if (!item.page && !item.clip) return Error{"the course has no page or clip " + name};
     return item;
+}
+
+struct Arguments {
+    std::string coursePath, name, out, timings, title, line, seedName = "card", folder;
+    int width = 0;
+};
+
+struct Commands {
+    CLI::App *pages, *packages, *clips, *sentences, *describe, *draw, *still, *lesson, *arScene,
+        *card;
+};
+
+// The subcommand of a course, once it is read.
+Result<> runOnCourse(const Commands& c, const Arguments& a, const Course& course) {
+    if (c.pages->parsed()) {
+        for (const Package& package : course.packages)
+            for (const Page& page : package.pages)
+                std::cout << package.folder << ' ' << page.name << ' '
+                          << (page.isAudio() ? "audio" : "video") << '\n';
+        return {};
+    }
+    if (c.packages->parsed()) {
+        for (const Package& package : course.packages)
+            std::cout << package.folder << ' ' << package.title << '\n';
+        return {};
+    }
+    if (c.clips->parsed()) {
+        for (const Clip& clip : course.clips)
+            std::cout << clip.name << ' ' << (clip.lesson.empty() ? "-" : clip.lesson) << '\n';
+        return {};
+    }
+    if (c.arScene->parsed()) {
+        const auto package = std::find_if(course.packages.begin(), course.packages.end(),
+                                          [&](const Package& p) { return p.folder == a.folder; });
+        if (package == course.packages.end()) return Error{"the course has no book " + a.folder};
+        return writeText(a.out, arSceneText(*package, "lessons"));
+    }
+    TRY(const Item item, findItem(course, a.name));
+    const auto& spoken = item.page ? item.page->sentences : item.clip->sentences;
+    if (c.sentences->parsed()) {
+        for (const Sentence& sentence : spoken) std::cout << sentence.en << '\n';
+    } else if (c.describe->parsed()) {
+        std::cout << (item.page ? item.page->description : item.clip->description) << '\n';
+    } else if (c.draw->parsed()) {
+        if (!item.page) return Error{a.name + " is a clip, not a printed page"};
+        const cv::Size size = a.width > 0
+                                  ? cv::Size(a.width, a.width * kPageSize.height / kPageSize.width)
+                                  : kPageSize;
+        return writePicture(a.out, drawPage(course, *item.package, *item.page, size));
+    } else if (c.still->parsed()) {
+        return writePicture(a.out, item.page ? drawStill(*item.page)
+                                             : drawCard(item.clip->title, item.clip->line,
+                                                        seedOf(item.clip->name)));
+    } else if (c.lesson->parsed()) {
+        TRY(const Windows windows, readTimings(a.timings));
+        return writeText(a.out, item.page
+                                    ? lessonFileText(course, *item.package, *item.page, windows)
+                                    : lessonFileText(course, *item.clip, windows));
+    }
+    return {};
+}
+
+Result<> run(const Commands& c, const Arguments& a) {
+    if (c.card->parsed()) {
+        const cv::Size size = a.width > 0 ? cv::Size(a.width, a.width * 9 / 16) : kStillSize;
+        return writePicture(a.out, drawCard(a.title, a.line, seedOf(a.seedName), size));
+    }
+    TRY(const Course course, loadCourse(a.coursePath));
+    return runOnCourse(c, a, course);
 }
 
 }  // namespace
@@ -64,94 +143,46 @@ Item findItem(const Course& course, const std::string& name) {
 int main(int argc, char** argv) {
     CLI::App app{"Draws the Brisklet AR demo course's pages and writes its lesson files"};
     app.require_subcommand(1);
-    std::string coursePath, name, out, timings, title, line, seedName = "card";
-    int width = 0;
-
-    auto* pages = app.add_subcommand("pages", "list the pages: folder, name, audio or video");
-    auto* packages = app.add_subcommand("packages", "list the books: folder and title");
-    auto* clips = app.add_subcommand("clips", "list the clips: name and lesson file");
-    for (auto* command : {pages, packages, clips})
-        command->add_option("course", coursePath)->required();
-    auto* sentences = app.add_subcommand("sentences", "print the English sentences");
-    auto* describe = app.add_subcommand("describe", "print what a page or clip is made from");
-    auto* draw = app.add_subcommand("draw", "draw a printed page");
-    auto* still = app.add_subcommand("still", "draw the picture of a page's or clip's video");
-    auto* lesson = app.add_subcommand("lesson", "write a lesson file");
-    for (auto* command : {sentences, describe, draw, still, lesson}) {
-        command->add_option("course", coursePath)->required();
-        command->add_option("name", name, "page or clip")->required();
+    Arguments a;
+    Commands c{};
+    c.pages = app.add_subcommand("pages", "list the pages: folder, name, audio or video");
+    c.packages = app.add_subcommand("packages", "list the books: folder and title");
+    c.clips = app.add_subcommand("clips", "list the clips: name and lesson file");
+    for (auto* command : {c.pages, c.packages, c.clips})
+        command->add_option("course", a.coursePath)->required();
+    c.sentences = app.add_subcommand("sentences", "print the English sentences");
+    c.describe = app.add_subcommand("describe", "print what a page or clip is made from");
+    c.draw = app.add_subcommand("draw", "draw a printed page");
+    c.still = app.add_subcommand("still", "draw the picture of a page's or clip's video");
+    c.lesson = app.add_subcommand("lesson", "write a lesson file");
+    for (auto* command : {c.sentences, c.describe, c.draw, c.still, c.lesson}) {
+        command->add_option("course", a.coursePath)->required();
+        command->add_option("name", a.name, "page or clip")->required();
     }
-    lesson->add_option("timings", timings, "one BEGIN_MS END_MS line per sentence")->required();
-    for (auto* command : {draw, still, lesson}) command->add_option("out", out)->required();
-    draw->add_option("--width", width, "picture width in pixels (default 1240)");
-    auto* arScene = app.add_subcommand("ar-scene", "write what a book's AR scene shows");
-    std::string folder;
-    arScene->add_option("course", coursePath)->required();
-    arScene->add_option("folder", folder, "the book's package folder")->required();
-    arScene->add_option("out", out)->required();
-    auto* card = app.add_subcommand("card", "draw a title card");
-    card->add_option("--title", title)->required();
-    card->add_option("--line", line);
-    card->add_option("--seed-name", seedName, "a word the shapes are drawn from");
-    card->add_option("--width", width, "picture width in pixels, 16:9 (default 480)");
-    card->add_option("out", out)->required();
+    c.lesson->add_option("timings", a.timings, "one BEGIN_MS END_MS line per sentence")->required();
+    for (auto* command : {c.draw, c.still, c.lesson}) command->add_option("out", a.out)->required();
+    c.draw->add_option("--width", a.width, "picture width in pixels (default 1240)");
+    c.arScene = app.add_subcommand("ar-scene", "write what a book's AR scene shows");
+    c.arScene->add_option("course", a.coursePath)->required();
+    c.arScene->add_option("folder", a.folder, "the book's package folder")->required();
+    c.arScene->add_option("out", a.out)->required();
+    c.card = app.add_subcommand("card", "draw a title card");
+    c.card->add_option("--title", a.title)->required();
+    c.card->add_option("--line", a.line);
+    c.card->add_option("--seed-name", a.seedName, "a word the shapes are drawn from");
+    c.card->add_option("--width", a.width, "picture width in pixels, 16:9 (default 480)");
+    c.card->add_option("out", a.out)->required();
     CLI11_PARSE(app, argc, argv);
 
+    Result<> done = Error{"nothing was run"};
     try {
-        if (card->parsed()) {
-            const cv::Size size = width > 0 ? cv::Size(width, width * 9 / 16) : kStillSize;
-            writePicture(out, drawCard(title, line, seedOf(seedName), size));
-            return 0;
-        }
-        const Course course = loadCourse(coursePath);
-        if (pages->parsed()) {
-            for (const Package& package : course.packages)
-                for (const Page& page : package.pages)
-                    std::cout << package.folder << ' ' << page.name << ' '
-                              << (page.isAudio() ? "audio" : "video") << '\n';
-            return 0;
-        }
-        if (packages->parsed()) {
-            for (const Package& package : course.packages)
-                std::cout << package.folder << ' ' << package.title << '\n';
-            return 0;
-        }
-        if (clips->parsed()) {
-            for (const Clip& clip : course.clips)
-                std::cout << clip.name << ' ' << (clip.lesson.empty() ? "-" : clip.lesson) << '\n';
-            return 0;
-        }
-        if (arScene->parsed()) {
-            const auto package = std::find_if(course.packages.begin(), course.packages.end(),
-                                              [&](const Package& p) { return p.folder == folder; });
-            if (package == course.packages.end())
-                throw CourseError("the course has no book " + folder);
-            writeText(out, arSceneText(*package, "lessons"));
-            return 0;
-        }
-        const Item item = findItem(course, name);
-        const auto& spoken = item.page ? item.page->sentences : item.clip->sentences;
-        if (sentences->parsed()) {
-            for (const Sentence& sentence : spoken) std::cout << sentence.en << '\n';
-        } else if (describe->parsed()) {
-            std::cout << (item.page ? item.page->description : item.clip->description) << '\n';
-        } else if (draw->parsed()) {
-            if (!item.page) throw CourseError(name + " is a clip, not a printed page");
-            const cv::Size size =
-                width > 0 ? cv::Size(width, width * kPageSize.height / kPageSize.width) : kPageSize;
-            writePicture(out, drawPage(course, *item.package, *item.page, size));
-        } else if (still->parsed()) {
-            writePicture(out, item.page ? drawStill(*item.page)
-                                        : drawCard(item.clip->title, item.clip->line,
-                                                   seedOf(item.clip->name)));
-        } else if (lesson->parsed()) {
-            const Windows windows = readTimings(timings);
-            writeText(out, item.page ? lessonFileText(course, *item.package, *item.page, windows)
-                                     : lessonFileText(course, *item.clip, windows));
-        }
-        return 0;
-    } catch (const std::exception& e) {
-        std::cerr << "brisklet-demo-pages: " << e.what() << '\n';
+        done = run(c, a);
+    } catch (const std::exception& e) {  // OpenCV draws and writes pictures through exceptions
+        done = Error{e.what()};
+    }
+    if (!done.ok()) {
+        std::cerr << "brisklet-demo-pages: " << done.error() << '\n';
         return 1;
     }
+    return 0;
 }

@@ -10,7 +10,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <iostream>
-#include <optional>
 #include <thread>
 
 #include "server/DemoServer.h"
@@ -19,6 +18,8 @@ namespace {
 
 using brisklet::AccountStore;
 using brisklet::DemoServer;
+using brisklet::Error;
+using brisklet::Result;
 using brisklet::ServerConfig;
 
 // Echo stays off for as long as this lives, when standard input is a terminal.
@@ -46,15 +47,20 @@ private:
     bool m_active;
 };
 
-std::optional<std::string> readPassword(const std::string& environmentVariable) {
+Result<std::string> readPassword(const std::string& environmentVariable) {
+    const Error none{
+        "no password given (standard input was empty or the environment variable is not set)"};
     if (!environmentVariable.empty()) {
         const char* value = std::getenv(environmentVariable.c_str());
-        return value == nullptr ? std::nullopt : std::optional<std::string>(value);
+        if (value == nullptr) {
+            return none;
+        }
+        return std::string(value);
     }
     const HiddenInput hidden;
     std::string line;
     if (!std::getline(std::cin, line)) {
-        return std::nullopt;
+        return none;
     }
     if (line.ends_with('\r')) {
         line.pop_back();
@@ -69,23 +75,19 @@ struct AccountArguments {
     int iterations = AccountStore::defaultIterations;
 };
 
-int addAccount(const AccountArguments& arguments) {
-    const auto password = readPassword(arguments.passwordVariable);
-    if (!password) {
-        std::cerr << "brisklet-demo-server: no password given (standard input was empty or the "
-                     "environment variable is not set)\n";
-        return 1;
-    }
-    auto store = AccountStore::load(arguments.accountsFile, AccountStore::MissingFile::Empty);
+Result<> addAccount(const AccountArguments& arguments) {
+    TRY(const std::string password, readPassword(arguments.passwordVariable));
+    TRY(AccountStore store,
+        AccountStore::load(arguments.accountsFile, AccountStore::MissingFile::Empty));
     const bool existed = store.contains(arguments.userName);
-    store.setPassword(arguments.userName, *password, arguments.iterations);
-    store.save(arguments.accountsFile);
+    TRY_VOID(store.setPassword(arguments.userName, password, arguments.iterations));
+    TRY_VOID(store.save(arguments.accountsFile));
     std::cout << (existed ? "updated the password of " : "added ") << arguments.userName << " in "
               << arguments.accountsFile << '\n';
-    return 0;
+    return {};
 }
 
-int serve(ServerConfig config) {
+Result<> serve(ServerConfig config) {
     // Signals are taken by one watcher thread (blocked everywhere else, so the server's worker
     // threads inherit the mask); a stop is never done inside a signal handler.
     sigset_t signals;
@@ -99,8 +101,9 @@ int serve(ServerConfig config) {
         std::cerr << "brisklet-demo-server: warning: " << config.host
                   << " is not a loopback address; the demo platform is reachable from outside\n";
     }
-    DemoServer server(std::move(config));
-    server.bind();
+    TRY(const std::unique_ptr<DemoServer> made, DemoServer::create(std::move(config)));
+    DemoServer& server = *made;
+    TRY_VOID(server.bind());
     std::cout << "listening on " << server.baseAddress() << std::endl;
 
     std::atomic<bool> signalled = false;
@@ -117,7 +120,10 @@ int serve(ServerConfig config) {
         pthread_kill(watcher.native_handle(), SIGTERM);
     }
     watcher.join();
-    return ok ? 0 : 1;
+    if (!ok) {
+        return Error{"the listener stopped by itself"};
+    }
+    return {};
 }
 
 struct ServeArguments {
@@ -202,11 +208,11 @@ int main(int argc, char** argv) {
     auto* accountCommand = addAccountCommand(app, accountArguments);
     CLI11_PARSE(app, argc, argv);
 
-    try {
-        return accountCommand->parsed() ? addAccount(accountArguments)
-                                        : serve(std::move(serveArguments).finish());
-    } catch (const std::exception& error) {
-        std::cerr << "brisklet-demo-server: " << error.what() << '\n';
+    const Result<> done = accountCommand->parsed() ? addAccount(accountArguments)
+                                                   : serve(std::move(serveArguments).finish());
+    if (!done.ok()) {
+        std::cerr << "brisklet-demo-server: " << done.error() << '\n';
         return 1;
     }
+    return 0;
 }

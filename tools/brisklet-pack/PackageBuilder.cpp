@@ -39,50 +39,73 @@ std::string mediaOf(const std::string& page) {
     return page + (isAudioPage(page) ? ".mp3" : ".mp4");
 }
 
-void requirePlainName(const std::string& name, const char* what) {
+Result<> checkPlainName(const std::string& name, const char* what) {
     if (!isPlainFileName(name))
-        throw PackError(std::string(what) + " \"" + name + "\" is not a plain file name");
+        return Error{std::string(what) + " \"" + name + "\" is not a plain file name"};
+    return {};
+}
+
+// The files directly in `folder`, in no particular order.
+Result<std::vector<fs::path>> filesIn(const fs::path& folder) {
+    std::error_code ec;
+    std::vector<fs::path> files;
+    for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
+        std::error_code typeError;
+        if (it->is_regular_file(typeError)) files.push_back(it->path());
+    }
+    if (ec) return Error{"cannot list " + folder.string() + ": " + ec.message()};
+    return files;
 }
 
 // Page pictures by page name, in name order.
-std::map<std::string, fs::path> findPages(const fs::path& folder) {
+Result<std::map<std::string, fs::path>> findPages(const fs::path& folder) {
     std::error_code ec;
     if (!fs::is_directory(folder, ec))
-        throw PackError("page folder " + folder.string() + " does not exist");
+        return Error{"page folder " + folder.string() + " does not exist"};
+    TRY(const std::vector<fs::path> files, filesIn(folder));
     std::map<std::string, fs::path> pages;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
-        if (!entry.is_regular_file() || !isPicture(entry.path())) continue;
-        const std::string page = entry.path().stem().string();
-        requirePlainName(page, "page name");
-        if (!pages.emplace(page, entry.path()).second)
-            throw PackError("page " + page + " has two pictures");
+    for (const fs::path& file : files) {
+        if (!isPicture(file)) continue;
+        const std::string page = file.stem().string();
+        TRY_VOID(checkPlainName(page, "page name"));
+        if (!pages.emplace(page, file).second) return Error{"page " + page + " has two pictures"};
     }
-    if (ec) throw PackError("cannot list " + folder.string() + ": " + ec.message());
-    if (pages.empty())
-        throw PackError("no page pictures (.png, .jpg, .jpeg) in " + folder.string());
+    if (pages.empty()) return Error{"no page pictures (.png, .jpg, .jpeg) in " + folder.string()};
     return pages;
+}
+
+// The dataset's code (and OpenCV under it) reports failures as exceptions; they end here.
+Result<ImageTarget> pageTarget(const std::string& page, const cv::Mat& picture, float width) {
+    try {
+        return makeImageTarget(page, picture, width);
+    } catch (const std::exception& e) {
+        return Error{e.what()};
+    }
 }
 
 // Pages that will be found unreliably are packed all the same, with a warning: the course
 // maker decides whether to print a livelier picture.
-Dataset makeDataset(const PackOptions& options, const std::map<std::string, fs::path>& pages,
-                    std::vector<std::string>& warnings) {
+Result<Dataset> makeDataset(const PackOptions& options,
+                            const std::map<std::string, fs::path>& pages,
+                            std::vector<std::string>& warnings) {
     Dataset dataset{options.name, {}};
     for (const auto& [page, picturePath] : pages) {
-        const picture::Decoded read = picture::readFile(picturePath.string(), picture::Layout::Bgr);
-        if (read.image.empty()) throw PackError("cannot read the page picture " + read.error);
-        dataset.targets.push_back(makeImageTarget(page, read.image, options.pageWidth));
+        Result<cv::Mat> read = picture::readFile(picturePath.string(), picture::Layout::Bgr);
+        if (!read.ok()) return Error{"cannot read the page picture " + read.error()};
+        TRY(ImageTarget target, pageTarget(page, *read, options.pageWidth));
+        dataset.targets.push_back(std::move(target));
         const std::size_t features = dataset.targets.back().page.features.keypoints.size();
         if (features < kMinPageFeatures) {
-            throw PackError("page " + page + " has too little texture to be recognised (" +
-                            std::to_string(features) + " features, at least " +
-                            std::to_string(kMinPageFeatures) + " needed)");
+            return Error{"page " + page + " has too little texture to be recognised (" +
+                         std::to_string(features) + " features, at least " +
+                         std::to_string(kMinPageFeatures) + " needed)"};
         }
-        if (std::max(read.image.cols, read.image.rows) < kSmallPicture) {
-            warnings.push_back(
-                "page " + page + " has a small picture (" + std::to_string(read.image.cols) + "x" +
-                std::to_string(read.image.rows) + "; at least " + std::to_string(kSmallPicture) +
-                " pixels on its long side find it reliably)");
+        if (std::max(read->cols, read->rows) < kSmallPicture) {
+            warnings.push_back("page " + page + " has a small picture (" +
+                               std::to_string(read->cols) + "x" + std::to_string(read->rows) +
+                               "; at least " + std::to_string(kSmallPicture) +
+                               " pixels on its long side find it reliably)");
         }
         if (const int score = dataset.targets.back().trackability; score < kLowTrackability) {
             warnings.push_back("page " + page +
@@ -95,11 +118,11 @@ Dataset makeDataset(const PackOptions& options, const std::map<std::string, fs::
     return dataset;
 }
 
-std::vector<std::string> strayMedia(const fs::path& folder,
-                                    const std::map<std::string, fs::path>& pages) {
+Result<std::vector<std::string>> strayMedia(const fs::path& folder,
+                                            const std::map<std::string, fs::path>& pages) {
+    TRY(const std::vector<fs::path> files, filesIn(folder));
     std::vector<std::string> warnings;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        const fs::path& file = entry.path();
+    for (const fs::path& file : files) {
         if (file.extension() != ".mp4" && file.extension() != ".mp3") continue;
         const auto page = pages.find(file.stem().string());
         if (page == pages.end() || mediaOf(page->first) != file.filename().string()) {
@@ -115,7 +138,8 @@ struct ZipCloser {
 };
 
 // Writes the entries (name, source file) to `zip` through a temporary file.
-void writeZip(const fs::path& zip, const std::vector<std::pair<std::string, fs::path>>& entries) {
+Result<> writeZip(const fs::path& zip,
+                  const std::vector<std::pair<std::string, fs::path>>& entries) {
     const fs::path part = fs::path(zip).concat(".part");
     int error = 0;
     std::unique_ptr<zip_t, ZipCloser> archive(
@@ -125,7 +149,7 @@ void writeZip(const fs::path& zip, const std::vector<std::pair<std::string, fs::
         zip_error_init_with_code(&why, error);
         const std::string text = zip_error_strerror(&why);
         zip_error_fini(&why);
-        throw PackError("cannot create " + part.string() + ": " + text);
+        return Error{"cannot create " + part.string() + ": " + text};
     }
     for (const auto& [name, source] : entries) {
         zip_source_t* data = zip_source_file(archive.get(), source.c_str(), 0, -1);
@@ -133,8 +157,8 @@ void writeZip(const fs::path& zip, const std::vector<std::pair<std::string, fs::
             data ? zip_file_add(archive.get(), name.c_str(), data, ZIP_FL_ENC_UTF_8) : -1;
         if (index < 0) {
             if (data) zip_source_free(data);
-            throw PackError("cannot add " + source.string() +
-                            " to the ZIP: " + zip_strerror(archive.get()));
+            return Error{"cannot add " + source.string() +
+                         " to the ZIP: " + zip_strerror(archive.get())};
         }
         // Media is compressed already; deflating it again only costs time.
         const bool media = source.extension() == ".mp4" || source.extension() == ".mp3";
@@ -142,49 +166,73 @@ void writeZip(const fs::path& zip, const std::vector<std::pair<std::string, fs::
         zip_set_file_compression(archive.get(), i, media ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
         zip_file_set_mtime(archive.get(), i, kEntryTime, 0);
     }
+    std::error_code ec;
     if (zip_close(archive.get()) != 0) {
         const std::string text = zip_strerror(archive.get());
-        fs::remove(part);
-        throw PackError("cannot write " + part.string() + ": " + text);
+        fs::remove(part, ec);
+        return Error{"cannot write " + part.string() + ": " + text};
     }
     static_cast<void>(archive.release());  // zip_close freed it
-    fs::rename(part, zip);
+    fs::rename(part, zip, ec);
+    if (ec)
+        return Error{"cannot rename " + part.string() + " to " + zip.string() + ": " +
+                     ec.message()};
+    return {};
 }
 
-void writeJson(const fs::path& path, const nlohmann::json& json) {
+Result<> writeJson(const fs::path& path, const nlohmann::json& json) {
+    std::string text;
+    try {
+        text = json.dump(2) + "\n";
+    } catch (const nlohmann::json::exception& e) {  // a text that is not UTF-8
+        return Error{"cannot write " + path.string() + ": " + e.what()};
+    }
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << json.dump(2) << '\n';
-    if (!out.flush()) throw PackError("cannot write " + path.string());
+    out << text;
+    if (!out.flush()) return Error{"cannot write " + path.string()};
+    return {};
+}
+
+Result<std::uintmax_t> sizeOf(const fs::path& file) {
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (ec) return Error{"cannot tell the size of " + file.string() + ": " + ec.message()};
+    return size;
+}
+
+Result<> writeDataset(const Dataset& dataset, const fs::path& folder) {
+    try {
+        saveDataset(dataset, folder);
+        return {};
+    } catch (const std::exception& e) {
+        return Error{e.what()};
+    }
 }
 
 }  // namespace
 
 bool isAudioPage(std::string_view page) { return isAudioTarget(page); }
 
-PackResult buildPackage(const PackOptions& options) {
-    requirePlainName(options.name, "package name");
+Result<PackResult> buildPackage(const PackOptions& options) {
+    TRY_VOID(checkPlainName(options.name, "package name"));
     const std::string zipName = options.zipName.empty() ? options.name : options.zipName;
-    requirePlainName(zipName, "ZIP name");
+    TRY_VOID(checkPlainName(zipName, "ZIP name"));
     if (!(options.pageWidth > 0) || !std::isfinite(options.pageWidth))
-        throw PackError("page width must be positive");
+        return Error{"page width must be positive"};
 
-    const auto pages = findPages(options.pages);
+    TRY(const auto pages, findPages(options.pages));
     for (const auto& [page, picture] : pages) {
-        if (!fs::is_regular_file(options.pages / mediaOf(page))) {
-            throw PackError("page " + page + " has no " + mediaOf(page));
-        }
+        std::error_code ec;
+        if (!fs::is_regular_file(options.pages / mediaOf(page), ec))
+            return Error{"page " + page + " has no " + mediaOf(page)};
     }
     std::vector<std::string> pageWarnings;
-    const Dataset dataset = makeDataset(options, pages, pageWarnings);
+    TRY(const Dataset dataset, makeDataset(options, pages, pageWarnings));
 
     std::error_code ec;
     fs::create_directories(options.output, ec);
-    if (ec) throw PackError("cannot create " + options.output.string() + ": " + ec.message());
-    try {
-        saveDataset(dataset, options.output);
-    } catch (const DatasetError& e) {
-        throw PackError(e.what());
-    }
+    if (ec) return Error{"cannot create " + options.output.string() + ": " + ec.message()};
+    TRY_VOID(writeDataset(dataset, options.output));
 
     std::vector<std::pair<std::string, fs::path>> entries = {
         {options.name + ".xml", options.output / (options.name + ".xml")},
@@ -193,31 +241,32 @@ PackResult buildPackage(const PackOptions& options) {
         entries.emplace_back(mediaOf(page), options.pages / mediaOf(page));
 
     PackResult result;
-    result.warnings = strayMedia(options.pages, pages);
+    TRY(result.warnings, strayMedia(options.pages, pages));
     result.warnings.insert(result.warnings.begin(), pageWarnings.begin(), pageWarnings.end());
     for (const ImageTarget& target : dataset.targets)
         result.pages.push_back({target.name, target.trackability});
     result.zip = options.output / (zipName + ".zip");
-    writeZip(result.zip, entries);
-    result.zipSize = fs::file_size(result.zip);
+    TRY_VOID(writeZip(result.zip, entries));
+    TRY(result.zipSize, sizeOf(result.zip));
 
     nlohmann::json list = {{"data", nlohmann::json::array()}};
     for (const auto& [name, source] : entries) {
-        result.files.push_back({name, fs::file_size(source)});
-        list["data"].push_back({{"name", name}, {"size", result.files.back().size}});
+        TRY(const std::uintmax_t size, sizeOf(source));
+        result.files.push_back({name, size});
+        list["data"].push_back({{"name", name}, {"size", size}});
     }
     result.fileList = options.output / (options.name + ".txt");
-    writeJson(result.fileList, list);
+    TRY_VOID(writeJson(result.fileList, list));
 
     const double megabytes =
         std::round(static_cast<double>(result.zipSize) / kBytesPerMegabyte * 100) / 100;
     result.catalogueEntry = options.output / (options.name + ".catalogue.json");
-    writeJson(result.catalogueEntry,
-              {{"name", options.title.empty() ? options.name : options.title},
-               {"folder", options.name},
-               {"zipFile", zipName},
-               {"zipSize", result.zipSize},
-               {"sizeMB", megabytes}});
+    TRY_VOID(writeJson(result.catalogueEntry,
+                       {{"name", options.title.empty() ? options.name : options.title},
+                        {"folder", options.name},
+                        {"zipFile", zipName},
+                        {"zipSize", result.zipSize},
+                        {"sizeMB", megabytes}}));
     return result;
 }
 

@@ -9,10 +9,11 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/base/Result.h"
 
 namespace brisklet::pack {
 
@@ -45,12 +46,7 @@ struct PackResult {
     std::vector<std::string> warnings;  // pages hard to find, media without a page, and the like
 };
 
-class PackError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-bool isAudioPage(std::string_view page);              // 7 characters with "r" at index 5
-PackResult buildPackage(const PackOptions& options);  // throws PackError with what went wrong
+bool isAudioPage(std::string_view page);  // 7 characters with "r" at index 5
+Result<PackResult> buildPackage(const PackOptions& options);
 
 }  // namespace brisklet::pack

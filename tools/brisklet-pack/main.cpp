@@ -22,21 +22,17 @@ int main(int argc, char** argv) {
     app.add_option("--page-width", options.pageWidth,
                    "printed page width in metres (default 0.21)");
     CLI11_PARSE(app, argc, argv);
-    try {
-        const brisklet::pack::PackResult result = brisklet::pack::buildPackage(options);
-        for (const brisklet::pack::PackedPage& page : result.pages)
-            std::cout << "page " << page.name << ": trackability " << page.trackability
-                      << " of 100\n";
-        for (const std::string& warning : result.warnings)
-            std::cerr << "brisklet-pack: warning: " << warning << '\n';
-        std::cout << result.zip.string() << " (" << result.zipSize << " bytes, "
-                  << result.files.size() << " files)\n";
-        return 0;
-    } catch (const brisklet::pack::PackError& e) {
-        std::cerr << "brisklet-pack: " << e.what() << '\n';
-        return 1;
-    } catch (const std::exception& e) {  // file system trouble the builder did not foresee
-        std::cerr << "brisklet-pack: " << e.what() << '\n';
+    const brisklet::Result<brisklet::pack::PackResult> result =
+        brisklet::pack::buildPackage(options);
+    if (!result.ok()) {
+        std::cerr << "brisklet-pack: " << result.error() << '\n';
         return 1;
     }
+    for (const brisklet::pack::PackedPage& page : result->pages)
+        std::cout << "page " << page.name << ": trackability " << page.trackability << " of 100\n";
+    for (const std::string& warning : result->warnings)
+        std::cerr << "brisklet-pack: warning: " << warning << '\n';
+    std::cout << result->zip.string() << " (" << result->zipSize << " bytes, "
+              << result->files.size() << " files)\n";
+    return 0;
 }

@@ -14,8 +14,6 @@ namespace brisklet {
 
 namespace {
 
-// A browser command takes an address that starts with "-" for an option, and one with a line
-// break may confuse whatever it passes the address on to.
 bool isWebAddress(std::string_view address) {
     const bool web = address.starts_with("http://") || address.starts_with("https://");
     return web && std::ranges::none_of(address, [](char c) {
@@ -25,29 +23,28 @@ bool isWebAddress(std::string_view address) {
 
 }  // namespace
 
-Browser::Browser(Log& log, std::string command, BrowserMode mode)
-    : m_log(log), m_command(std::move(command)), m_mode(mode) {}
-
-bool Browser::open(const std::string& address) {
-    if (!isWebAddress(address)) {
-        m_log.error("browser: refused an address that is not a plain http or https address");
-        return false;
-    }
+Result<> Browser::open(const std::string& address) {
+    if (!isWebAddress(address))
+        return Error{"refused an address that is not a plain http or https address"};
     m_opened.push_back(address);
-    if (m_mode == BrowserMode::RecordOnly) return true;
+    return hand(address);
+}
+
+CommandBrowser::CommandBrowser(Log& log, std::string command)
+    : m_log(log), m_command(std::move(command)) {}
+
+Result<> CommandBrowser::hand(const std::string& address) {
     std::string program = m_command;
     std::string argument = address;
     char* argv[] = {program.data(), argument.data(), nullptr};
     pid_t child = 0;
-    if (const int error = posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv, environ)) {
-        m_log.error("browser: cannot start \"" + m_command + "\": " + std::strerror(error));
-        return false;
-    }
+    if (const int error = posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv, environ))
+        return Error{"cannot start \"" + m_command + "\": " + std::strerror(error)};
     m_children.push_back(child);
-    return true;
+    return {};
 }
 
-void Browser::pump(double) {
+void CommandBrowser::pump(double) {
     std::erase_if(m_children, [this](pid_t child) {
         int status = 0;
         const pid_t done = waitpid(child, &status, WNOHANG);

@@ -1,32 +1,24 @@
 #pragma once
-// The fetch service: HTTP and HTTPS requests through libcurl's multi interface, plus reads of
-// local files ("file://" locations and plain absolute paths).
+// The fetch service: GET and POST requests with a header table and a body, to http:// and
+// https:// addresses and to local files ("file://" locations and plain absolute paths).
 //
-// Transfers run on one worker thread of the service, so a download goes as fast as the network
-// allows whatever the frame rate; everything a Fetch shows is taken over from the worker by
-// pump(), on the caller's thread. Order it guarantees: a fetch never completes inside
-// request(); it completes during a later pump(), and once done it never changes again. A fetch
-// whose only owner left is the service (everyone else dropped it) is cancelled at the next
-// pump, so an abandoned download frees its memory.
+// A request hands out a Fetch at once; the service runs it and, during its pump() of a later
+// frame, shows its progress and then its result in the Fetch. Order it guarantees: a fetch
+// never completes inside request(); once done it never changes again. A fetch whose only owner
+// left is the service (everyone else dropped it) is cancelled at the next pump, so an abandoned
+// download frees its memory. Errors: transport failures in the transport's words, HTTP status
+// 400 and above as the status line ("HTTP/1.1 404 Not Found"), the body received either way;
+// failure() sorts them.
 //
-// TLS certificates and host names are always verified; only http and https reach libcurl,
-// redirects included. There is a connect time-out and a stall time-out (no byte in or out for
-// FetchSettings::stallTimeout) but no limit on a whole transfer: a large download may take
-// minutes. A body longer than the request's maxBytes is refused as soon as it passes it. A GET
-// whose connection drops after part of a successful body asks again from the byte it reached
-// (a Range request); a server that answers with the whole body starts it over. Errors:
-// transport failures in libcurl's words, HTTP status 400 and above as the status line
-// ("HTTP/1.1 404 Not Found"), the body received either way; failure() sorts them.
+// CurlFetchService (CurlFetchService.h) is the desktop's service.
 
 #include <chrono>
-#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -34,8 +26,6 @@
 #include "platform/base/Waitable.h"
 
 namespace brisklet {
-
-class Log;
 
 namespace detail {
 // Large bodies go in memory of their own, asked for in huge pages where the system allows it:
@@ -58,6 +48,7 @@ struct BodyAllocator {
 };
 }  // namespace detail
 
+using FetchBody = std::vector<std::uint8_t, detail::BodyAllocator<std::uint8_t>>;
 using FetchHeaders = std::vector<std::pair<std::string, std::string>>;  // sent in this order
 
 struct FetchRequest {
@@ -68,12 +59,14 @@ struct FetchRequest {
     std::int64_t maxBytes = -1;       // a longer body fails the request (TooLarge); -1: no limit
 };
 
+// How patient a service is and whom it trusts. TLS certificates and host names are always
+// verified.
 struct FetchSettings {
     std::chrono::milliseconds connectTimeout{15000};
     std::chrono::milliseconds stallTimeout{30000};  // nothing sent or received for this long
     int resumeTries = 3;                       // Range requests after dropped connections of a GET
     std::string caBundle;                      // PEM file of trusted roots; empty: the system's
-    std::size_t receiveBufferBytes = 1 << 20;  // libcurl's receive buffer per transfer
+    std::size_t receiveBufferBytes = 1 << 20;  // the transport's receive buffer per transfer
 };
 
 // Why a fetch failed, for words a learner understands; error() has the details.
@@ -88,11 +81,9 @@ enum class FetchFailure {
     Cancelled,   // cancelled, abandoned, or the service closed
 };
 
-// One request and, as it arrives, its response.
+// One request and, as it arrives, its response. Only its service changes it, during pump().
 class Fetch final : public Completion {
 public:
-    ~Fetch() override;
-
     bool isDone() const override { return m_done; }  // finished: complete, failed or cancelled
     float progress() const;                          // 0..1 of the announced length; 1 once done
     std::int64_t receivedBytes() const;              // as of the last pump
@@ -101,23 +92,17 @@ public:
     FetchFailure failure() const { return m_failure; }
     std::span<const std::uint8_t> bytes() const { return m_body; }  // the body, once done
     std::string text() const { return {m_body.begin(), m_body.end()}; }
+    const FetchRequest& request() const { return m_request; }
     const std::string& url() const { return m_request.url; }
-    void cancel();  // stops the transfer and frees the body; error() reads "cancelled"
+    void cancel();  // frees the body; error() reads "cancelled"; the transfer stops at the pump
 
 private:
     friend class FetchService;
-    struct Transfer;  // a running HTTP request, shared with the worker thread
-    enum class Source { Http, File, Invalid };
-
-    explicit Fetch(FetchRequest request);
-    void finish(FetchFailure failure, std::string error);
+    explicit Fetch(FetchRequest request) : m_request(std::move(request)) {}
 
     FetchRequest m_request;
-    Source m_source = Source::Invalid;
-    std::string m_path;  // a local file to read, or why the location is refused
-    std::shared_ptr<Transfer> m_transfer;
-    std::vector<std::uint8_t, detail::BodyAllocator<std::uint8_t>> m_body;
-    std::int64_t m_received = 0;    // the worker's count, as of the last pump
+    FetchBody m_body;
+    std::int64_t m_received = 0;    // as of the last pump
     std::int64_t m_announced = -1;  // the whole body's length; -1 unknown
     int m_status = 0;
     std::string m_error;
@@ -125,44 +110,22 @@ private:
     bool m_done = false;
 };
 
-class FetchService final : public FrameService {
+class FetchService : public FrameService {
 public:
-    explicit FetchService(Log& log, FetchSettings settings = {});
-    ~FetchService() override;  // cancels whatever still runs
-    FetchService(const FetchService&) = delete;
-    FetchService& operator=(const FetchService&) = delete;
-
-    std::shared_ptr<Fetch> request(FetchRequest request);  // starts at the next pump
+    // Starts at the next pump at the earliest; a request that cannot go out fails there.
+    virtual std::shared_ptr<Fetch> request(FetchRequest request) = 0;
     std::shared_ptr<Fetch> get(std::string url, FetchHeaders headers = {});
     std::shared_ptr<Fetch> post(std::string url, std::string body, FetchHeaders headers = {});
+    virtual std::size_t activeCount() const = 0;  // requested and not yet done
 
-    void pump(double deltaSeconds) override;  // takes over the worker's news, never blocks
-    void waitForActivity(std::chrono::milliseconds timeout);  // blocks until a transfer has news
-    void settle(
-        std::chrono::milliseconds budget) override;  // fixed clock: lets transfers under way finish
-    std::size_t activeCount() const { return m_active.size(); }  // not yet done
-
-private:
-    void start(const std::shared_ptr<Fetch>& fetch);
-    void readFile(Fetch& fetch);
-    void startHttp(Fetch& fetch);
-    void takeOver(Fetch& fetch);  // the worker's progress, and its result once it ended
-    bool hasNews() const;         // something a pump would change
-    void wakeWorker();
-    void work();  // the worker thread
-
-    Log& m_log;
-    FetchSettings m_settings;
-    void* m_multi;                                 // CURLM*, used by the worker only
-    std::vector<std::shared_ptr<Fetch>> m_queued;  // requested since the last pump
-    std::vector<std::shared_ptr<Fetch>> m_active;  // running HTTP transfers
-
-    // Shared with the worker, under m_mutex.
-    mutable std::mutex m_mutex;
-    std::condition_variable m_news;  // a transfer ended
-    std::vector<std::shared_ptr<Fetch::Transfer>> m_incoming;
-    bool m_stopping = false;
-    std::thread m_worker;
+protected:
+    // What an implementation writes into the fetches it runs.
+    static std::shared_ptr<Fetch> newFetch(FetchRequest request);
+    static void progressed(Fetch& fetch, std::int64_t received, std::int64_t announced);
+    // Done: its status, its body and, unless failure is None, why it failed. A fetch cancelled
+    // meanwhile keeps its cancellation.
+    static void finish(Fetch& fetch, FetchFailure failure, std::string error, int status = 0,
+                       FetchBody body = {});
 };
 
 }  // namespace brisklet

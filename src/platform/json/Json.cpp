@@ -39,31 +39,29 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-JsonParse parseJson(std::string_view text) {
+Result<Json> parseJson(std::string_view text) {
     // The parser takes a NUL byte for the end of input; JSON allows none anywhere.
     if (const auto nul = text.find('\0'); nul != text.npos) {
-        return {nullptr, "JSON text holds a NUL byte at offset " + std::to_string(nul)};
+        return Error{"JSON text holds a NUL byte at offset " + std::to_string(nul)};
     }
     // Deep texts are refused before parsing, which keeps the recursive copy, compare and dump
     // of a parsed value within the stack. (A parser callback could refuse them as they open, but
     // the parser then scans each array again for discarded values at every object's end, which
     // takes a list of 50,000 objects seconds.)
     if (nestsTooDeep(text))
-        return {nullptr, "JSON nests deeper than " + std::to_string(kMaxJsonDepth) + " levels"};
+        return Error{"JSON nests deeper than " + std::to_string(kMaxJsonDepth) + " levels"};
     try {
-        return {Json::parse(text), {}};
+        return Json::parse(text);
     } catch (const Json::exception& e) {
-        return {nullptr, e.what()};
+        return Error{e.what()};
     }
 }
 
-JsonParse parseJsonObject(std::string_view text) {
-    JsonParse parsed = parseJson(text);
-    if (parsed.ok() && !parsed.value.is_object()) {
-        return {nullptr,
-                std::string("JSON root is ") + parsed.value.type_name() + ", not an object"};
-    }
-    return parsed;
+Result<Json> parseJsonObject(std::string_view text) {
+    TRY(Json value, parseJson(text));
+    if (!value.is_object())
+        return Error{std::string("JSON root is ") + value.type_name() + ", not an object"};
+    return value;
 }
 
 std::string writeJson(const Json& value) {

@@ -2,7 +2,7 @@
 // JSON text in and out, and binding of parsed objects to plain records by key name.
 //
 // Parsing never throws: a text that does not parse, nests deeper than kMaxJsonDepth or (for
-// parseJsonObject) has a root other than an object gives the parser's message instead.
+// parseJsonObject) has a root other than an object gives an error with the parser's message.
 //
 // Declaring a record: a plain struct plus one free function `visitJsonFields` next to it (found
 // by argument-dependent lookup) that names each field once, with its key:
@@ -17,8 +17,7 @@
 //         field("size", r.size);
 //     }
 //
-//     std::string error;
-//     auto list = readJsonRecord<FileList>(text, BindRules::ExactKeys, error);
+//     Result<FileList> list = readJsonRecord<FileList>(text, BindRules::ExactKeys);
 //
 // Field types: std::string, bool, std::int32_t, std::int64_t, float, double, Json (any value,
 // kept as it is), std::vector<T>, nested records, and std::optional of any of them (null gives
@@ -35,21 +34,17 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/Result.h"
+
 namespace brisklet {
 
 using Json = nlohmann::json;
 
 inline constexpr int kMaxJsonDepth = 512;  // deeper texts are refused, so nothing recurses too far
 
-struct JsonParse {
-    Json value;         // null on failure
-    std::string error;  // the parser's message; empty on success
-    bool ok() const { return error.empty(); }
-};
-
-JsonParse parseJson(std::string_view text);        // any JSON value at the root
-JsonParse parseJsonObject(std::string_view text);  // the root must be an object
-std::string writeJson(const Json& value);          // compact: no spaces, no line breaks
+Result<Json> parseJson(std::string_view text);        // any JSON value at the root
+Result<Json> parseJsonObject(std::string_view text);  // the root must be an object
+std::string writeJson(const Json& value);             // compact: no spaces, no line breaks
 // A member read as text: a string as it is, another value as its JSON text; absent when the
 // member is missing or null, or `object` is no object.
 std::optional<std::string> memberText(const Json& object, std::string_view key);
@@ -80,12 +75,10 @@ public:
     explicit JsonBinder(BindRules rules) : m_rules(rules) {}
 
     template <class T>
-    bool bind(const Json& value, T& out);  // false once the bind has failed
+    Result<> bind(const Json& value, T& out);  // the first value that broke the rules, if any
 
     template <class T>
     void operator()(std::string_view key, T& field);  // one field of the current object
-
-    const std::string& error() const { return m_error; }
 
 private:
     const Json* findKey(std::string_view key) const;
@@ -104,27 +97,19 @@ private:
     std::string m_error;
 };
 
-// Binds an object to a new record; absent (and the reason in `error`) when the rules refuse it.
+// Binds an object to a new record, or says why the rules refuse it.
 template <JsonRecord R>
-std::optional<R> bindJsonRecord(const Json& object, BindRules rules, std::string& error) {
+Result<R> bindJsonRecord(const Json& object, BindRules rules) {
     R record{};
-    JsonBinder binder(rules);
-    if (!binder.bind(object, record)) {
-        error = binder.error();
-        return std::nullopt;
-    }
+    TRY_VOID(JsonBinder(rules).bind(object, record));
     return record;
 }
 
-// Parses a text whose root is an object and binds it (parse failures land in `error` too).
+// Parses a text whose root is an object and binds it.
 template <JsonRecord R>
-std::optional<R> readJsonRecord(std::string_view text, BindRules rules, std::string& error) {
-    JsonParse parsed = parseJsonObject(text);
-    if (!parsed.ok()) {
-        error = std::move(parsed.error);
-        return std::nullopt;
-    }
-    return bindJsonRecord<R>(parsed.value, rules, error);
+Result<R> readJsonRecord(std::string_view text, BindRules rules) {
+    TRY(const Json object, parseJsonObject(text));
+    return bindJsonRecord<R>(object, rules);
 }
 
 // ---- implementation ----
@@ -141,9 +126,10 @@ struct IsVector<std::vector<T>> : std::true_type {};
 }  // namespace detail
 
 template <class T>
-bool JsonBinder::bind(const Json& value, T& out) {
+Result<> JsonBinder::bind(const Json& value, T& out) {
     if (m_error.empty()) bindOrEmpty(value, out);
-    return m_error.empty();
+    if (!m_error.empty()) return Error{m_error};
+    return {};
 }
 
 template <class T>

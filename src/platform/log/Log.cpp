@@ -156,12 +156,10 @@ void Log::setTerminal(LogLevel level, std::FILE* stream, Colour colour) {
     m_lastShown.reset();
 }
 
-std::optional<std::string> Log::openFile(const std::string& path) {
-    std::string error;
-    auto file = LogFile::open(path, {}, error);
-    if (!file) return error;
+Result<> Log::openFile(const std::string& path) {
+    TRY(auto file, LogFile::open(path, {}));
     setFile(std::move(file));
-    return std::nullopt;
+    return {};
 }
 
 void Log::setFile(std::unique_ptr<LogFile> file) {

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/Result.h"
+
 namespace brisklet {
 
 class LogFile;
@@ -62,8 +64,8 @@ public:
 
     // Lines below `level` stay off the terminal; `stream` (stderr unless given) receives them.
     void setTerminal(LogLevel level, std::FILE* stream = stderr, Colour colour = Colour::Auto);
-    // Every line also goes to this file from now on; the error text when it cannot be opened.
-    std::optional<std::string> openFile(const std::string& path);
+    // Every line also goes to this file from now on, unless it cannot be opened.
+    Result<> openFile(const std::string& path);
     void setFile(std::unique_ptr<LogFile> file);  // the same with a file opened by the caller
 
 private:

@@ -9,15 +9,12 @@ namespace brisklet {
 
 namespace fs = std::filesystem;
 
-std::unique_ptr<LogFile> LogFile::open(const std::string& path, Limits limits, std::string& error) {
+Result<std::unique_ptr<LogFile>> LogFile::open(const std::string& path, Limits limits) {
     std::unique_ptr<LogFile> file(new LogFile(path, limits));
     std::error_code ec;
     fs::create_directories(fs::path(path).parent_path(), ec);
-    if (ec) {
-        error = "cannot create the log folder of " + path + ": " + ec.message();
-        return nullptr;
-    }
-    if (!file->reopen(error)) return nullptr;
+    if (ec) return Error{"cannot create the log folder of " + path + ": " + ec.message()};
+    TRY_VOID(file->reopen());
     return file;
 }
 
@@ -25,7 +22,7 @@ LogFile::~LogFile() {
     if (m_stream) std::fclose(m_stream);
 }
 
-bool LogFile::reopen(std::string& error) {
+Result<> LogFile::reopen() {
     if (m_stream) std::fclose(m_stream);
     m_stream = nullptr;
     // Oldest first, so that each name is free when the next one moves onto it.
@@ -39,17 +36,13 @@ bool LogFile::reopen(std::string& error) {
     }
     m_stream = std::fopen(m_path.c_str(), "w");
     m_size = 0;
-    if (!m_stream) {
-        error = "cannot open the log file " + m_path;
-        return false;
-    }
-    return true;
+    if (!m_stream) return Error{"cannot open the log file " + m_path};
+    return {};
 }
 
 void LogFile::append(std::string_view line) {
     if (m_size > 0 && m_size + line.size() + 1 > m_limits.maxBytes) {
-        std::string error;
-        if (!reopen(error)) return;  // the log must not stop the app; lines go to memory still
+        if (!reopen().ok()) return;  // the log must not stop the app; lines go to memory still
     }
     if (!m_stream) return;
     std::fwrite(line.data(), 1, line.size(), m_stream);

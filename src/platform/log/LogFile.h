@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/Result.h"
+
 namespace brisklet {
 
 class LogFile {
@@ -18,9 +20,8 @@ public:
         int keep = 4;                        // older files kept
     };
 
-    // Creates the folder as needed; nothing and `error` set when the file cannot be opened.
-    static std::unique_ptr<LogFile> open(const std::string& path, Limits limits,
-                                         std::string& error);
+    // Creates the folder as needed, and starts the file.
+    static Result<std::unique_ptr<LogFile>> open(const std::string& path, Limits limits);
     ~LogFile();
     LogFile(const LogFile&) = delete;
     LogFile& operator=(const LogFile&) = delete;
@@ -30,7 +31,7 @@ public:
 
 private:
     LogFile(std::string path, Limits limits) : m_path(std::move(path)), m_limits(limits) {}
-    bool reopen(std::string& error);  // rotates, then starts an empty file
+    Result<> reopen();  // rotates, then starts an empty file
 
     std::string m_path;
     Limits m_limits;

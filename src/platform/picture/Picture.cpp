@@ -12,7 +12,9 @@
 #include <fstream>
 #include <iterator>
 
-namespace brisklet::picture {
+namespace brisklet {
+
+namespace picture {
 
 namespace {
 
@@ -24,12 +26,15 @@ bool startsWith(std::span<const std::uint8_t> bytes, const std::array<std::uint8
     return bytes.size() >= N && std::equal(start.begin(), start.end(), bytes.begin());
 }
 
-std::optional<std::string> tooLarge(int width, int height, const Settings& settings) {
-    if (width <= 0 || height <= 0)
-        return "the header claims " + std::to_string(width) + "x" + std::to_string(height);
-    if (static_cast<std::int64_t>(width) * height <= settings.maxPixels) return std::nullopt;
-    return std::to_string(width) + "x" + std::to_string(height) + " is more than " +
-           std::to_string(settings.maxPixels) + " pixels";
+// The header's size, unless it claims no pixels or more than the limit.
+Result<Header> checkedSize(std::string_view format, Header header, const Settings& settings) {
+    const std::string size = std::to_string(header.width) + "x" + std::to_string(header.height);
+    if (header.width <= 0 || header.height <= 0)
+        return Error{std::string(format) + ": the header claims " + size};
+    if (static_cast<std::int64_t>(header.width) * header.height > settings.maxPixels)
+        return Error{std::string(format) + ": " + size + " is more than " +
+                     std::to_string(settings.maxPixels) + " pixels"};
+    return header;
 }
 
 // libjpeg reports through callbacks that must not return; the jump leads back to the call
@@ -88,14 +93,12 @@ bool readJpeg(std::span<const std::uint8_t> bytes, const Layout* layout, Header&
     return true;
 }
 
-Probe probeJpeg(std::span<const std::uint8_t> bytes, const Settings& settings) {
+Result<Header> probeJpeg(std::span<const std::uint8_t> bytes, const Settings& settings) {
     Header header;
     cv::Mat none;
     std::string message;
-    if (!readJpeg(bytes, nullptr, header, none, message)) return {std::nullopt, "JPEG: " + message};
-    if (auto refused = tooLarge(header.width, header.height, settings))
-        return {std::nullopt, "JPEG: " + *refused};
-    return {header, {}};
+    if (!readJpeg(bytes, nullptr, header, none, message)) return Error{"JPEG: " + message};
+    return checkedSize("JPEG", header, settings);
 }
 
 // libpng's simplified interface: its own errors come back as a message, never as a jump here.
@@ -107,72 +110,74 @@ struct PngRead {
     PngRead& operator=(const PngRead&) = delete;
 };
 
-Probe probePng(PngRead& png, std::span<const std::uint8_t> bytes, const Settings& settings) {
+Result<Header> probePng(PngRead& png, std::span<const std::uint8_t> bytes,
+                        const Settings& settings) {
     if (!png_image_begin_read_from_memory(&png.image, bytes.data(), bytes.size()))
-        return {std::nullopt, std::string("PNG: ") + png.image.message};
+        return Error{std::string("PNG: ") + png.image.message};
     const int width = static_cast<int>(std::min<png_uint_32>(png.image.width, INT32_MAX));
     const int height = static_cast<int>(std::min<png_uint_32>(png.image.height, INT32_MAX));
-    if (auto refused = tooLarge(width, height, settings)) return {std::nullopt, "PNG: " + *refused};
-    return {Header{Format::Png, width, height}, {}};
+    return checkedSize("PNG", {Format::Png, width, height}, settings);
 }
 
-Decoded decodePng(std::span<const std::uint8_t> bytes, Layout layout, const Settings& settings) {
+Result<cv::Mat> decodePng(std::span<const std::uint8_t> bytes, Layout layout,
+                          const Settings& settings) {
     PngRead png;
-    Probe probed = probePng(png, bytes, settings);
-    if (!probed.header) return {{}, probed.error};
+    TRY(const Header header, probePng(png, bytes, settings));
     png.image.format = layout == Layout::Bgr ? PNG_FORMAT_BGR : PNG_FORMAT_RGBA;
-    cv::Mat image(probed.header->height, probed.header->width,
-                  layout == Layout::Bgr ? CV_8UC3 : CV_8UC4);
+    cv::Mat image(header.height, header.width, layout == Layout::Bgr ? CV_8UC3 : CV_8UC4);
     const png_color paper = {255, 255, 255};  // what shows through a transparent page
     if (!png_image_finish_read(&png.image, &paper, image.data, static_cast<png_int_32>(image.step),
                                nullptr))
-        return {{}, std::string("PNG: ") + png.image.message};
-    return {image, {}};
+        return Error{std::string("PNG: ") + png.image.message};
+    return image;
 }
 
-Decoded decodeJpeg(std::span<const std::uint8_t> bytes, Layout layout, const Settings& settings) {
-    Probe probed = probeJpeg(bytes, settings);
-    if (!probed.header) return {{}, probed.error};
+Result<cv::Mat> decodeJpeg(std::span<const std::uint8_t> bytes, Layout layout,
+                           const Settings& settings) {
+    TRY_VOID(probeJpeg(bytes, settings));
     Header header;
     cv::Mat image;
     std::string message;
-    if (!readJpeg(bytes, &layout, header, image, message)) return {{}, "JPEG: " + message};
-    return {image, {}};
+    if (!readJpeg(bytes, &layout, header, image, message)) return Error{"JPEG: " + message};
+    return image;
 }
+
+constexpr std::string_view kNeither = "neither a PNG nor a JPEG picture";
 
 }  // namespace
 
-Probe probe(std::span<const std::uint8_t> bytes, const Settings& settings) {
+Result<Header> probe(std::span<const std::uint8_t> bytes, const Settings& settings) {
     if (startsWith(bytes, kPngSignature)) {
         PngRead png;
         return probePng(png, bytes, settings);
     }
     if (startsWith(bytes, kJpegSignature)) return probeJpeg(bytes, settings);
-    return {std::nullopt, "neither a PNG nor a JPEG picture"};
+    return Error{std::string(kNeither)};
 }
 
-Decoded decode(std::span<const std::uint8_t> bytes, Layout layout, const Settings& settings) {
+Result<cv::Mat> decode(std::span<const std::uint8_t> bytes, Layout layout,
+                       const Settings& settings) {
     try {
         if (startsWith(bytes, kPngSignature)) return decodePng(bytes, layout, settings);
         if (startsWith(bytes, kJpegSignature)) return decodeJpeg(bytes, layout, settings);
-        return {{}, "neither a PNG nor a JPEG picture"};
+        return Error{std::string(kNeither)};
     } catch (const std::exception& e) {  // the picture's memory could not be had
-        return {{}, e.what()};
+        return Error{e.what()};
     }
 }
 
-Decoded readFile(const std::string& path, Layout layout, const Settings& settings) {
+Result<cv::Mat> readFile(const std::string& path, Layout layout, const Settings& settings) {
     std::ifstream file(path, std::ios::binary);
-    if (!file) return {{}, "cannot open " + path};
+    if (!file) return Error{"cannot open " + path};
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
-    Decoded decoded = decode(bytes, layout, settings);
-    if (!decoded.error.empty()) decoded.error = path + ": " + decoded.error;
+    Result<cv::Mat> decoded = decode(bytes, layout, settings);
+    if (!decoded.ok()) return Error{path + ": " + decoded.error()};
     return decoded;
 }
 
-std::optional<std::string> writePng(const std::string& path, const cv::Mat& picture) {
+Result<> writePng(const std::string& path, const cv::Mat& picture) {
     if (picture.depth() != CV_8U || (picture.channels() != 3 && picture.channels() != 4))
-        return "cannot write " + path + ": an 8-bit BGR or BGRA picture is needed";
+        return Error{"cannot write " + path + ": an 8-bit BGR or BGRA picture is needed"};
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(picture.cols);
@@ -180,16 +185,15 @@ std::optional<std::string> writePng(const std::string& path, const cv::Mat& pict
     image.format = picture.channels() == 3 ? PNG_FORMAT_BGR : PNG_FORMAT_BGRA;
     if (png_image_write_to_file(&image, path.c_str(), 0, picture.data,
                                 static_cast<png_int_32>(picture.step), nullptr))
-        return std::nullopt;
+        return {};
     std::string message = "cannot write " + path + ": " + image.message;
     png_image_free(&image);
-    return message;
+    return Error{std::move(message)};
 }
 
-std::optional<std::string> encodeJpeg(const cv::Mat& bgr, int quality,
-                                      std::vector<std::uint8_t>& out) {
+Result<std::vector<std::uint8_t>> encodeJpeg(const cv::Mat& bgr, int quality) {
     if ((bgr.type() != CV_8UC3 && bgr.type() != CV_8UC1) || bgr.empty())
-        return "JPEG: an 8-bit BGR or grey picture is needed";
+        return Error{"JPEG: an 8-bit BGR or grey picture is needed"};
     jpeg_compress_struct info{};
     JpegError error;
     unsigned char* buffer = nullptr;
@@ -198,7 +202,7 @@ std::optional<std::string> encodeJpeg(const cv::Mat& bgr, int quality,
     if (setjmp(error.jump)) {
         jpeg_destroy_compress(&info);
         std::free(buffer);
-        return std::string("JPEG: ") + error.message.data();
+        return Error{std::string("JPEG: ") + error.message.data()};
     }
     jpeg_create_compress(&info);
     jpeg_mem_dest(&info, &buffer, &size);
@@ -215,9 +219,20 @@ std::optional<std::string> encodeJpeg(const cv::Mat& bgr, int quality,
     }
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
-    out.assign(buffer, buffer + size);
+    std::vector<std::uint8_t> out(buffer, buffer + size);
     std::free(buffer);
-    return std::nullopt;
+    return out;
 }
 
-}  // namespace brisklet::picture
+}  // namespace picture
+
+Result<picture::Header> PngJpegDecoder::probe(std::span<const std::uint8_t> bytes) const {
+    return picture::probe(bytes, m_settings);
+}
+
+Result<cv::Mat> PngJpegDecoder::decode(std::span<const std::uint8_t> bytes,
+                                       picture::Layout layout) const {
+    return picture::decode(bytes, layout, m_settings);
+}
+
+}  // namespace brisklet

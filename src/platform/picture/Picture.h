@@ -1,57 +1,41 @@
 #pragma once
-// Pictures read and written with libpng and libjpeg directly: the only formats the app accepts
-// are PNG and JPEG, told by their signature, never by a file name. A header that claims more
-// pixels than the limit is refused before anything is allocated, and whatever the libraries
-// report (a damaged colour table, data that ends early, a corrupt stream) comes back as an
-// error text: nothing here throws or ends the program.
+// Pictures read and written with libpng and libjpeg directly, as PictureDecoder describes: the
+// decoder the app is given (PngJpegDecoder), and the same functions for the platform's own
+// readers and writers (icons, page pictures, screenshots) and the tools.
 
 #include <cstdint>
 #include <opencv2/core.hpp>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
-namespace brisklet::picture {
+#include "platform/picture/PictureDecoder.h"
 
-struct Settings {
-    std::int64_t maxPixels = 40'000'000;  // width x height above this is refused
+namespace brisklet {
+
+namespace picture {
+
+Result<Header> probe(std::span<const std::uint8_t> bytes, const Settings& settings = {});
+Result<cv::Mat> decode(std::span<const std::uint8_t> bytes, Layout layout,
+                       const Settings& settings = {});
+Result<cv::Mat> readFile(const std::string& path, Layout layout, const Settings& settings = {});
+
+// An 8-bit BGR or BGRA picture as a PNG file.
+Result<> writePng(const std::string& path, const cv::Mat& picture);
+// An 8-bit BGR or grey picture as JPEG bytes.
+Result<std::vector<std::uint8_t>> encodeJpeg(const cv::Mat& bgr, int quality);
+
+}  // namespace picture
+
+class PngJpegDecoder final : public PictureDecoder {
+public:
+    explicit PngJpegDecoder(picture::Settings settings = {}) : m_settings(settings) {}
+    Result<picture::Header> probe(std::span<const std::uint8_t> bytes) const override;
+    Result<cv::Mat> decode(std::span<const std::uint8_t> bytes,
+                           picture::Layout layout) const override;
+
+private:
+    picture::Settings m_settings;
 };
 
-enum class Format { Png, Jpeg };
-
-struct Header {
-    Format format = Format::Png;
-    int width = 0;
-    int height = 0;
-};
-
-struct Probe {
-    std::optional<Header> header;  // none when refused
-    std::string error;             // why
-};
-
-// The signature and the dimensions the header claims, checked against the limit; reads only
-// the header.
-Probe probe(std::span<const std::uint8_t> bytes, const Settings& settings = {});
-
-enum class Layout {
-    Bgr,   // CV_8UC3, as tracking and the camera use
-    Rgba,  // CV_8UC4 in R, G, B, A byte order, as textures hold
-};
-
-struct Decoded {
-    cv::Mat image;      // empty when refused
-    std::string error;  // why
-};
-
-Decoded decode(std::span<const std::uint8_t> bytes, Layout layout, const Settings& settings = {});
-Decoded readFile(const std::string& path, Layout layout, const Settings& settings = {});
-
-// An 8-bit BGR or BGRA picture as a PNG file; the error text, if any.
-std::optional<std::string> writePng(const std::string& path, const cv::Mat& picture);
-// An 8-bit BGR or grey picture as JPEG bytes; the error text, if any.
-std::optional<std::string> encodeJpeg(const cv::Mat& bgr, int quality,
-                                      std::vector<std::uint8_t>& out);
-
-}  // namespace brisklet::picture
+}  // namespace brisklet

@@ -52,7 +52,8 @@ std::optional<std::string> ScreenSurface::savePng(const std::string& path) const
     cv::Mat bgra(m_surface->h, m_surface->w, CV_8UC4, m_surface->pixels, m_surface->pitch);
     cv::Mat bgr;
     cv::cvtColor(bgra, bgr, cv::COLOR_BGRA2BGR);
-    return picture::writePng(path, bgr);
+    if (auto written = picture::writePng(path, bgr); !written.ok()) return written.error();
+    return std::nullopt;
 }
 
 std::optional<std::string> ScreenSurface::screenshot(const Engine& engine, const std::string& path,

@@ -9,9 +9,9 @@
 namespace brisklet {
 
 TextureRead readTexture(const std::string& path) {
-    picture::Decoded read = picture::readFile(path, picture::Layout::Rgba);
-    if (read.image.empty()) return {nullptr, read.error};
-    const cv::Mat& rgba = read.image;
+    Result<cv::Mat> read = picture::readFile(path, picture::Layout::Rgba);
+    if (!read.ok()) return {nullptr, read.error()};
+    const cv::Mat& rgba = *read;
     auto texture = std::make_shared<Texture>(rgba.cols, rgba.rows, path);
     for (int y = 0; y < rgba.rows; ++y)
         std::memcpy(texture->pixel(0, y), rgba.ptr(y), static_cast<std::size_t>(rgba.cols) * 4);

@@ -29,8 +29,8 @@ std::vector<fs::path> moduleCandidates(const fs::path& built, const fs::path& fr
 
 }  // namespace
 
-ModuleEntry openModule(const fs::path& built, const fs::path& fromExecutable,
-                       const char* entryName) {
+Result<void*> openModule(const fs::path& built, const fs::path& fromExecutable,
+                         const char* entryName) {
     std::string tried;  // why each place failed, in order
     const auto failed = [&tried](const std::string& why) {
         tried += (tried.empty() ? "" : "; ") + why;
@@ -46,10 +46,10 @@ ModuleEntry openModule(const fs::path& built, const fs::path& fromExecutable,
             failed(::dlerror());
             continue;
         }
-        if (void* entry = ::dlsym(handle, entryName)) return {entry, {}};
-        return {nullptr, file.string() + " has no entry " + entryName};
+        if (void* entry = ::dlsym(handle, entryName)) return entry;
+        return Error{file.string() + " has no entry " + entryName};
     }
-    return {nullptr, tried};
+    return Error{tried};
 }
 
 }  // namespace brisklet

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/storage/Storage.h"
+
 namespace brisklet {
 
 namespace fs = std::filesystem;
@@ -45,9 +47,9 @@ StorageRoots defaultStorageRoots(std::string_view assetRoot) {
     return {home + "/data", rootFromUser(assetRoot), home + "/app"};
 }
 
-files::Status createStorageRoots(const StorageRoots& roots) {
-    if (auto status = files::createFolders(roots.dataRoot); !status.ok()) return status;
-    return files::createFolders(roots.appDataRoot);
+Result<> createStorageRoots(Storage& storage, const StorageRoots& roots) {
+    TRY_VOID(storage.createFolders(roots.dataRoot));
+    return storage.createFolders(roots.appDataRoot);
 }
 
 }  // namespace brisklet

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/storage/Files.h"
+#include "platform/base/Result.h"
 
 namespace brisklet {
 
@@ -20,6 +20,8 @@ struct StorageRoots {
 std::string rootFromUser(std::string_view given);  // absolute; one trailing "/" dropped
 std::string defaultDataHome();  // $XDG_DATA_HOME or ~/.local/share, then /brisklet-ar
 StorageRoots defaultStorageRoots(std::string_view assetRoot);  // data and app under the home
-files::Status createStorageRoots(const StorageRoots& roots);   // data and app folders exist
+
+class Storage;
+Result<> createStorageRoots(Storage& storage, const StorageRoots& roots);  // data and app folders
 
 }  // namespace brisklet

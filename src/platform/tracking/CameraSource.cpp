@@ -30,7 +30,7 @@ public:
 };
 
 // Loaded once, on the first camera device or video file asked for, and kept for the process.
-const ModuleFace<CaptureModule>& captureModule() {
+const Result<const CaptureModule*>& captureModule() {
     static const auto loaded = openModuleFace<CaptureModule>(
         "capture", BRISKLET_CAPTURE_MODULE, BRISKLET_CAPTURE_FROM_BIN, kCaptureModuleEntry);
     return loaded;
@@ -38,9 +38,9 @@ const ModuleFace<CaptureModule>& captureModule() {
 
 template <class Open, class... Args>
 CameraOpen throughModule(Open CaptureModule::*open, const Args&... args) {
-    const ModuleFace<CaptureModule>& loaded = captureModule();
-    if (!loaded.face) return Error{loaded.error};
-    return (loaded.face->*open)(args...);
+    const Result<const CaptureModule*>& loaded = captureModule();
+    if (!loaded.ok()) return Error{loaded.error()};
+    return ((*loaded)->*open)(args...);
 }
 
 // Only existing regular files reach the decoder by name: a string that names a stream, a
@@ -72,9 +72,9 @@ CameraOpen openVideoCamera(const std::filesystem::path& file) {
 
 CameraOpen openImageCamera(const std::filesystem::path& file) {
     TRY_VOID(refuseNonFile(file));
-    picture::Decoded read = picture::readFile(file.string(), picture::Layout::Bgr);
-    if (read.image.empty()) return Error{"cannot read the picture " + read.error};
-    return std::make_unique<ImageCamera>(std::move(read.image), "image " + file.string());
+    Result<cv::Mat> read = picture::readFile(file.string(), picture::Layout::Bgr);
+    if (!read.ok()) return Error{"cannot read the picture " + read.error()};
+    return std::make_unique<ImageCamera>(std::move(*read), "image " + file.string());
 }
 
 std::unique_ptr<CameraSource> makeNoCamera() { return std::make_unique<NoCamera>(); }

@@ -313,15 +313,16 @@ ImageTarget makeImageTarget(std::string name, const cv::Mat& picture, float phys
                        {physicalWidth, physicalWidth * page.rows / page.cols},
                        extractPageFeatures(page),
                        {}};
-    if (auto failed = picture::encodeJpeg(page, kPictureQuality, target.picture))
-        throw DatasetError("page " + target.name + ": " + *failed);
+    Result<std::vector<std::uint8_t>> encoded = picture::encodeJpeg(page, kPictureQuality);
+    if (!encoded.ok()) throw DatasetError("page " + target.name + ": " + encoded.error());
+    target.picture = std::move(*encoded);
     target.trackability = trackabilityOf(page);
     return target;
 }
 
 cv::Mat decodePicture(const ImageTarget& target) {
     if (target.picture.empty()) return {};
-    return picture::decode(target.picture, picture::Layout::Bgr).image;
+    return picture::decode(target.picture, picture::Layout::Bgr).valueOr({});
 }
 
 }  // namespace brisklet

@@ -14,10 +14,10 @@ namespace {
 void leaveOutRefusedPictures(Dataset& dataset, Log& log, const std::string& where) {
     std::erase_if(dataset.targets, [&](const ImageTarget& target) {
         if (target.picture.empty()) return false;
-        const picture::Probe probed = picture::probe(target.picture);
-        if (!probed.header)
-            log.error(where + "page " + target.name + " is left out: " + probed.error);
-        return !probed.header;
+        const Result<picture::Header> probed = picture::probe(target.picture);
+        if (!probed.ok())
+            log.error(where + "page " + target.name + " is left out: " + probed.error());
+        return !probed.ok();
     });
 }
 

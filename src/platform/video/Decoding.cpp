@@ -23,14 +23,14 @@ void applyRoute(const DecodingModule& module) {
     module.routeLibraryLog(routedLog.load() ? &toRoutedLog : nullptr);
 }
 
-const ModuleFace<DecodingModule>& loadedDecoding() {
+const Result<const DecodingModule*>& loadedDecoding() {
     static const auto loaded = [] {
         auto opened = openModuleFace<DecodingModule>(
             "decoding", BRISKLET_DECODING_MODULE, BRISKLET_DECODING_FROM_BIN, kDecodingModuleEntry);
-        if (opened.face) {
+        if (opened.ok()) {
             // Published before the route is applied, so a route set meanwhile applies itself too.
-            openedModule.store(opened.face);
-            applyRoute(*opened.face);
+            openedModule.store(*opened);
+            applyRoute(**opened);
         }
         return opened;
     }();
@@ -40,9 +40,9 @@ const ModuleFace<DecodingModule>& loadedDecoding() {
 }  // namespace
 
 Result<const DecodingModule*> decodingModule() {
-    const ModuleFace<DecodingModule>& loaded = loadedDecoding();
-    if (!loaded.face) return Error{loaded.error};
-    return loaded.face;
+    const Result<const DecodingModule*>& loaded = loadedDecoding();
+    if (!loaded.ok()) return Error{loaded.error()};
+    return *loaded;
 }
 
 void routeDecodingLog(Log* log) {

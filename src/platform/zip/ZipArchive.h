@@ -6,10 +6,11 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "platform/base/Result.h"
 
 struct zip;
 struct zip_file;
@@ -29,9 +30,10 @@ struct ZipEntry {
 // One entry's decompressed data, read front to back.
 class ZipEntryReader {
 public:
-    std::size_t read(std::span<std::uint8_t> into);  // bytes read; 0 at the end or on an error
+    // Bytes read, 0 at the end (once the CRC proved good); the reader's message when the data
+    // cannot be read or decompressed, or its CRC is wrong, and again at every later read.
+    Result<std::size_t> read(std::span<std::uint8_t> into);
     bool atEnd() const { return m_atEnd && m_aheadStart == m_ahead.size(); }  // all read, CRC good
-    const std::string& error() const { return m_error; }  // empty while nothing failed
 
 private:
     friend class ZipArchive;
@@ -39,7 +41,7 @@ private:
         void operator()(zip_file* file) const;
     };
     explicit ZipEntryReader(zip_file* file) : m_file(file) {}
-    std::size_t readFile(std::span<std::uint8_t> into);  // straight from the archive
+    Result<std::size_t> readFile(std::span<std::uint8_t> into);  // straight from the archive
 
     std::unique_ptr<zip_file, Close> m_file;
     bool m_atEnd = false;
@@ -51,13 +53,10 @@ private:
 
 class ZipArchive {
 public:
-    struct Opened;  // an archive, or the reason there is none
-
-    static Opened open(std::span<const std::uint8_t> bytes);  // reads the central directory
+    static Result<ZipArchive> open(std::span<const std::uint8_t> bytes);  // reads the directory
 
     const std::vector<ZipEntry>& entries() const { return m_entries; }  // archive order
-    struct Reading;
-    Reading openEntry(const ZipEntry& entry);  // a reader, or the reason there is none
+    Result<ZipEntryReader> openEntry(const ZipEntry& entry);
 
 private:
     struct Discard {  // closes the archive; the buffer stays the caller's
@@ -68,16 +67,6 @@ private:
 
     std::unique_ptr<zip, Discard> m_archive;
     std::vector<ZipEntry> m_entries;
-};
-
-struct ZipArchive::Opened {
-    std::optional<ZipArchive> archive;
-    std::string error;
-};
-
-struct ZipArchive::Reading {
-    std::optional<ZipEntryReader> reader;
-    std::string error;
 };
 
 }  // namespace brisklet

@@ -8,7 +8,8 @@
 #include "packages/FileList.h"
 #include "platform/json/Json.h"
 #include "platform/log/Log.h"
-#include "platform/storage/PreferenceStore.h"
+#include "platform/storage/PosixStorage.h"
+#include "platform/storage/PreferenceFile.h"
 
 namespace brisklet::fuzz {
 
@@ -22,16 +23,15 @@ std::string_view asText(Input input) {
 
 void json(Input input) {
     const std::string_view text = asText(input);
-    const JsonParse parsed = parseJson(text);
+    const Result<Json> parsed = parseJson(text);
     if (parsed.ok()) {
-        const JsonParse again = parseJson(writeJson(parsed.value));
-        if (!again.ok() || again.value != parsed.value)
+        const Result<Json> again = parseJson(writeJson(*parsed));
+        if (!again.ok() || *again != *parsed)
             brokenInvariant("a written JSON text does not read back as the same value");
-        (void)memberText(parsed.value, "data");
+        (void)memberText(*parsed, "data");
     }
+    (void)readJsonRecord<FileList>(text, BindRules::ExactKeys);
     std::string error;
-    (void)readJsonRecord<FileList>(text, BindRules::ExactKeys, error);
-    error.clear();
     if (auto lesson = bindLessonFile(text, error)) {
         std::string rebound;
         if (!bindLessonFile(writeJson(lessonToJson(*lesson)), rebound))
@@ -46,15 +46,16 @@ void preferences(Input input) {
     const std::string path = (folder / "preferences.json").string();
     writeScratchFile(path, input);
     Log log(Log::Echo::Silent);
+    PosixStorage storage;
     PreferenceStore::Entries expected;
     {
-        PreferenceStore store(path, log);
+        PreferenceFile store(storage, path, log);
         expected = store.all();
         if (!store.set("ZipServer", "China").ok()) return;
     }
     expected["ZipServer"] = "China";
     // What was read, as far as it went, survives the store writing the file over.
-    if (PreferenceStore(path, log).all() != expected)
+    if (PreferenceFile(storage, path, log).all() != expected)
         brokenInvariant("writing the preference file over lost or changed an entry");
 }
 

@@ -8,9 +8,10 @@
 #include "entries/Scratch.h"
 #include "packages/DownLoadCtrl.h"
 #include "platform/engine/Engine.h"
-#include "platform/fetch/Fetch.h"
+#include "platform/fetch/CurlFetchService.h"
 #include "platform/log/Log.h"
-#include "platform/storage/PreferenceStore.h"
+#include "platform/storage/PosixStorage.h"
+#include "platform/storage/PreferenceFile.h"
 #include "platform/tracking/Dataset.h"
 
 namespace brisklet::fuzz {
@@ -52,16 +53,13 @@ void zipInstall(Input input) {
     config.roots.assetRoot = assetRoot.string();
     config.roots.appDataRoot = (sandbox / "app").string();
     engine.addService(std::make_shared<Config>(config));
-    engine.addService(std::make_shared<FetchService>(log));
-    engine.addService(
-        std::make_shared<PreferenceStore>((assetRoot / "preferences.json").string(), log));
+    Storage& storage = *engine.addService<Storage>(std::make_shared<PosixStorage>());
+    engine.addService<FetchService>(std::make_shared<CurlFetchService>(log));
+    engine.addService<PreferenceStore>(
+        std::make_shared<PreferenceFile>(storage, (assetRoot / "preferences.json").string(), log));
     auto* ctrl =
         engine.addRoot(std::make_shared<ScreenObject>("Download"))->addComponent<DownLoadCtrl>();
-    ctrl->LessonName = {"Book One"};
-    ctrl->LessonFileSize = {1.0f};
-    ctrl->LessonFolder = {"B1"};
-    ctrl->LessonFileName = {"book1"};
-    ctrl->ZipFileSize = {static_cast<std::int64_t>(input.size())};
+    ctrl->Catalogue = {{"Book One", "B1", "book1", static_cast<std::int64_t>(input.size()), 1.0f}};
     ctrl->SetLesson(0);
     engine.runFrames(2);  // the list is read
     if (!ctrl->MyFileList) brokenInvariant("the packaged file list was not read");

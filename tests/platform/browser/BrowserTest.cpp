@@ -33,7 +33,7 @@ protected:
         return path;
     }
 
-    static void reapAll(Browser& browser) {
+    static void reapAll(CommandBrowser& browser) {
         for (int i = 0; i < 500 && browser.running() > 0; ++i) {
             browser.pump(1.0 / 30);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -51,12 +51,12 @@ protected:
 
 TEST_F(BrowserTest, PassesTheAddressAsOneArgumentWithoutAShell) {
     const fs::path command = script("browser");
-    Browser browser(log, command.string());
+    CommandBrowser browser(log, command.string());
     const std::string address =
         "http://127.0.0.1:8080/Quillmere/index.html#/LoginByToken/a b/t%2b/ref/"
         "%2fLessons%2flist?x=1&y=$(touch " +
         (folder / "pwned").string() + ");'q' \"d\" `id`";
-    EXPECT_TRUE(browser.open(address));
+    EXPECT_TRUE(browser.open(address).ok());
     reapAll(browser);
     EXPECT_EQ(read(command.string() + ".out"), "1\n" + address + "\n");
     EXPECT_FALSE(fs::exists(folder / "pwned"));
@@ -65,35 +65,38 @@ TEST_F(BrowserTest, PassesTheAddressAsOneArgumentWithoutAShell) {
 }
 
 TEST_F(BrowserTest, RecordOnlyStartsNothing) {
-    Browser browser(log, (folder / "no-such-browser").string(), BrowserMode::RecordOnly);
-    EXPECT_TRUE(browser.open("https://example.invalid/a"));
-    EXPECT_TRUE(browser.open("https://example.invalid/b"));
+    RecordingBrowser browser;
+    EXPECT_TRUE(browser.open("https://example.invalid/a").ok());
+    EXPECT_TRUE(browser.open("https://example.invalid/b").ok());
     EXPECT_EQ(browser.opened(),
               (std::vector<std::string>{"https://example.invalid/a", "https://example.invalid/b"}));
-    EXPECT_EQ(browser.running(), 0u);
-    EXPECT_TRUE(log.entries().empty());
+    EXPECT_FALSE(browser.open("javascript:alert(1)").ok()) << "the same addresses are refused";
+    EXPECT_EQ(browser.opened().size(), 2u);
 }
 
 TEST_F(BrowserTest, RefusesWhatIsNotAWebAddressAndNeverLogsIt) {
     const fs::path command = script("browser");
-    Browser browser(log, command.string());
+    CommandBrowser browser(log, command.string());
     for (const std::string address :
          {"", "--help", "-secret", "javascript:alert(1)", "file:///etc/passwd", "http://a\nb"}) {
-        EXPECT_FALSE(browser.open(address)) << address;
+        const Result<> opened = browser.open(address);
+        ASSERT_FALSE(opened.ok()) << address;
+        EXPECT_NE(opened.error().find("refused"), std::string::npos) << opened.error();
+        EXPECT_EQ(opened.error().find("secret"), std::string::npos) << opened.error();
     }
     EXPECT_TRUE(browser.opened().empty());
     EXPECT_FALSE(fs::exists(command.string() + ".out"));
-    EXPECT_TRUE(log.contains("refused"));
-    EXPECT_FALSE(log.contains("secret"));
+    EXPECT_TRUE(log.entries().empty());
 }
 
 TEST_F(BrowserTest, ReportsACommandThatCannotStartOrFails) {
-    Browser missing(log, (folder / "no-such-browser").string());
-    EXPECT_FALSE(missing.open("https://example.invalid/"));
-    EXPECT_TRUE(log.contains("cannot start"));
+    CommandBrowser missing(log, (folder / "no-such-browser").string());
+    const Result<> notStarted = missing.open("https://example.invalid/");
+    ASSERT_FALSE(notStarted.ok());
+    EXPECT_NE(notStarted.error().find("cannot start"), std::string::npos) << notStarted.error();
 
-    Browser failing(log, script("failing", 3).string());
-    EXPECT_TRUE(failing.open("https://example.invalid/"));
+    CommandBrowser failing(log, script("failing", 3).string());
+    EXPECT_TRUE(failing.open("https://example.invalid/").ok());
     reapAll(failing);
     EXPECT_TRUE(log.contains("ended with status 3"));
 }

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/fetch/Fetch.h"
+#include "platform/fetch/CurlFetchService.h"
 #include "platform/log/Log.h"
 
 namespace brisklet {
@@ -16,7 +16,7 @@ class FetchFile : public ::testing::Test {
 protected:
     fs::path folder = fs::temp_directory_path() / ("brisklet fetch " + std::to_string(::getpid()));
     Log log{Log::Echo::Silent};
-    FetchService service{log};
+    CurlFetchService service{log};
 
     void SetUp() override {
         fs::create_directories(folder);

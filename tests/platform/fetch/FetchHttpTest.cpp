@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include "TestServer.h"
+#include "platform/fetch/CurlFetchService.h"
 #include "platform/fetch/Escape.h"
-#include "platform/fetch/Fetch.h"
 #include "platform/log/Log.h"
 
 namespace brisklet {
@@ -17,7 +17,7 @@ class FetchHttp : public ::testing::Test {
 protected:
     test::TestServer server;  // declared first: the service closes its connections before
     Log log{Log::Echo::Silent};
-    FetchService service{log};
+    CurlFetchService service{log};
     httplib::Request seen;  // the last request the server answered
 
     void SetUp() override {
@@ -202,7 +202,7 @@ TEST_F(FetchHttp, ConnectTimeOutEndsAConnectionThatIsNeverAccepted) {
     }
     FetchSettings quick;
     quick.connectTimeout = std::chrono::milliseconds(300);
-    FetchService impatient(log, quick);
+    CurlFetchService impatient(log, quick);
     auto fetch = impatient.get("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/");
     ASSERT_TRUE(pumpUntilDone(impatient, *fetch, std::chrono::seconds(10)));
     EXPECT_NE(fetch->error().find("Timeout"), std::string::npos) << fetch->error();

@@ -7,7 +7,7 @@
 
 #include "SilentServer.h"
 #include "TestServer.h"
-#include "platform/fetch/Fetch.h"
+#include "platform/fetch/CurlFetchService.h"
 #include "platform/log/Log.h"
 
 namespace brisklet {
@@ -40,7 +40,7 @@ TEST_F(FetchLimits, NothingArrivingForTheStallTimeOutFailsTheRequest) {
     test::SilentServer silent;
     FetchSettings impatient;
     impatient.stallTimeout = std::chrono::milliseconds(300);
-    FetchService service(log, impatient);
+    CurlFetchService service(log, impatient);
     auto get = service.get(silent.base() + "/package.zip");
     auto post = service.post(silent.base() + "/login", "username=a&password=b");
     const auto before = std::chrono::steady_clock::now();
@@ -69,7 +69,7 @@ TEST_F(FetchLimits, ASlowButSteadyBodyIsNoStall) {
     server.start();
     FetchSettings impatient;
     impatient.stallTimeout = std::chrono::milliseconds(600);
-    FetchService service(log, impatient);
+    CurlFetchService service(log, impatient);
     auto fetch = service.get(server.url("/slow"));  // a second in all, never 600 ms apart
     ASSERT_TRUE(pumpUntilDone(service, *fetch));
     EXPECT_EQ(fetch->error(), "");
@@ -107,7 +107,7 @@ TEST_F(FetchLimits, ABodyPastTheLimitIsRefusedAsSoonAsItPassesIt) {
         test::TestServer& server;
         ~StopFirst() { server.stop(); }
     } stopFirst{server};
-    FetchService service(log);
+    CurlFetchService service(log);
     struct Case {
         const char* path;
         FetchFailure failure;
@@ -130,7 +130,7 @@ TEST_F(FetchLimits, ABodyPastTheLimitIsRefusedAsSoonAsItPassesIt) {
 TEST_F(FetchLimits, ALocalFilePastTheLimitIsRefused) {
     const std::string path = testing::TempDir() + "fetch-limit-" + std::to_string(::getpid());
     std::ofstream(path, std::ios::binary) << patterned(2000);
-    FetchService service(log);
+    CurlFetchService service(log);
     FetchRequest request{"GET", path, {}, std::nullopt};
     request.maxBytes = 1999;
     auto fetch = service.request(request);
@@ -195,7 +195,7 @@ TEST_F(FetchLimits, ADroppedDownloadResumesOrStartsOver) {
         bodies.push_back(
             std::make_unique<DroppingBody>(server, c.path, body, c.drops, c.honourRange));
     server.start();
-    FetchService service(log);
+    CurlFetchService service(log);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.path);
@@ -220,7 +220,7 @@ TEST_F(FetchLimits, ResumingGivesUpAfterItsTriesAndKeepsWhatArrived) {
     server.start();
     FetchSettings twice;
     twice.resumeTries = 2;
-    FetchService service(log, twice);
+    CurlFetchService service(log, twice);
     auto fetch = service.get(server.url("/body.zip"));
     ASSERT_TRUE(pumpUntilDone(service, *fetch));
     EXPECT_EQ(fetch->failure(), FetchFailure::Connection);
@@ -237,7 +237,7 @@ TEST_F(FetchLimits, TransfersRunBetweenPumps) {
         response.set_content(body, "application/zip");
     });
     server.start();
-    FetchService service(log);
+    CurlFetchService service(log);
     auto fetch = service.get(server.url("/body"));
     service.pump(0);
     for (int i = 0; i < 100; ++i) service.waitForActivity(std::chrono::milliseconds(100));

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "TestServer.h"
-#include "platform/fetch/Fetch.h"
+#include "platform/fetch/CurlFetchService.h"
 #include "platform/log/Log.h"
 
 namespace brisklet {
@@ -39,7 +39,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(folder); }
 
-    std::shared_ptr<Fetch> fetch(FetchService& service, const std::string& url) {
+    std::shared_ptr<Fetch> fetch(CurlFetchService& service, const std::string& url) {
         auto fetch = service.get(url);
         EXPECT_TRUE(test::pumpUntilDone(service, *fetch));
         return fetch;
@@ -47,14 +47,14 @@ protected:
 };
 
 TEST_F(FetchTls, VerifiesTheCertificateAndTheHostName) {
-    FetchService systemRoots(log);
+    CurlFetchService systemRoots(log);
     auto untrusted = fetch(systemRoots, server->url("/hello", "localhost"));
     EXPECT_NE(untrusted->error().find("certificate"), std::string::npos) << untrusted->error();
     EXPECT_EQ(untrusted->receivedBytes(), 0);
 
     FetchSettings trusting;
     trusting.caBundle = (folder / "cert.pem").string();
-    FetchService ownRoot(log, trusting);
+    CurlFetchService ownRoot(log, trusting);
     auto trusted = fetch(ownRoot, server->url("/hello", "localhost"));
     EXPECT_EQ(trusted->error(), "");
     EXPECT_EQ(trusted->text(), "hello");

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/fetch/Fetch.h"
+#include "platform/fetch/CurlFetchService.h"
 
 namespace brisklet::test {
 
@@ -48,7 +48,7 @@ private:
 };
 
 // Pumps until the fetch is done; bounded, so a broken transfer fails the test instead of hanging.
-inline bool pumpUntilDone(FetchService& service, const Fetch& fetch,
+inline bool pumpUntilDone(CurlFetchService& service, const Fetch& fetch,
                           std::chrono::seconds limit = std::chrono::seconds(20)) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!fetch.isDone() && std::chrono::steady_clock::now() < deadline) {

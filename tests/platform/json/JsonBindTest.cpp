@@ -76,11 +76,10 @@ using example::FileList;
 using example::Sentence;
 
 TEST(JsonBind, FileListBindsByExactKeyAndIgnoresTheRest) {
-    std::string error;
     const auto list = readJsonRecord<FileList>(
         R"({"data":[{"name":"a.mp4","size":5000000000,"extra":1},{"Name":"b","size":2}],"x":[]})",
-        BindRules::ExactKeys, error);
-    ASSERT_TRUE(list) << error;
+        BindRules::ExactKeys);
+    ASSERT_TRUE(list.ok()) << list.error();
     ASSERT_TRUE(list->data);
     ASSERT_EQ(list->data->size(), 2u);
     EXPECT_EQ((*list->data)[0].name, "a.mp4");
@@ -107,23 +106,21 @@ TEST(JsonBind, FileListLeavesMissingOrMistypedValuesEmpty) {
         {R"({"data":[{"size":18446744073709551615}]})", true, {}, 0},
     };
     for (const auto& c : cases) {
-        std::string error;
-        const auto list = readJsonRecord<FileList>(c.text, BindRules::ExactKeys, error);
-        ASSERT_TRUE(list) << c.text << ": " << error;
+        const auto list = readJsonRecord<FileList>(c.text, BindRules::ExactKeys);
+        ASSERT_TRUE(list.ok()) << c.text << ": " << list.error();
         ASSERT_EQ(list->data.has_value(), c.hasData) << c.text;
         if (!c.hasData) continue;
         ASSERT_EQ(list->data->size(), 1u) << c.text;
         EXPECT_EQ(list->data->front().name, c.name) << c.text;
         EXPECT_EQ(list->data->front().size, c.size) << c.text;
     }
-    std::string error;
-    EXPECT_FALSE(readJsonRecord<FileList>("[]", BindRules::ExactKeys, error));
+    EXPECT_FALSE(readJsonRecord<FileList>("[]", BindRules::ExactKeys).ok());
 }
 
 // One sentence inside a course; each case swaps the sentence's members.
-std::optional<Course> bindSentence(const std::string& members, std::string& error) {
+Result<Course> bindSentence(const std::string& members) {
     return readJsonRecord<Course>(R"({"Name":"c","Modules":[{"Sentences":[{)" + members + "}]}]}",
-                                  BindRules::AnyCaseStrict, error);
+                                  BindRules::AnyCaseStrict);
 }
 
 TEST(JsonBind, LessonRulesAcceptTheirTypes) {
@@ -144,9 +141,8 @@ TEST(JsonBind, LessonRulesAcceptTheirTypes) {
         {R"("Id":0,"TitleEn":"exact","titleEn":"other case")", 0, "exact", false, false},
     };
     for (const auto& c : cases) {
-        std::string error;
-        const auto course = bindSentence(c.members, error);
-        ASSERT_TRUE(course) << c.members << ": " << error;
+        const auto course = bindSentence(c.members);
+        ASSERT_TRUE(course.ok()) << c.members << ": " << course.error();
         const Sentence& sentence = course->Modules->front().Sentences->front();
         EXPECT_EQ(sentence.Id, c.id) << c.members;
         EXPECT_EQ(sentence.TitleEn, c.titleEn) << c.members;
@@ -174,18 +170,18 @@ TEST(JsonBind, LessonRulesFailTheWholeBindOnABadValue) {
         {R"("Items":["a",2])", "Items[1]: expected a string"},
     };
     for (const auto& c : cases) {
-        std::string error;
-        EXPECT_FALSE(bindSentence(c.members, error)) << c.members;
-        EXPECT_NE(error.find(c.error), std::string::npos) << c.members << " -> " << error;
+        const auto course = bindSentence(c.members);
+        ASSERT_FALSE(course.ok()) << c.members;
+        EXPECT_NE(course.error().find(c.error), std::string::npos)
+            << c.members << " -> " << course.error();
     }
 }
 
 TEST(JsonBind, LessonRulesOnListsAndOptionalIntegers) {
-    std::string error;
     auto course = readJsonRecord<Course>(
         R"({"modules":[{"Phrases":[{"MtcBegin":null},{"mtcbegin":40}],"Sentences":null}]})",
-        BindRules::AnyCaseStrict, error);
-    ASSERT_TRUE(course) << error;
+        BindRules::AnyCaseStrict);
+    ASSERT_TRUE(course.ok()) << course.error();
     const auto& module = course->Modules->front();
     EXPECT_FALSE(module.Sentences.has_value());
     ASSERT_EQ(module.Phrases->size(), 2u);
@@ -193,12 +189,14 @@ TEST(JsonBind, LessonRulesOnListsAndOptionalIntegers) {
     EXPECT_EQ((*module.Phrases)[1].MtcBegin, 40);
     EXPECT_EQ(course->Name, std::nullopt);
 
-    EXPECT_FALSE(readJsonRecord<Course>(R"({"Modules":[null]})", BindRules::AnyCaseStrict, error));
-    EXPECT_EQ(error, "Modules[0]: expected an object, got null");
+    EXPECT_EQ(readJsonRecord<Course>(R"({"Modules":[null]})", BindRules::AnyCaseStrict).error(),
+              "Modules[0]: expected an object, got null");
     EXPECT_FALSE(readJsonRecord<Course>(R"({"Modules":[{"Phrases":[{"MtcBegin":true}]}]})",
-                                        BindRules::AnyCaseStrict, error));
-    EXPECT_FALSE(readJsonRecord<Course>("not json", BindRules::AnyCaseStrict, error));
-    EXPECT_NE(error.find("parse error"), std::string::npos) << error;
+                                        BindRules::AnyCaseStrict)
+                     .ok());
+    const auto notJson = readJsonRecord<Course>("not json", BindRules::AnyCaseStrict);
+    ASSERT_FALSE(notJson.ok());
+    EXPECT_NE(notJson.error().find("parse error"), std::string::npos) << notJson.error();
 }
 
 }  // namespace
@@ -245,21 +243,19 @@ TEST(JsonBind, FloatFieldsTakeAnyNumberWhileIntegersStayStrict) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        std::string error;
-        auto place = readJsonRecord<example::Place>(c.text, BindRules::AnyCaseStrict, error);
-        ASSERT_EQ(place.has_value(), c.scale.has_value()) << error;
-        if (place) {
+        auto place = readJsonRecord<example::Place>(c.text, BindRules::AnyCaseStrict);
+        ASSERT_EQ(place.ok(), c.scale.has_value()) << (place.ok() ? "" : place.error());
+        if (place.ok()) {
             EXPECT_FLOAT_EQ(place->scale, *c.scale);
             EXPECT_EQ(place->weight, c.weight);
         } else {
-            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+            EXPECT_NE(place.error().find(c.error), std::string::npos) << place.error();
         }
     }
     // Under exact keys a mistyped number empties its field; a raw value is kept as it is.
-    std::string error;
     auto loose = readJsonRecord<example::Place>(R"({"scale":"big","extra":[7,{"a":null}]})",
-                                                BindRules::ExactKeys, error);
-    ASSERT_TRUE(loose) << error;
+                                                BindRules::ExactKeys);
+    ASSERT_TRUE(loose.ok()) << loose.error();
     EXPECT_EQ(loose->scale, 0.0f);
     EXPECT_EQ(loose->extra, Json::parse(R"([7,{"a":null}])"));
 }

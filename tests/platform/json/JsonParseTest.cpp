@@ -24,15 +24,15 @@ TEST(JsonParse, SuiteAcceptsEveryYesAndRefusesEveryNo) {
     int no = 0;
     for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
-        const JsonParse parsed = parseJson(readFile(entry.path()));
+        const Result<Json> parsed = parseJson(readFile(entry.path()));
         if (name.starts_with("y_")) {
-            EXPECT_TRUE(parsed.ok()) << name << ": " << parsed.error;
+            EXPECT_TRUE(parsed.ok()) << name << ": " << parsed.error();
             ++yes;
         } else if (name.starts_with("n_")) {
             EXPECT_FALSE(parsed.ok()) << name << " parsed";
             ++no;
         }
-        if (parsed.ok()) writeJson(parsed.value);  // whatever parses can be written back
+        if (parsed.ok()) writeJson(*parsed);  // whatever parses can be written back
     }
     EXPECT_GT(yes, 90);
     EXPECT_GT(no, 180);
@@ -41,9 +41,9 @@ TEST(JsonParse, SuiteAcceptsEveryYesAndRefusesEveryNo) {
 TEST(JsonParse, RefusesNestingBeyondTheLimitWithoutRecursing) {
     const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
     EXPECT_TRUE(parseJson(nested(kMaxJsonDepth)).ok());
-    const JsonParse deep = parseJson(nested(100000));
-    EXPECT_FALSE(deep.ok());
-    EXPECT_NE(deep.error.find("deeper"), std::string::npos) << deep.error;
+    const Result<Json> deep = parseJson(nested(100000));
+    ASSERT_FALSE(deep.ok());
+    EXPECT_NE(deep.error().find("deeper"), std::string::npos) << deep.error();
     EXPECT_FALSE(parseJsonObject("{\"a\":" + nested(kMaxJsonDepth) + "}").ok());
     // Brackets inside strings, escaped quotes among them, do not nest.
     const std::string brackets(2 * kMaxJsonDepth, '[');
@@ -62,13 +62,13 @@ TEST(JsonParse, ObjectRootIsRequiredAndErrorsCarryTheParserMessage) {
         {"null", "null, not an object"},      {"{\"a\":1} trailing", "syntax error"},
     };
     for (const auto& c : cases) {
-        const JsonParse parsed = parseJsonObject(c.text);
+        const Result<Json> parsed = parseJsonObject(c.text);
         if (c.fragment == nullptr) {
-            EXPECT_TRUE(parsed.ok()) << c.text << ": " << parsed.error;
-            EXPECT_TRUE(parsed.value.is_object());
+            ASSERT_TRUE(parsed.ok()) << c.text << ": " << parsed.error();
+            EXPECT_TRUE(parsed->is_object());
         } else {
-            EXPECT_FALSE(parsed.ok()) << c.text;
-            EXPECT_NE(parsed.error.find(c.fragment), std::string::npos) << parsed.error;
+            ASSERT_FALSE(parsed.ok()) << c.text;
+            EXPECT_NE(parsed.error().find(c.fragment), std::string::npos) << parsed.error();
         }
     }
 }
@@ -84,7 +84,7 @@ TEST(JsonWrite, IsCompactAndSurvivesBadUtf8) {
 
 TEST(JsonRead, MemberTextIsAbsentWhenMissingOrNull) {
     const Json object =
-        parseJsonObject(R"({"access_token":"t+/=","data":null,"n":12,"e":""})").value;
+        parseJsonObject(R"({"access_token":"t+/=","data":null,"n":12,"e":""})").valueOr({});
     EXPECT_EQ(memberText(object, "access_token"), "t+/=");
     EXPECT_EQ(memberText(object, "e"), "");
     EXPECT_EQ(memberText(object, "n"), "12");

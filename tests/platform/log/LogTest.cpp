@@ -138,10 +138,9 @@ TEST(LogFile, GetsEveryLineWithoutMarkupAndKeepsAFewRuns) {
     const fs::path path = dir.path / "state" / "brisklet-ar" / "brisklet.log";
     for (int run = 1; run <= 6; ++run) {
         Log log(Log::Echo::Silent);
-        std::string error;
-        auto file = LogFile::open(path.string(), {1u << 20, 2}, error);
-        ASSERT_TRUE(file) << error;
-        log.setFile(std::move(file));
+        auto file = LogFile::open(path.string(), {1u << 20, 2});
+        ASSERT_TRUE(file.ok()) << file.error();
+        log.setFile(std::move(*file));
         log.info("run " + std::to_string(run));
         log.error("<color=yellow>Failed to load dataset: 'P01'</color>");
     }
@@ -162,9 +161,9 @@ TEST(LogFile, GetsEveryLineWithoutMarkupAndKeepsAFewRuns) {
 TEST(LogFile, AFullFileMovesAsideWhileTheRunGoesOn) {
     TempDir dir;
     const fs::path path = dir.path / "brisklet.log";
-    std::string error;
-    auto file = LogFile::open(path.string(), {200, 3}, error);
-    ASSERT_TRUE(file) << error;
+    auto opened = LogFile::open(path.string(), {200, 3});
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    std::unique_ptr<LogFile> file = std::move(*opened);
     for (int i = 0; i < 100; ++i)
         file->append("line " + std::to_string(i) + " of forty bytes.....");
     file.reset();
@@ -179,8 +178,9 @@ TEST(LogFile, AFullFileMovesAsideWhileTheRunGoesOn) {
     EXPECT_GT(total, 600u);
     EXPECT_NE(readFile(path).find("line 99 "), std::string::npos);
 
-    EXPECT_FALSE(LogFile::open((path / "under-a-file" / "x.log").string(), {}, error));
-    EXPECT_NE(error.find("under-a-file"), std::string::npos) << error;
+    const auto refused = LogFile::open((path / "under-a-file" / "x.log").string(), {});
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(refused.error().find("under-a-file"), std::string::npos) << refused.error();
 }
 
 TEST(LogFile, DefaultPlaceFollowsXdgStateHome) {

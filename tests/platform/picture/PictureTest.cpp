@@ -23,9 +23,9 @@ cv::Mat noisePicture(int width, int height, int type = CV_8UC3) {
 }
 
 PictureBytes jpegOf(const cv::Mat& picture) {
-    PictureBytes bytes;
-    EXPECT_EQ(picture::encodeJpeg(picture, 92, bytes), std::nullopt);
-    return bytes;
+    Result<std::vector<std::uint8_t>> bytes = picture::encodeJpeg(picture, 92);
+    EXPECT_TRUE(bytes.ok()) << bytes.error();
+    return std::move(bytes).valueOr({});
 }
 
 // The JPEG's frame header claims `width` x `height`.
@@ -46,25 +46,26 @@ PictureBytes claimJpegSize(PictureBytes jpeg, std::uint16_t width, std::uint16_t
 TEST(Picture, PngRoundTripsExactlyAndJpegClosely) {
     const auto file = std::filesystem::temp_directory_path() / "brisklet-picture-roundtrip.png";
     const cv::Mat bgr = noisePicture(37, 23);
-    ASSERT_EQ(picture::writePng(file.string(), bgr), std::nullopt);
-    const picture::Decoded png = picture::readFile(file.string(), picture::Layout::Bgr);
-    ASSERT_EQ(png.error, "");
-    EXPECT_EQ(cv::norm(png.image, bgr, cv::NORM_INF), 0);
+    ASSERT_TRUE(picture::writePng(file.string(), bgr).ok());
+    const Result<cv::Mat> png = picture::readFile(file.string(), picture::Layout::Bgr);
+    ASSERT_TRUE(png.ok()) << png.error();
+    EXPECT_EQ(cv::norm(*png, bgr, cv::NORM_INF), 0);
 
-    const picture::Decoded rgba = picture::readFile(file.string(), picture::Layout::Rgba);
-    ASSERT_EQ(rgba.image.type(), CV_8UC4);
+    const Result<cv::Mat> rgba = picture::readFile(file.string(), picture::Layout::Rgba);
+    ASSERT_TRUE(rgba.ok()) << rgba.error();
+    ASSERT_EQ(rgba->type(), CV_8UC4);
     cv::Mat expected;
     cv::cvtColor(bgr, expected, cv::COLOR_BGR2RGBA);
-    EXPECT_EQ(cv::norm(rgba.image, expected, cv::NORM_INF), 0);
+    EXPECT_EQ(cv::norm(*rgba, expected, cv::NORM_INF), 0);
     std::filesystem::remove(file);
 
     for (int type : {CV_8UC3, CV_8UC1}) {
         const cv::Mat original = noisePicture(64, 48, type);
-        const picture::Decoded jpeg = picture::decode(jpegOf(original), picture::Layout::Bgr);
-        ASSERT_EQ(jpeg.error, "");
-        ASSERT_EQ(jpeg.image.size(), original.size());
+        const Result<cv::Mat> jpeg = picture::decode(jpegOf(original), picture::Layout::Bgr);
+        ASSERT_TRUE(jpeg.ok()) << jpeg.error();
+        ASSERT_EQ(jpeg->size(), original.size());
         cv::Mat grey;
-        cv::cvtColor(jpeg.image, grey, cv::COLOR_BGR2GRAY);
+        cv::cvtColor(*jpeg, grey, cv::COLOR_BGR2GRAY);
         cv::Mat originalGrey = original;
         if (type == CV_8UC3) cv::cvtColor(original, originalGrey, cv::COLOR_BGR2GRAY);
         EXPECT_LT(cv::norm(grey, originalGrey, cv::NORM_L1) / original.total(), 4.0);
@@ -98,24 +99,35 @@ TEST(Picture, HostileInputsAreRefusedWithTheirReason) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (picture::Layout layout : {picture::Layout::Bgr, picture::Layout::Rgba}) {
-            const picture::Decoded decoded = picture::decode(c.bytes, layout);
-            EXPECT_TRUE(decoded.image.empty());
-            EXPECT_TRUE(decoded.error.starts_with(c.reason)) << decoded.error;
+            const Result<cv::Mat> decoded = picture::decode(c.bytes, layout);
+            ASSERT_FALSE(decoded.ok());
+            EXPECT_TRUE(decoded.error().starts_with(c.reason)) << decoded.error();
         }
     }
-    EXPECT_FALSE(picture::decode(testing::palettePng(4, 4, goodPalette, 6), picture::Layout::Bgr)
-                     .image.empty())
+    EXPECT_TRUE(
+        picture::decode(testing::palettePng(4, 4, goodPalette, 6), picture::Layout::Bgr).ok())
         << "the same picture with a whole palette decodes";
 }
 
 TEST(Picture, ThePixelLimitIsASetting) {
     const PictureBytes jpeg = jpegOf(noisePicture(40, 30));
     const picture::Settings small{.maxPixels = 1000};
-    EXPECT_EQ(picture::probe(jpeg).header->width, 40);
-    EXPECT_EQ(picture::probe(jpeg, small).error, "JPEG: 40x30 is more than 1000 pixels");
-    EXPECT_EQ(picture::decode(jpeg, picture::Layout::Bgr, small).error,
+    EXPECT_EQ(picture::probe(jpeg)->width, 40);
+    EXPECT_EQ(picture::probe(jpeg, small).error(), "JPEG: 40x30 is more than 1000 pixels");
+    EXPECT_EQ(picture::decode(jpeg, picture::Layout::Bgr, small).error(),
               "JPEG: 40x30 is more than 1000 pixels");
-    EXPECT_EQ(picture::decode(jpeg, picture::Layout::Bgr, {.maxPixels = 1200}).image.cols, 40);
+    EXPECT_EQ(picture::decode(jpeg, picture::Layout::Bgr, {.maxPixels = 1200})->cols, 40);
+
+    // The decoder the app is given holds its limit.
+    const PngJpegDecoder decoder(small);
+    const PictureDecoder& decoding = decoder;
+    EXPECT_EQ(decoding.probe(jpeg).error(), "JPEG: 40x30 is more than 1000 pixels");
+    EXPECT_EQ(decoding.decode(jpeg, picture::Layout::Rgba).error(),
+              "JPEG: 40x30 is more than 1000 pixels");
+    const Result<cv::Mat> whole = PngJpegDecoder().decode(jpeg, picture::Layout::Rgba);
+    ASSERT_TRUE(whole.ok()) << whole.error();
+    EXPECT_EQ(whole->size(), cv::Size(40, 30));
+    EXPECT_EQ(whole->type(), CV_8UC4);
 }
 
 TEST(Picture, TheFormatIsToldByTheSignatureNotTheName) {
@@ -128,11 +140,11 @@ TEST(Picture, TheFormatIsToldByTheSignatureNotTheName) {
         return (folder / name).string();
     };
     const std::string bmp = write("bmp.png", testing::bmpFile());
-    EXPECT_EQ(picture::readFile(bmp, picture::Layout::Bgr).error,
+    EXPECT_EQ(picture::readFile(bmp, picture::Layout::Bgr).error(),
               bmp + ": neither a PNG nor a JPEG picture");
     const std::string jpeg = write("really-a-jpeg.png", jpegOf(noisePicture(8, 8)));
-    EXPECT_EQ(picture::readFile(jpeg, picture::Layout::Bgr).image.cols, 8);
-    EXPECT_EQ(picture::readFile((folder / "none.png").string(), picture::Layout::Bgr).error,
+    EXPECT_EQ(picture::readFile(jpeg, picture::Layout::Bgr)->cols, 8);
+    EXPECT_EQ(picture::readFile((folder / "none.png").string(), picture::Layout::Bgr).error(),
               "cannot open " + (folder / "none.png").string());
     std::filesystem::remove_all(folder);
 }

@@ -48,30 +48,31 @@ TEST(OpenModule, LooksBesideTheExecutableThenWhereTheBuildMadeIt) {
     for (const Case& c :
          {Case{nowhere, besideExe}, Case{library, nowhere}, Case{cLibrary, besideExe}}) {
         SCOPED_TRACE(c.fromExecutable.string());
-        const ModuleEntry opened = openModule(c.built, c.fromExecutable, "cos");
-        EXPECT_NE(opened.entry, nullptr) << opened.error;
-        EXPECT_EQ(opened.error, "");
+        const Result<void*> opened = openModule(c.built, c.fromExecutable, "cos");
+        ASSERT_TRUE(opened.ok()) << opened.error();
+        EXPECT_NE(*opened, nullptr);
     }
-    const ModuleEntry missing = openModule(nowhere, nowhere, "cos");
-    EXPECT_EQ(missing.entry, nullptr);
-    EXPECT_EQ(missing.error,
+    const Result<void*> missing = openModule(nowhere, nowhere, "cos");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error(),
               nowhere.string() + " does not exist; " + nowhere.string() + " does not exist");
-    const ModuleEntry noEntry = openModule(library, nowhere, "brisklet_no_such_entry");
-    EXPECT_EQ(noEntry.entry, nullptr);
-    EXPECT_EQ(noEntry.error, library.string() + " has no entry brisklet_no_such_entry");
+    const Result<void*> noEntry = openModule(library, nowhere, "brisklet_no_such_entry");
+    ASSERT_FALSE(noEntry.ok());
+    EXPECT_EQ(noEntry.error(), library.string() + " has no entry brisklet_no_such_entry");
 }
 
 TEST(OpenModule, TheEnvironmentsFolderIsTheOnlyPlaceLookedIn) {
     const fs::path library = mathLibrary();
     {
         ScopedEnv folder("BRISKLET_MODULE_DIR", library.parent_path().c_str());
-        const ModuleEntry opened = openModule("/nonexistent" / library.filename(), "x", "cos");
-        EXPECT_NE(opened.entry, nullptr) << opened.error;
+        const Result<void*> opened = openModule("/nonexistent" / library.filename(), "x", "cos");
+        ASSERT_TRUE(opened.ok()) << opened.error();
+        EXPECT_NE(*opened, nullptr);
     }
     ScopedEnv folder("BRISKLET_MODULE_DIR", "/nonexistent/modules");
-    const ModuleEntry missing = openModule(library, library, "cos");
-    EXPECT_EQ(missing.entry, nullptr);
-    EXPECT_EQ(missing.error,
+    const Result<void*> missing = openModule(library, library, "cos");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error(),
               "/nonexistent/modules/" + library.filename().string() + " does not exist");
 }
 

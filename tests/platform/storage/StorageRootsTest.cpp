@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/storage/PosixStorage.h"
 #include "platform/storage/ScopedEnv.h"
 #include "platform/storage/StorageRoots.h"
 #include "platform/storage/TempFolder.h"
@@ -43,16 +44,18 @@ TEST(StorageRoots, DefaultsLieUnderTheUsersDataFolder) {
 
 TEST(StorageRoots, CreateStorageRootsMakesTheWritableFolders) {
     TempFolder temp;
+    PosixStorage storage;
     const StorageRoots roots{temp / "home/data", temp / "assets", temp / "home/app"};
-    ASSERT_TRUE(createStorageRoots(roots).ok());
-    EXPECT_TRUE(files::folderExists(roots.dataRoot));
-    EXPECT_TRUE(files::folderExists(roots.appDataRoot));
-    EXPECT_FALSE(files::folderExists(roots.assetRoot));  // read-only: given, never made
+    ASSERT_TRUE(createStorageRoots(storage, roots).ok());
+    EXPECT_TRUE(storage.folderExists(roots.dataRoot));
+    EXPECT_TRUE(storage.folderExists(roots.appDataRoot));
+    EXPECT_FALSE(storage.folderExists(roots.assetRoot));  // read-only: given, never made
 
-    files::writeFile(temp / "blocked", "x");
-    const auto status = createStorageRoots({temp / "blocked/data", "", temp / "blocked/app"});
-    EXPECT_EQ(status.message().rfind("cannot create folder " + (temp / "blocked/data"), 0), 0u)
-        << status.message();
+    ASSERT_TRUE(storage.writeFile(temp / "blocked", "x").ok());
+    const auto status =
+        createStorageRoots(storage, {temp / "blocked/data", "", temp / "blocked/app"});
+    EXPECT_EQ(status.error().rfind("cannot create folder " + (temp / "blocked/data"), 0), 0u)
+        << status.error();
 }
 
 }  // namespace

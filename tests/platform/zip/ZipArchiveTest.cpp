@@ -65,16 +65,20 @@ std::string randomText(std::size_t size, unsigned seed) {
 
 // Reads an entry through a small buffer, so every entry takes many chunks.
 std::string readAll(ZipArchive& archive, const ZipEntry& entry, std::string* error = nullptr) {
-    auto reading = archive.openEntry(entry);
-    if (!reading.reader) {
-        if (error) *error = reading.error;
+    auto reader = archive.openEntry(entry);
+    if (!reader.ok()) {
+        if (error) *error = reader.error();
         return {};
     }
     std::string data;
     std::uint8_t chunk[4096];
-    while (std::size_t got = reading.reader->read(chunk)) data.append(chunk, chunk + got);
-    if (error) *error = reading.reader->error();
-    EXPECT_EQ(reading.reader->atEnd(), reading.reader->error().empty());
+    Result<std::size_t> got = reader->read(chunk);
+    for (; got.ok() && *got > 0; got = reader->read(chunk)) data.append(chunk, chunk + *got);
+    if (error) *error = got.ok() ? "" : got.error();
+    EXPECT_EQ(reader->atEnd(), got.ok());
+    if (!got.ok()) {
+        EXPECT_EQ(reader->read(chunk).error(), got.error()) << "the failure stays";
+    }
     return data;
 }
 
@@ -88,8 +92,8 @@ TEST(ZipArchive, ReadsStoredDeflatedAndFolderEntriesInArchiveOrder) {
     };
     const Bytes bytes = makeArchive(written);
     auto opened = ZipArchive::open(bytes);
-    ASSERT_TRUE(opened.archive) << opened.error;
-    const auto& entries = opened.archive->entries();
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    const auto& entries = opened->entries();
     ASSERT_EQ(entries.size(), written.size());
     for (std::size_t i = 0; i < written.size(); ++i) {
         const bool folder = written[i].name.ends_with('/');
@@ -98,7 +102,7 @@ TEST(ZipArchive, ReadsStoredDeflatedAndFolderEntriesInArchiveOrder) {
         if (folder) continue;
         EXPECT_EQ(entries[i].size, written[i].data.size());
         std::string error;
-        EXPECT_EQ(readAll(*opened.archive, entries[i], &error), written[i].data) << entries[i].name;
+        EXPECT_EQ(readAll(*opened, entries[i], &error), written[i].data) << entries[i].name;
         EXPECT_EQ(error, "");
     }
     EXPECT_LT(entries[0].compressedSize, entries[0].size);  // really deflated
@@ -113,11 +117,11 @@ TEST(ZipArchive, ReadsZip64Archives) {
     }
     const Bytes bytes = makeArchive(many);
     auto opened = ZipArchive::open(bytes);
-    ASSERT_TRUE(opened.archive) << opened.error;
-    ASSERT_EQ(opened.archive->entries().size(), many.size());
-    const ZipEntry& last = opened.archive->entries().back();
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    ASSERT_EQ(opened->entries().size(), many.size());
+    const ZipEntry& last = opened->entries().back();
     EXPECT_EQ(last.name, "f69999");
-    EXPECT_EQ(readAll(*opened.archive, last), std::to_string(69999 * 7));
+    EXPECT_EQ(readAll(*opened, last), std::to_string(69999 * 7));
 
     // ZIP64 extra fields on every entry, written by another writer (streamed, data descriptors).
     TempFolder folder;
@@ -127,9 +131,9 @@ TEST(ZipArchive, ReadsZip64Archives) {
     ASSERT_EQ(std::system(command.c_str()), 0);
     const Bytes streamed = readFile(folder.path / "z64.zip");
     auto other = ZipArchive::open(streamed);
-    ASSERT_TRUE(other.archive) << other.error;
-    ASSERT_EQ(other.archive->entries().size(), 1u);
-    EXPECT_EQ(readAll(*other.archive, other.archive->entries()[0]), std::string(20000, 'a'));
+    ASSERT_TRUE(other.ok()) << other.error();
+    ASSERT_EQ(other->entries().size(), 1u);
+    EXPECT_EQ(readAll(*other, other->entries()[0]), std::string(20000, 'a'));
 }
 
 std::size_t find(const Bytes& bytes, std::string_view what, std::size_t from = 0) {
@@ -168,14 +172,14 @@ TEST(ZipArchive, ReportsTheReadersErrors) {
     for (const auto& c : cases) {
         auto opened = ZipArchive::open(c.bytes);
         if (!c.openError.empty()) {
-            EXPECT_FALSE(opened.archive) << c.what;
-            EXPECT_NE(opened.error.find(c.openError), std::string::npos)
-                << c.what << ": " << opened.error;
+            ASSERT_FALSE(opened.ok()) << c.what;
+            EXPECT_NE(opened.error().find(c.openError), std::string::npos)
+                << c.what << ": " << opened.error();
             continue;
         }
-        ASSERT_TRUE(opened.archive) << c.what << ": " << opened.error;
+        ASSERT_TRUE(opened.ok()) << c.what << ": " << opened.error();
         std::string error;
-        const std::string read = readAll(*opened.archive, opened.archive->entries()[0], &error);
+        const std::string read = readAll(*opened, opened->entries()[0], &error);
         if (c.readError.empty() && c.entryError.empty()) {
             EXPECT_NE(read, stored) << c.what;  // whatever the message, the damage is noticed
             EXPECT_FALSE(error.empty()) << c.what;
@@ -192,9 +196,9 @@ TEST(ZipArchive, DamagedDeflateStreamFailsWhileReading) {
     const std::size_t data = find(bad, "PK\x03\x04") + 30 + 5;
     for (std::size_t i = 0; i < 40; ++i) bad[data + 10 + i] ^= 0x5a;
     auto opened = ZipArchive::open(bad);
-    ASSERT_TRUE(opened.archive) << opened.error;
+    ASSERT_TRUE(opened.ok()) << opened.error();
     std::string error;
-    readAll(*opened.archive, opened.archive->entries()[0], &error);
+    readAll(*opened, opened->entries()[0], &error);
     EXPECT_FALSE(error.empty());
 }
 
@@ -213,13 +217,13 @@ TEST(ZipArchive, KeepsHostileNamesUnchanged) {
     for (const auto& [file, evilName] : fixtures) {
         const Bytes bytes = readFile(fs::path(BRISKLET_FIXTURES_DIR) / "zip-slip" / file);
         auto opened = ZipArchive::open(bytes);
-        ASSERT_TRUE(opened.archive) << file << ": " << opened.error;
-        const auto& entries = opened.archive->entries();
+        ASSERT_TRUE(opened.ok()) << file << ": " << opened.error();
+        const auto& entries = opened->entries();
         ASSERT_EQ(entries.size(), 2u);
         EXPECT_EQ(entries[0].name, "good.txt");
         EXPECT_EQ(entries[1].name, evilName);
         EXPECT_EQ(entries[1].kind, ZipEntryKind::File);
-        EXPECT_EQ(readAll(*opened.archive, entries[1]).size(), 20u);
+        EXPECT_EQ(readAll(*opened, entries[1]).size(), 20u);
     }
 }
 

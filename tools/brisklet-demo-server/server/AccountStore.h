@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/Result.h"
+
 namespace brisklet {
 
 struct PasswordRecord {
@@ -21,17 +23,17 @@ public:
 
     enum class MissingFile { Empty, Fail };
 
-    // Reads the accounts file; throws std::runtime_error naming the file and the fault.
-    static AccountStore load(const std::filesystem::path& file, MissingFile missing);
-    // Writes the file owner-only, atomically (temporary file, then rename); throws on failure.
-    void save(const std::filesystem::path& file) const;
+    // Reads the accounts file; an error names the file and the fault.
+    static Result<AccountStore> load(const std::filesystem::path& file, MissingFile missing);
+    // Writes the file owner-only, atomically (temporary file, then rename).
+    Result<> save(const std::filesystem::path& file) const;
 
-    // Adds the account or replaces its password; throws std::invalid_argument for bad input.
-    void setPassword(const std::string& userName, std::string_view password,
-                     int iterations = defaultIterations);
+    // Adds the account or replaces its password; refuses an empty name or password.
+    Result<> setPassword(const std::string& userName, std::string_view password,
+                         int iterations = defaultIterations);
     bool contains(std::string_view userName) const;
     // True when the account exists and the password matches. Unknown names cost the same work.
-    bool checkPassword(std::string_view userName, std::string_view password) const;
+    Result<bool> checkPassword(std::string_view userName, std::string_view password) const;
 
 private:
     std::map<std::string, PasswordRecord, std::less<>> m_accounts;

@@ -4,8 +4,6 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
-#include <stdexcept>
-
 namespace brisklet {
 
 namespace {
@@ -18,15 +16,18 @@ unsigned char* bytesOf(std::string& text) { return reinterpret_cast<unsigned cha
 
 }  // namespace
 
-std::string randomBytes(std::size_t count) {
+Result<std::string> randomBytes(std::size_t count) {
     std::string bytes(count, '\0');
     if (RAND_bytes(bytesOf(bytes), static_cast<int>(count)) != 1) {
-        throw std::runtime_error("the random number generator failed");
+        return Error{"the random number generator failed"};
     }
     return bytes;
 }
 
-std::string newToken() { return encodeBase64(randomBytes(32)); }
+Result<std::string> newToken() {
+    TRY(const std::string bytes, randomBytes(32));
+    return encodeBase64(bytes);
+}
 
 std::string encodeBase64(std::string_view bytes) {
     std::string text(4 * ((bytes.size() + 2) / 3), '\0');
@@ -36,13 +37,14 @@ std::string encodeBase64(std::string_view bytes) {
     return text;
 }
 
-std::optional<std::string> decodeBase64(std::string_view text) {
+Result<std::string> decodeBase64(std::string_view text) {
+    const Error refused{"not Base64"};
     if (text.size() % 4 != 0) {
-        return std::nullopt;
+        return refused;
     }
     std::string bytes(text.size() / 4 * 3, '\0');
     if (EVP_DecodeBlock(bytesOf(bytes), bytesOf(text), static_cast<int>(text.size())) < 0) {
-        return std::nullopt;
+        return refused;
     }
     // The block decoder counts padding as zero bytes; drop them.
     std::size_t padding = 0;
@@ -53,23 +55,23 @@ std::optional<std::string> decodeBase64(std::string_view text) {
     return bytes;
 }
 
-std::string pbkdf2Sha256(std::string_view password, std::string_view salt, int iterations,
-                         std::size_t length) {
+Result<std::string> pbkdf2Sha256(std::string_view password, std::string_view salt, int iterations,
+                                 std::size_t length) {
     std::string key(length, '\0');
     if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), bytesOf(salt),
                           static_cast<int>(salt.size()), iterations, EVP_sha256(),
                           static_cast<int>(length), bytesOf(key)) != 1) {
-        throw std::runtime_error("password hashing failed");
+        return Error{"password hashing failed"};
     }
     return key;
 }
 
-std::string sha256(std::string_view bytes) {
+Result<std::string> sha256(std::string_view bytes) {
     std::string digest(32, '\0');
     unsigned int length = 0;
     if (EVP_Digest(bytes.data(), bytes.size(), bytesOf(digest), &length, EVP_sha256(), nullptr) !=
         1) {
-        throw std::runtime_error("hashing failed");
+        return Error{"hashing failed"};
     }
     return digest;
 }

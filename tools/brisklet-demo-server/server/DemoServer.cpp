@@ -1,7 +1,6 @@
 #include "server/DemoServer.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "server/JsonReply.h"
 #include "server/WorkerPool.h"
@@ -12,11 +11,6 @@ namespace {
 
 constexpr std::string_view controlPath = "/_demo/faults";
 constexpr std::size_t maxRequestBody = 1024 * 1024;
-
-AccountStore loadAccounts(const std::filesystem::path& file) {
-    return file.empty() ? AccountStore()
-                        : AccountStore::load(file, AccountStore::MissingFile::Fail);
-}
 
 // Control characters of a decoded path must not forge lines of the log.
 std::string printable(std::string text) {
@@ -32,11 +26,19 @@ bool isLoopback(const std::string& address) {
 
 }  // namespace
 
-DemoServer::DemoServer(ServerConfig config)
+Result<std::unique_ptr<DemoServer>> DemoServer::create(ServerConfig config) {
+    AccountStore accounts;
+    if (!config.accountsFile.empty()) {
+        TRY(accounts, AccountStore::load(config.accountsFile, AccountStore::MissingFile::Fail));
+    }
+    return std::unique_ptr<DemoServer>(new DemoServer(std::move(config), std::move(accounts)));
+}
+
+DemoServer::DemoServer(ServerConfig config, AccountStore accounts)
     : m_config(std::move(config)),
       m_faults(m_config.faults),
-      m_platform(loadAccounts(m_config.accountsFile), m_config.temporaryTokenLifetime,
-                 m_config.loginLimits, m_config.clock),
+      m_platform(std::move(accounts), m_config.temporaryTokenLifetime, m_config.loginLimits,
+                 m_config.clock),
       m_content(m_config.content, m_faults) {
     m_server.set_payload_max_length(maxRequestBody);
     m_server.set_keep_alive_timeout(1);  // idle connections must not hold up a stop for long
@@ -75,15 +77,15 @@ DemoServer::DemoServer(ServerConfig config)
 
 DemoServer::~DemoServer() { stop(); }
 
-int DemoServer::bind() {
+Result<int> DemoServer::bind() {
     if (m_config.port == 0) {
         m_port = m_server.bind_to_any_port(m_config.host);
     } else if (m_server.bind_to_port(m_config.host, m_config.port)) {
         m_port = m_config.port;
     }
     if (m_port <= 0) {
-        throw std::runtime_error("cannot listen on " + m_config.host + " port " +
-                                 std::to_string(m_config.port));
+        return Error{"cannot listen on " + m_config.host + " port " +
+                     std::to_string(m_config.port)};
     }
     return m_port;
 }
@@ -96,8 +98,8 @@ bool DemoServer::serve() {
     return ok || m_stopRequested;  // a stop may make the listener report a failed accept
 }
 
-int DemoServer::start() {
-    const int port = bind();
+Result<int> DemoServer::start() {
+    TRY(const int port, bind());
     m_thread = std::thread([this] { serve(); });
     return port;
 }
@@ -138,15 +140,14 @@ void DemoServer::addControlRoutes() {
             return;
         }
         const auto body = readJsonObject(request, response);
-        if (!body) {
+        if (!body.ok()) {
             return;
         }
-        std::string reason;
-        if (const auto faults = faultsFromJson(*body, reason)) {
+        if (const auto faults = faultsFromJson(*body); faults.ok()) {
             m_faults.set(*faults);
             replyJson(response, 200, toJson(*faults));
         } else {
-            replyError(response, 400, reason);
+            replyError(response, 400, faults.error());
         }
     };
     m_server.Put(path, replace);

@@ -8,11 +8,13 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <string>
 #include <thread>
 
+#include "platform/base/Result.h"
 #include "server/ContentServer.h"
 #include "server/Faults.h"
 #include "server/PlatformApi.h"
@@ -39,21 +41,23 @@ struct ServerConfig {
 
 class DemoServer {
 public:
-    explicit DemoServer(ServerConfig config);  // throws std::runtime_error for a bad accounts file
-    ~DemoServer();                             // stops serving
+    // A server with the accounts of the configured file (refused when it cannot be read).
+    static Result<std::unique_ptr<DemoServer>> create(ServerConfig config);
+    ~DemoServer();  // stops serving
     DemoServer(const DemoServer&) = delete;
     DemoServer& operator=(const DemoServer&) = delete;
 
-    int bind();    // binds host and port; returns the port; throws std::runtime_error on failure
-    bool serve();  // serves until stop(); false when the listener failed on its own
-    int start();   // bind() and serve() on a background thread; returns the port
-    void stop();   // stops serving, waits for running requests and the background thread
+    Result<int> bind();   // binds host and port; the port
+    bool serve();         // serves until stop(); false when the listener failed on its own
+    Result<int> start();  // bind() and serve() on a background thread; the port
+    void stop();          // stops serving, waits for running requests and the background thread
 
     int port() const { return m_port; }
     std::string baseAddress() const;  // "http://host:port"
     void setFaults(const Faults& faults) { m_faults.set(faults); }
 
 private:
+    DemoServer(ServerConfig config, AccountStore accounts);
     void addControlRoutes();
     void logRequest(const httplib::Request& request, const httplib::Response& response);
 

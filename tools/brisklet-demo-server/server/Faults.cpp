@@ -11,10 +11,9 @@ nlohmann::json toJson(const Faults& faults) {
             {"notFound", faults.notFound}};
 }
 
-std::optional<Faults> faultsFromJson(const nlohmann::json& json, std::string& reason) {
+Result<Faults> faultsFromJson(const nlohmann::json& json) {
     if (!json.is_object()) {
-        reason = "expected a JSON object";
-        return std::nullopt;
+        return Error{"expected a JSON object"};
     }
     Faults faults;
     for (const auto& [key, value] : json.items()) {
@@ -26,8 +25,7 @@ std::optional<Faults> faultsFromJson(const nlohmann::json& json, std::string& re
                         (key == "lengthOffset" && fitsOffset) ||
                         ((key == "dropHalfway" || key == "notFound") && value.is_boolean());
         if (!ok) {
-            reason = "unknown key or wrong type: " + key;
-            return std::nullopt;
+            return Error{"unknown key or wrong type: " + key};
         }
     }
     faults.slowBytesPerSecond = json.value("slowBytesPerSecond", faults.slowBytesPerSecond);

@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <mutex>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <string>
+
+#include "platform/base/Result.h"
 
 namespace brisklet {
 
@@ -20,8 +21,8 @@ struct Faults {
 };
 
 nlohmann::json toJson(const Faults& faults);
-// Reads the keys above (missing ones stay off); no value, with a reason, for other input.
-std::optional<Faults> faultsFromJson(const nlohmann::json& json, std::string& reason);
+// Reads the keys above (missing ones stay off); refuses other input, saying why.
+Result<Faults> faultsFromJson(const nlohmann::json& json);
 
 // The switches in force, shared by the worker threads.
 class FaultSwitch {

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <optional>
 
 namespace brisklet {
 
@@ -19,7 +20,7 @@ std::optional<char> decodeEscape(std::string_view digits) {
 
 }  // namespace
 
-std::optional<std::string> decodeFormValue(std::string_view text) {
+Result<std::string> decodeFormValue(std::string_view text) {
     std::string decoded;
     decoded.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -31,13 +32,13 @@ std::optional<std::string> decodeFormValue(std::string_view text) {
             decoded += *byte;
             i += 2;
         } else {
-            return std::nullopt;
+            return Error{"malformed escape \"" + std::string(text.substr(i, 3)) + "\""};
         }
     }
     return decoded;
 }
 
-std::optional<std::map<std::string, std::string>> decodeForm(std::string_view body) {
+Result<std::map<std::string, std::string>> decodeForm(std::string_view body) {
     std::map<std::string, std::string> fields;
     while (!body.empty()) {
         const auto amp = body.find('&');
@@ -47,10 +48,10 @@ std::optional<std::map<std::string, std::string>> decodeForm(std::string_view bo
             continue;
         }
         const auto equals = pair.find('=');
-        auto name = decodeFormValue(pair.substr(0, equals));
-        auto value = decodeFormValue(equals == pair.npos ? "" : pair.substr(equals + 1));
-        if (!name || !value || !fields.emplace(std::move(*name), std::move(*value)).second) {
-            return std::nullopt;
+        TRY(std::string name, decodeFormValue(pair.substr(0, equals)));
+        TRY(std::string value, decodeFormValue(equals == pair.npos ? "" : pair.substr(equals + 1)));
+        if (!fields.emplace(name, std::move(value)).second) {
+            return Error{"the name \"" + name + "\" is repeated"};
         }
     }
     return fields;

@@ -13,26 +13,30 @@ void replyError(httplib::Response& response, int status, std::string_view messag
     replyJson(response, status, {{"error", message}});
 }
 
-std::optional<nlohmann::json> readJsonObject(const httplib::Request& request,
-                                             httplib::Response& response) {
+namespace {
+
+Error answered(httplib::Response& response, int status, const std::string& message) {
+    replyError(response, status, message);
+    return Error{message};
+}
+
+}  // namespace
+
+Result<nlohmann::json> readJsonObject(const httplib::Request& request,
+                                      httplib::Response& response) {
     auto body = nlohmann::json::parse(request.body, nullptr, false);
     if (!body.is_object()) {
-        replyError(response, 400, "the body must be a JSON object");
-        return std::nullopt;
+        return answered(response, 400, "the body must be a JSON object");
     }
     return body;
 }
 
-std::optional<std::string> readJsonText(const httplib::Request& request,
-                                        httplib::Response& response, const std::string& key) {
-    const auto body = readJsonObject(request, response);
-    if (!body) {
-        return std::nullopt;
-    }
-    const auto member = body->find(key);
-    if (member == body->end() || !member->is_string()) {
-        replyError(response, 400, "expected {\"" + key + "\": <text>}");
-        return std::nullopt;
+Result<std::string> readJsonText(const httplib::Request& request, httplib::Response& response,
+                                 const std::string& key) {
+    TRY(const nlohmann::json body, readJsonObject(request, response));
+    const auto member = body.find(key);
+    if (member == body.end() || !member->is_string()) {
+        return answered(response, 400, "expected {\"" + key + "\": <text>}");
     }
     return member->get<std::string>();
 }

@@ -4,20 +4,20 @@
 #include <httplib.h>
 
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/base/Result.h"
 
 namespace brisklet {
 
 void replyJson(httplib::Response& response, int status, const nlohmann::json& body);
 void replyError(httplib::Response& response, int status, std::string_view message);  // {"error": …}
 
-// The body as a JSON object, or no value (after answering 400) when it is not one.
-std::optional<nlohmann::json> readJsonObject(const httplib::Request& request,
-                                             httplib::Response& response);
-// The text member `key` of a JSON object body, or no value (after answering 400).
-std::optional<std::string> readJsonText(const httplib::Request& request,
-                                        httplib::Response& response, const std::string& key);
+// The body as a JSON object; when it is not one, the error has been answered (400).
+Result<nlohmann::json> readJsonObject(const httplib::Request& request, httplib::Response& response);
+// The text member `key` of a JSON object body; when there is none, the error has been answered.
+Result<std::string> readJsonText(const httplib::Request& request, httplib::Response& response,
+                                 const std::string& key);
 
 }  // namespace brisklet

@@ -17,14 +17,28 @@ std::string bearerToken(const httplib::Request& request) {
     return header.starts_with(scheme) ? header.substr(scheme.size()) : std::string();
 }
 
-httplib::Server::Handler servePage(const WebPage& page) {
-    return [&page](const httplib::Request&, httplib::Response& response) {
+httplib::Server::Handler servePage(const Result<WebPage>& built) {
+    return [&built](const httplib::Request&, httplib::Response& response) {
+        if (!built.ok()) {
+            replyError(response, 500, built.error());
+            return;
+        }
+        const WebPage& page = *built;
         response.set_header("Content-Security-Policy", page.contentSecurityPolicy);
         response.set_header("Referrer-Policy", "no-referrer");
         response.set_header("X-Content-Type-Options", "nosniff");
         response.set_header("Cache-Control", "no-store");
         response.set_content(page.html, "text/html; charset=utf-8");
     };
+}
+
+// {key: token}, or the reason there is no token (500).
+void replyToken(httplib::Response& response, const char* key, const Result<std::string>& token) {
+    if (token.ok()) {
+        replyJson(response, 200, {{key, *token}});
+    } else {
+        replyError(response, 500, token.error());
+    }
 }
 
 template <class Method>
@@ -57,7 +71,7 @@ void PlatformApi::addRoutes(httplib::Server& server) {
 
 void PlatformApi::logIn(const httplib::Request& request, httplib::Response& response) {
     const auto form = decodeForm(request.body);
-    if (!form || !form->contains("username") || !form->contains("password")) {
+    if (!form.ok() || !form->contains("username") || !form->contains("password")) {
         replyError(response, 400, "expected a form body with username and password");
         return;
     }
@@ -68,18 +82,23 @@ void PlatformApi::logIn(const httplib::Request& request, httplib::Response& resp
         replyError(response, 401, "wrong account name or password");
         return;
     }
-    if (!m_accounts.checkPassword(userName, form->at("password"))) {
+    const Result<bool> matches = m_accounts.checkPassword(userName, form->at("password"));
+    if (!matches.ok()) {
+        replyError(response, 500, matches.error());
+        return;
+    }
+    if (!*matches) {
         if (m_accounts.contains(userName)) m_throttle.failed(userName);
         replyError(response, 401, "wrong account name or password");
         return;
     }
     m_throttle.succeeded(userName);
-    replyJson(response, 200, {{"access_token", m_accessTokens.issue(userName)}});
+    replyToken(response, "access_token", m_accessTokens.issue(userName));
 }
 
 void PlatformApi::forgotPassword(const httplib::Request& request, httplib::Response& response) {
     const auto userName = readJsonText(request, response, "userName");
-    if (!userName) {
+    if (!userName.ok()) {
         return;
     }
     if (m_accounts.contains(*userName)) {
@@ -96,13 +115,13 @@ void PlatformApi::temporaryToken(const httplib::Request& request, httplib::Respo
         replyError(response, 401, "a valid bearer token is required");
         return;
     }
-    replyJson(response, 200, {{"data", m_temporaryTokens.issue(*account)}});
+    replyToken(response, "data", m_temporaryTokens.issue(*account));
 }
 
 void PlatformApi::checkTemporaryToken(const httplib::Request& request,
                                       httplib::Response& response) {
     const auto token = readJsonText(request, response, "token");
-    if (!token) {
+    if (!token.ok()) {
         return;
     }
     if (const auto account = m_temporaryTokens.redeem(*token)) {

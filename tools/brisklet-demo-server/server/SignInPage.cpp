@@ -102,8 +102,9 @@ async function signIn() {
 signIn();
 )";
 
-std::string hashSource(const std::string& text) {
-    return "'sha256-" + encodeBase64(sha256(text)) + "'";
+Result<std::string> hashSource(const std::string& text) {
+    TRY(const std::string digest, sha256(text));
+    return "'sha256-" + encodeBase64(digest) + "'";
 }
 
 // Only an inline style: the page runs no script.
@@ -116,22 +117,25 @@ the demo account, download a book and show its pages to the camera.</p>
 <p><a href="/Quillmere/index.html">The Quillmere learning platform</a></p>
 )";
 
-WebPage buildHome() {
+Result<WebPage> buildHome() {
     const std::string styleText = style;
+    TRY(const std::string styleHash, hashSource(styleText));
     WebPage page;
     page.html =
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
         "<title>Brisklet AR</title>\n<style>" +
         styleText + "</style>\n</head>\n<body>\n" + homeBody + "</body>\n</html>\n";
-    page.contentSecurityPolicy = "default-src 'none'; style-src " + hashSource(styleText) +
+    page.contentSecurityPolicy = "default-src 'none'; style-src " + styleHash +
                                  "; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
     return page;
 }
 
-WebPage build() {
+Result<WebPage> build() {
     const std::string styleText = style;
     const std::string scriptText = script;
+    TRY(const std::string styleHash, hashSource(styleText));
+    TRY(const std::string scriptHash, hashSource(scriptText));
     WebPage page;
     page.html =
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -141,8 +145,8 @@ WebPage build() {
         "</style>\n</head>\n<body>\n<h1>Quillmere learning platform</h1>\n"
         "<p id=\"status\">Signing in ...</p>\n<p id=\"destination\"></p>\n<script>" +
         scriptText + "</script>\n</body>\n</html>\n";
-    page.contentSecurityPolicy = "default-src 'none'; script-src " + hashSource(scriptText) +
-                                 "; style-src " + hashSource(styleText) +
+    page.contentSecurityPolicy = "default-src 'none'; script-src " + scriptHash + "; style-src " +
+                                 styleHash +
                                  "; connect-src 'self'; base-uri 'none'; form-action 'none'; "
                                  "frame-ancestors 'none'";
     return page;
@@ -150,13 +154,13 @@ WebPage build() {
 
 }  // namespace
 
-const WebPage& signInPage() {
-    static const WebPage page = build();
+const Result<WebPage>& signInPage() {
+    static const Result<WebPage> page = build();
     return page;
 }
 
-const WebPage& homePage() {
-    static const WebPage page = buildHome();
+const Result<WebPage>& homePage() {
+    static const Result<WebPage> page = buildHome();
     return page;
 }
 

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/base/Result.h"
+
 namespace brisklet {
 
 struct WebPage {
@@ -14,7 +16,8 @@ struct WebPage {
         contentSecurityPolicy;  // allows exactly that script and style, and same-origin fetch
 };
 
-const WebPage& signInPage();  // built once, on first use
-const WebPage& homePage();
+// Built once, on first use; a page whose policy cannot be hashed cannot be served.
+const Result<WebPage>& signInPage();
+const Result<WebPage>& homePage();
 
 }  // namespace brisklet

@@ -7,8 +7,8 @@ namespace brisklet {
 TokenStore::TokenStore(std::chrono::steady_clock::duration lifetime, Clock clock)
     : m_lifetime(lifetime), m_clock(std::move(clock)) {}
 
-std::string TokenStore::issue(const std::string& account) {
-    auto token = newToken();
+Result<std::string> TokenStore::issue(const std::string& account) {
+    TRY(std::string token, newToken());
     const std::lock_guard lock(m_mutex);
     dropExpired();
     m_entries[token] = {account, m_clock() + m_lifetime};

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/Result.h"
+
 namespace brisklet {
 
 using Clock = std::function<std::chrono::steady_clock::time_point()>;
@@ -17,7 +19,7 @@ class TokenStore {
 public:
     TokenStore(std::chrono::steady_clock::duration lifetime, Clock clock);
 
-    std::string issue(const std::string& account);                // a new token for the account
+    Result<std::string> issue(const std::string& account);        // a new token for the account
     std::optional<std::string> find(const std::string& token);    // its account, token stays
     std::optional<std::string> redeem(const std::string& token);  // its account, token is spent
 

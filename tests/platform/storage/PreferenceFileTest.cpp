@@ -4,7 +4,8 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "platform/storage/PreferenceStore.h"
+#include "platform/storage/PosixStorage.h"
+#include "platform/storage/PreferenceFile.h"
 #include "platform/storage/TempFolder.h"
 
 namespace brisklet {
@@ -25,15 +26,16 @@ bool logged(const Log& log, LogLevel level, std::string_view fragment) {
     return false;
 }
 
-class PreferenceStoreTest : public ::testing::Test {
+class PreferenceFileTest : public ::testing::Test {
 protected:
     TempFolder m_temp;
     std::string m_path = m_temp / "preferences.json";
     Log m_log{Log::Echo::Silent};
+    PosixStorage m_storage;
 };
 
-TEST_F(PreferenceStoreTest, StoresTextsAndWritesThemAtOnce) {
-    PreferenceStore store(m_path, m_log);
+TEST_F(PreferenceFileTest, StoresTextsAndWritesThemAtOnce) {
+    PreferenceFile store(m_storage, m_path, m_log);
     EXPECT_EQ(store.get("ZipServer"), "");
     ASSERT_TRUE(store.set("ZipServer", "Globel").ok());
     ASSERT_TRUE(store.set("ZipServer", "China").ok());
@@ -47,32 +49,32 @@ TEST_F(PreferenceStoreTest, StoresTextsAndWritesThemAtOnce) {
     EXPECT_THAT(m_log.entries(), IsEmpty());
 }
 
-TEST_F(PreferenceStoreTest, ASecondStoreOnTheSameFileReadsWhatTheFirstWrote) {
+TEST_F(PreferenceFileTest, ASecondStoreOnTheSameFileReadsWhatTheFirstWrote) {
     const std::string value = "a \"quoted\" line\r\nand \xE4\xB8\xAD";
-    PreferenceStore(m_path, m_log).set("ZipServer", value);
-    PreferenceStore second(m_path, m_log);
+    ASSERT_TRUE(PreferenceFile(m_storage, m_path, m_log).set("ZipServer", value).ok());
+    PreferenceFile second(m_storage, m_path, m_log);
     EXPECT_EQ(second.get("ZipServer"), value);
     EXPECT_THAT(m_log.entries(), IsEmpty());
 }
 
-TEST_F(PreferenceStoreTest, AValueThatIsNotUtf8IsWrittenWithReplacementCharacters) {
-    PreferenceStore store(m_path, m_log);
+TEST_F(PreferenceFileTest, AValueThatIsNotUtf8IsWrittenWithReplacementCharacters) {
+    PreferenceFile store(m_storage, m_path, m_log);
     ASSERT_TRUE(store.set("ZipServer", "Glo\xFF").ok());
     EXPECT_TRUE(logged(m_log, LogLevel::Warning, "UTF-8"));
-    EXPECT_EQ(PreferenceStore(m_path, m_log).get("ZipServer"), "Glo\xEF\xBF\xBD");
+    EXPECT_EQ(PreferenceFile(m_storage, m_path, m_log).get("ZipServer"), "Glo\xEF\xBF\xBD");
 }
 
-TEST_F(PreferenceStoreTest, AMissingFileReadsAsEmptyWithoutAWord) {
-    PreferenceStore store(m_temp / "not/yet/preferences.json", m_log);
+TEST_F(PreferenceFileTest, AMissingFileReadsAsEmptyWithoutAWord) {
+    PreferenceFile store(m_storage, m_temp / "not/yet/preferences.json", m_log);
     EXPECT_THAT(store.all(), IsEmpty());
     EXPECT_THAT(m_log.entries(), IsEmpty());
     EXPECT_THAT(entryNames(m_temp.path()), IsEmpty());  // nothing is written by reading
 
     ASSERT_TRUE(store.set("ZipServer", "Globel").ok());  // the first write makes the folder
-    EXPECT_EQ(PreferenceStore(store.path(), m_log).get("ZipServer"), "Globel");
+    EXPECT_EQ(PreferenceFile(m_storage, store.path(), m_log).get("ZipServer"), "Globel");
 }
 
-TEST_F(PreferenceStoreTest, AnUnusableFileReadsAsEmptyAndIsKeptAsideBeforeTheFirstWrite) {
+TEST_F(PreferenceFileTest, AnUnusableFileReadsAsEmptyAndIsKeptAsideBeforeTheFirstWrite) {
     for (const std::string text :
          {"{\"ZipServer\": \"Glo", "[\"ZipServer\", \"Globel\"]", "\"Globel\"", "", "\xFF\xFE{}"}) {
         SCOPED_TRACE(text);
@@ -80,7 +82,7 @@ TEST_F(PreferenceStoreTest, AnUnusableFileReadsAsEmptyAndIsKeptAsideBeforeTheFir
         fs::remove(m_path + ".corrupt");
         m_log.clear();
 
-        PreferenceStore store(m_path, m_log);
+        PreferenceFile store(m_storage, m_path, m_log);
         EXPECT_THAT(store.all(), IsEmpty());
         EXPECT_TRUE(logged(m_log, LogLevel::Warning, m_path));
         EXPECT_EQ(readText(m_path), text);  // untouched until the store writes
@@ -88,14 +90,14 @@ TEST_F(PreferenceStoreTest, AnUnusableFileReadsAsEmptyAndIsKeptAsideBeforeTheFir
         ASSERT_TRUE(store.set("ZipServer", "Globel").ok());
         EXPECT_EQ(readText(m_path + ".corrupt"), text);
         EXPECT_TRUE(logged(m_log, LogLevel::Warning, m_path + ".corrupt"));
-        EXPECT_EQ(PreferenceStore(m_path, m_log).get("ZipServer"), "Globel");
+        EXPECT_EQ(PreferenceFile(m_storage, m_path, m_log).get("ZipServer"), "Globel");
     }
 }
 
-TEST_F(PreferenceStoreTest, ValuesThatAreNotTextsAreIgnoredButNotLost) {
+TEST_F(PreferenceFileTest, ValuesThatAreNotTextsAreIgnoredButNotLost) {
     const std::string text = R"({"ZipServer": "China", "Volume": 3, "Nested": {"a": "b"}})";
     writeText(m_path, text);
-    PreferenceStore store(m_path, m_log);
+    PreferenceFile store(m_storage, m_path, m_log);
     EXPECT_THAT(store.all(), ElementsAre(Pair("ZipServer", "China")));
     EXPECT_TRUE(logged(m_log, LogLevel::Warning, "\"Volume\""));
     EXPECT_TRUE(logged(m_log, LogLevel::Warning, "\"Nested\""));
@@ -107,24 +109,24 @@ TEST_F(PreferenceStoreTest, ValuesThatAreNotTextsAreIgnoredButNotLost) {
                 ElementsAre("preferences.json", "preferences.json.corrupt"));
 }
 
-TEST_F(PreferenceStoreTest, AFileKeptAsideEarlierIsNotReplaced) {
+TEST_F(PreferenceFileTest, AFileKeptAsideEarlierIsNotReplaced) {
     writeText(m_path + ".corrupt", "first");
     writeText(m_path, "second");
-    PreferenceStore(m_path, m_log).set("ZipServer", "Globel");
+    ASSERT_TRUE(PreferenceFile(m_storage, m_path, m_log).set("ZipServer", "Globel").ok());
     EXPECT_EQ(readText(m_path + ".corrupt"), "first");
     EXPECT_EQ(readText(m_path + ".corrupt.1"), "second");
 }
 
-TEST_F(PreferenceStoreTest, AFailedWriteIsLoggedAndKeepsTheValueForThisRun) {
+TEST_F(PreferenceFileTest, AFailedWriteIsLoggedAndKeepsTheValueForThisRun) {
     writeText(m_temp / "blocked", "x");
-    PreferenceStore store(m_temp / "blocked/preferences.json", m_log);
+    PreferenceFile store(m_storage, m_temp / "blocked/preferences.json", m_log);
     const auto status = store.set("ZipServer", "Globel");
     EXPECT_FALSE(status.ok());
-    EXPECT_TRUE(logged(m_log, LogLevel::Error, status.message()));
+    EXPECT_TRUE(logged(m_log, LogLevel::Error, status.error()));
     EXPECT_EQ(store.get("ZipServer"), "Globel");
 
     fs::create_directory(m_path);  // a folder where the file belongs: unreadable, kept aside
-    PreferenceStore onFolder(m_path, m_log);
+    PreferenceFile onFolder(m_storage, m_path, m_log);
     ASSERT_TRUE(onFolder.set("ZipServer", "China").ok());
     EXPECT_TRUE(fs::is_directory(m_path + ".corrupt"));
     EXPECT_THAT(entryNames(m_temp.path()),
