@@ -19,7 +19,7 @@ list(APPEND CMAKE_PREFIX_PATH "${BRISKLET_WEB_PREFIX}")
 set(ENV{PKG_CONFIG_LIBDIR} "${BRISKLET_WEB_PREFIX}/lib/pkgconfig:${BRISKLET_WEB_PREFIX}/share/pkgconfig")
 set(PKG_CONFIG_ARGN --static CACHE STRING "Arguments given to pkg-config")
 
-# OpenCV's headers use wasm SIMD once it is on; native wasm exceptions as the libraries have
+# As the libraries were built: wasm SIMD (our loops vectorise too) and native wasm exceptions
 # (JavaScript-based ones do not link with them). The heap grows with what a package needs.
 add_compile_options(-msimd128 -fwasm-exceptions)
 add_link_options(-fwasm-exceptions -sALLOW_MEMORY_GROWTH=1)
