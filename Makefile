@@ -1,5 +1,5 @@
 # Thin front door: the real work lives in CMake and scripts/.
-.PHONY: run test bench demo deps deps-test deps-bench build release package install fuzz
+.PHONY: run test bench demo deps deps-test deps-bench build release package install fuzz web-deps
 
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
@@ -12,6 +12,15 @@ deps-test: deps
 
 deps-bench: deps
 	scripts/install-deps --bench
+
+# The browser build's libraries, built for wasm from Debian's source packages into a cache
+# outside the tree; the web preset finds them through BRISKLET_WEB_PREFIX (the script says
+# where they are).
+BRISKLET_WEB_PREFIX ?= $(shell scripts/build-web-deps --print-prefix)
+export BRISKLET_WEB_PREFIX
+web-deps: deps
+	scripts/install-deps --web
+	scripts/build-web-deps -j $(JOBS)
 
 build: deps
 	cmake --preset debug
