@@ -192,7 +192,9 @@ TEST(TextMeasure, QuickHeightsOfShortAsciiLinesAreTheLayoutsHeights) {
         TextStyle style{c.size};
         style.wrapWidth = static_cast<int>(c.wrap);
         const int laidOut = fonts.size(c.text, style).second;
-        if (quick) EXPECT_EQ(*quick, static_cast<float>(laidOut));
+        if (quick) {
+            EXPECT_EQ(*quick, static_cast<float>(laidOut));
+        }
         EXPECT_EQ(measuredTextHeight(c.text, c.size, c.wrap), static_cast<float>(laidOut));
     }
 }
