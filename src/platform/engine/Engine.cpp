@@ -9,6 +9,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "platform/base/NameTable.h"
 #include "platform/engine/Binding.h"
 #include "platform/engine/Widgets.h"
 
@@ -36,17 +37,13 @@ void Engine::missingService(const std::type_info& type) {
 }
 
 std::string_view orientationName(Orientation o) {
-    switch (o) {
-        case Orientation::Portrait:
-            return "portrait";
-        case Orientation::LandscapeLeft:
-            return "landscapeLeft";
-        case Orientation::LandscapeRight:
-            return "landscapeRight";
-        case Orientation::PortraitUpsideDown:
-            return "portraitUpsideDown";
-    }
-    return "portrait";
+    static constexpr auto kNames = nameTable<Orientation>({
+        {Orientation::Portrait, "portrait"},
+        {Orientation::LandscapeLeft, "landscapeLeft"},
+        {Orientation::LandscapeRight, "landscapeRight"},
+        {Orientation::PortraitUpsideDown, "portraitUpsideDown"},
+    });
+    return kNames.name(o);
 }
 
 Engine::Engine(Log& log, ClockMode mode) : m_log(log), m_clockMode(mode) {}
