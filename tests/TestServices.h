@@ -1,8 +1,9 @@
 #pragma once
 // The services App adds that the app's components reach, for tests that build an engine
 // without App: a fresh app state, the given configuration, the preference store under its data
-// root, fetch, and a browser that only records the addresses it is asked to open. Media and
-// tracking services stay with the tests that need them, each made the way its test needs.
+// root, fetch, a browser that only records the addresses it is asked to open, and text
+// measurement. Media and tracking services stay with the tests that need them, each made the
+// way its test needs.
 
 #include <memory>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/fetch/Fetch.h"
 #include "platform/storage/PreferenceStore.h"
+#include "platform/text/PangoTextMeasure.h"
 
 namespace brisklet::test {
 
@@ -23,6 +25,7 @@ struct AppServices {
     PreferenceStore& preferences;
     FetchService& fetch;
     Browser& browser;
+    TextMeasure& text;
 };
 
 inline AppServices addAppServices(Engine& engine, Log& log, Config config = Config::defaults()) {
@@ -32,7 +35,8 @@ inline AppServices addAppServices(Engine& engine, Log& log, Config config = Conf
             *engine.addService(std::make_shared<Config>(std::move(config))),
             *engine.addService(std::make_shared<PreferenceStore>(preferences, log)),
             *engine.addService(std::make_shared<FetchService>(log, fetch)),
-            *engine.addService(std::make_shared<Browser>(log, "true", BrowserMode::RecordOnly))};
+            *engine.addService(std::make_shared<Browser>(log, "true", BrowserMode::RecordOnly)),
+            *engine.addService<TextMeasure>(std::make_shared<PangoTextMeasure>())};
 }
 
 }  // namespace brisklet::test

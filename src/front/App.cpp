@@ -5,8 +5,8 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/browser/Browser.h"
 #include "platform/fetch/Fetch.h"
-#include "platform/render/Fonts.h"
 #include "platform/storage/PreferenceStore.h"
+#include "platform/text/PangoTextMeasure.h"
 #include "platform/tracking/TrackingService.h"
 #include "platform/video/VideoPlayer.h"
 
@@ -27,7 +27,7 @@ App::App(Config config, Front front, Log& log)
     e.addService(std::make_shared<PreferenceStore>(paths::preferences(config.roots.dataRoot), log));
     e.addService(std::make_shared<FetchService>(log, config.fetch));
     e.addService(std::make_shared<VideoService>(log, config.roots.assetRoot));
-    e.addService(std::make_shared<FontLibrary>(log));  // measures text, so rows fit theirs
+    e.addService<TextMeasure>(std::make_shared<PangoTextMeasure>());  // so rows fit their text
     e.addService(std::make_shared<AudioService>(
         openAudioOutput(front == Front::Headless ? AudioMode::Silent : AudioMode::Device, log)));
     // Headless runs only record the addresses, for the dump.

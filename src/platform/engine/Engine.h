@@ -133,6 +133,14 @@ public:
         if (it == m_services.end()) missingService(typeid(T));
         return *static_cast<T*>(it->second.get());
     }
+    // What the components of one kind share (a budget per frame), made on first use and kept
+    // for the engine's life: one per engine, so two engines in a process share nothing.
+    template <class T>
+    T& sharedState() {
+        std::shared_ptr<void>& state = m_sharedStates[std::type_index(typeid(T))];
+        if (!state) state = std::make_shared<T>();
+        return *static_cast<T*>(state.get());
+    }
     Log& log() const { return m_log; }
 
     // Screen
@@ -225,6 +233,7 @@ private:
 
     std::map<std::type_index, std::shared_ptr<void>> m_services;
     std::vector<FrameService*> m_pumped;
+    std::map<std::type_index, std::shared_ptr<void>> m_sharedStates;
 
     int m_targetFrameRate = 30;
     SleepTimeout m_sleep = SleepTimeout::System;

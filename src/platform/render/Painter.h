@@ -24,8 +24,8 @@
 #include "platform/base/Texture.h"
 #include "platform/render/ArView.h"
 #include "platform/render/DrawOrder.h"
-#include "platform/render/Fonts.h"
 #include "platform/render/Icons.h"
+#include "platform/text/FontLibrary.h"
 
 struct SDL_Renderer;
 struct SDL_Surface;
