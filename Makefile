@@ -3,6 +3,8 @@
 
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
+# Extra settings for the debug configure step (CI: CMAKE_FLAGS=-DBRISKLET_WERROR=ON).
+CMAKE_FLAGS ?=
 
 deps:
 	scripts/install-deps
@@ -23,7 +25,7 @@ web-deps: deps
 	scripts/build-web-deps -j $(JOBS)
 
 build: deps
-	cmake --preset debug
+	cmake --preset debug $(CMAKE_FLAGS)
 	cmake --build --preset debug -j $(JOBS)
 
 release: deps

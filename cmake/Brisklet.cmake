@@ -19,13 +19,18 @@ function(brisklet_library name dir)
   endif()
 endfunction()
 
-# brisklet_tests(NAME DIR [LINKS ...]): one GoogleTest executable of DIR's .cpp files.
+# brisklet_tests(NAME DIR [LINKS ...]): one GoogleTest executable of DIR's .cpp files, which
+# sees only the project's fonts (cmake/TestFonts.cmake, tests/TestFonts.cpp).
 function(brisklet_tests name dir)
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT sources)
     return()
   endif()
-  add_executable(${name} ${sources})
+  add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/TestFonts.cpp)
+  if(BRISKLET_TEST_FONTCONFIG)
+    target_compile_definitions(${name} PRIVATE
+      BRISKLET_TEST_FONTCONFIG="${BRISKLET_TEST_FONTCONFIG}")
+  endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE

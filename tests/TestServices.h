@@ -1,9 +1,9 @@
 #pragma once
 // The services App adds that the app's components reach, for tests that build an engine
 // without App: a fresh app state, the given configuration, storage on the local disk with the
-// preference file under its data root, fetch, and a browser that only records the addresses
-// it is asked to open. Media and tracking services stay with the tests that need them, each
-// made the way its test needs.
+// preference file under its data root, fetch, a browser that only records the addresses it is
+// asked to open, and text measurement. Media and tracking services stay with the tests that need
+// them, each made the way its test needs.
 
 #include <memory>
 #include <utility>
@@ -16,6 +16,7 @@
 #include "platform/fetch/CurlFetchService.h"
 #include "platform/storage/PosixStorage.h"
 #include "platform/storage/PreferenceFile.h"
+#include "platform/text/PangoTextMeasure.h"
 
 namespace brisklet::test {
 
@@ -26,6 +27,7 @@ struct AppServices {
     PreferenceStore& preferences;
     FetchService& fetch;
     Browser& browser;
+    TextMeasure& text;
 };
 
 inline AppServices addAppServices(Engine& engine, Log& log, Config config = Config::defaults()) {
@@ -40,7 +42,8 @@ inline AppServices addAppServices(Engine& engine, Log& log, Config config = Conf
             *engine.addService<PreferenceStore>(
                 std::make_shared<PreferenceFile>(storage, preferences, log)),
             *engine.addService<FetchService>(std::make_shared<CurlFetchService>(log, fetch)),
-            *engine.addService<Browser>(std::make_shared<RecordingBrowser>())};
+            *engine.addService<Browser>(std::make_shared<RecordingBrowser>()),
+            *engine.addService<TextMeasure>(std::make_shared<PangoTextMeasure>())};
 }
 
 }  // namespace brisklet::test

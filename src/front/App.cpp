@@ -8,9 +8,9 @@
 #include "platform/nodes/ImageTracker.h"
 #include "platform/nodes/MediaNodes.h"
 #include "platform/picture/Picture.h"
-#include "platform/render/Fonts.h"
 #include "platform/storage/PosixStorage.h"
 #include "platform/storage/PreferenceFile.h"
+#include "platform/text/PangoTextMeasure.h"
 #include "platform/tracking/DesktopTrackingServer.h"
 #include "platform/video/DesktopVideoServer.h"
 
@@ -35,7 +35,7 @@ App::App(Config config, Front front, Log& log)
     e.addService<FetchService>(std::make_shared<CurlFetchService>(log, config.fetch));
     e.addService<PictureDecoder>(std::make_shared<PngJpegDecoder>());
     addVideoServer(e, std::make_shared<DesktopVideoServer>(log, config.roots.assetRoot));
-    e.addService(std::make_shared<FontLibrary>(log));  // measures text, so rows fit theirs
+    e.addService<TextMeasure>(std::make_shared<PangoTextMeasure>());  // so rows fit their text
     addAudioServer(
         e, std::make_shared<DesktopAudioServer>(
                log, openAudioOutput(

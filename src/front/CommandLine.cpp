@@ -40,6 +40,7 @@ std::optional<LaunchOptions> parseCommandLine(int argc, char** argv, std::string
     options.logFile = defaultLogFilePath();
     std::string configFile;
     std::string logLevel(logLevelName(options.terminalLogLevel));
+    constexpr auto levels = kLogLevelNames.names();
     // The flags start from the defaults, so that --help shows them; only flags given on the
     // command line override the configuration file.
     std::map<std::string, std::string> given;
@@ -60,7 +61,7 @@ std::optional<LaunchOptions> parseCommandLine(int argc, char** argv, std::string
     cli.add_option("--window-scale", options.windowScalePercent,
                    "window size in percent of the phone screen (0: fit the desktop)");
     cli.add_option("--log-level", logLevel, "lowest level of the log lines shown on the terminal")
-        ->check(CLI::IsMember({"info", "warning", "error"}));
+        ->check(CLI::IsMember(std::vector<std::string>(levels.begin(), levels.end())));
     cli.add_option("--log-file", options.logFile,
                    "file that gets every log line, rotated; \"\" for none");
     try {

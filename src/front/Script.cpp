@@ -124,6 +124,27 @@ void ScriptRunner::deliver(std::function<void()> input) {
     m_engine.runFrame();
 }
 
+template <class W, class Action>
+void ScriptRunner::deliverTo(W& widget, Action action) {
+    deliver([ref = Ref<W>(&widget), action] {
+        if (ref) action(*ref);
+    });
+}
+
+template <class W, class Action>
+std::optional<std::string> ScriptRunner::useWidget(const std::string& path, std::string_view what,
+                                                   Action action) {
+    ScreenObject* o = m_engine.find(path);
+    if (!o) return "no object at '" + path + "'";
+    W* widget = o->getComponent<W>();
+    if (!widget) return "'" + path + "' has no " + std::string(what);
+    if (!o->shownInHierarchy()) return "'" + path + "' is hidden";
+    if (!widget->interactable)
+        return "the " + std::string(what) + " of '" + path + "' is not interactable";
+    deliverTo(*widget, action);
+    return std::nullopt;
+}
+
 std::optional<std::string> ScriptRunner::frames(const Words& a) {
     if (auto e = needArgs(a, 1, 1, "frames N")) return e;
     auto n = numberWithin(a[0], 0, kMostFrames);
@@ -145,17 +166,7 @@ std::optional<std::string> ScriptRunner::wait(const Words& a) {
 
 std::optional<std::string> ScriptRunner::tap(const Words& a) {
     if (auto e = needArgs(a, 1, 1, "tap PATH")) return e;
-    ScreenObject* o = m_engine.find(a[0]);
-    if (!o) return "no object at '" + a[0] + "'";
-    auto* button = o->getComponent<Button>();
-    if (!button) return "'" + a[0] + "' has no button";
-    if (!o->shownInHierarchy()) return "'" + a[0] + "' is hidden";
-    if (!button->interactable) return "the button of '" + a[0] + "' is not interactable";
-    Ref<Button> ref(button);
-    deliver([ref] {
-        if (ref) ref->tap();
-    });
-    return std::nullopt;
+    return useWidget<Button>(a[0], "button", [](Button& b) { b.tap(); });
 }
 
 std::optional<std::string> ScriptRunner::press(const Words& a) {
@@ -175,45 +186,22 @@ std::optional<std::string> ScriptRunner::press(const Words& a) {
     if (!found)
         return hiddenOrOff ? "every button bound to " + what + " is hidden or not interactable"
                            : "no button is bound to " + what;
-    Ref<Button> ref(found);
-    deliver([ref] {
-        if (ref) ref->tap();
-    });
+    deliverTo(*found, [](Button& b) { b.tap(); });
     return std::nullopt;
 }
 
 std::optional<std::string> ScriptRunner::type(const Words& a) {
     if (auto e = needArgs(a, 2, 2, "type PATH TEXT")) return e;
-    ScreenObject* o = m_engine.find(a[0]);
-    if (!o) return "no object at '" + a[0] + "'";
-    auto* field = o->getComponent<InputField>();
-    if (!field) return "'" + a[0] + "' has no input field";
-    if (!o->shownInHierarchy() || !field->interactable)
-        return "the input field '" + a[0] + "' is hidden or not interactable";
-    Ref<InputField> ref(field);
-    const std::string& text = a[1];
-    deliver([ref, text] {
-        if (ref) ref->edit(text);
-    });
-    return std::nullopt;
+    return useWidget<InputField>(a[0], "input field",
+                                 [text = a[1]](InputField& f) { f.edit(text); });
 }
 
 std::optional<std::string> ScriptRunner::drag(const Words& a) {
     if (auto e = needArgs(a, 2, 2, "drag PATH VALUE")) return e;
-    ScreenObject* o = m_engine.find(a[0]);
-    if (!o) return "no object at '" + a[0] + "'";
-    auto* bar = o->getComponent<Scrollbar>();
-    if (!bar) return "'" + a[0] + "' has no scroll bar";
-    if (!o->shownInHierarchy() || !bar->interactable)
-        return "the scroll bar '" + a[0] + "' is hidden or not interactable";
     auto v = numberWithin(a[1], -kMostMagnitude, kMostMagnitude);
     if (!v) return "drag needs a value from 0 to 1, not '" + a[1] + "'";
-    Ref<Scrollbar> ref(bar);
-    float value = static_cast<float>(*v);
-    deliver([ref, value] {
-        if (ref) ref->setValue(value);
-    });
-    return std::nullopt;
+    return useWidget<Scrollbar>(
+        a[0], "scroll bar", [value = static_cast<float>(*v)](Scrollbar& s) { s.setValue(value); });
 }
 
 std::optional<std::string> ScriptRunner::touch(const Words& a) {

@@ -22,6 +22,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace brisklet {
@@ -56,6 +57,13 @@ private:
     std::optional<std::string> release(const Words& a);
     std::optional<std::string> dump(const Words& a);
     void deliver(std::function<void()> input);  // queues it and runs the frame that delivers it
+    // Delivers `action` to the widget W of the object at `path`, which must be there and shown,
+    // the widget interactable; `what` names W in the errors.
+    template <class W, class Action>
+    std::optional<std::string> useWidget(const std::string& path, std::string_view what,
+                                         Action action);
+    template <class W, class Action>
+    void deliverTo(W& widget, Action action);  // unless the widget is gone by then
 
     Engine& m_engine;
     std::map<std::string, Step> m_steps;

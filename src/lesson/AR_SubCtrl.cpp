@@ -7,7 +7,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Widgets.h"
-#include "platform/render/TextMeasure.h"
+#include "platform/text/TextMeasure.h"
 
 namespace brisklet {
 
@@ -92,10 +92,13 @@ void AR_SubCtrl::updateMetrics() {
 
 namespace {
 
-std::optional<float> measured(const ScreenObject* line) {
+std::optional<float> measured(Engine& engine, const ScreenObject* line) {
     const Text* text = line && line->hasRect() ? line->getComponent<Text>() : nullptr;
     if (!text) return std::nullopt;
-    return measuredTextHeight(text->text, text->fontSize, line->size().x);
+    const auto height =
+        engine.require<TextMeasure>().height(text->text, text->fontSize, line->size().x);
+    if (!height) return std::nullopt;
+    return *height;
 }
 
 }  // namespace
@@ -103,7 +106,7 @@ std::optional<float> measured(const ScreenObject* line) {
 void AR_SubCtrl::fitToText() {
     ScreenObject* english = ObjTextEn.get();
     ScreenObject& row = object();
-    m_englishHeight = measured(english);
+    m_englishHeight = measured(engine(), english);
     m_chineseHeight = std::nullopt;
     if (!m_englishHeight || !row.hasRect()) {
         m_englishHeight = std::nullopt;
@@ -126,14 +129,19 @@ namespace {
 // starts in English only, does not show: a frame lends time to this many of them.
 constexpr int kSpareMeasuresPerFrame = 20;
 
-bool spareMeasure(std::uint64_t frame) {
-    static std::uint64_t lentIn = 0;
-    static int left = 0;
-    if (frame != lentIn) {
-        lentIn = frame;
-        left = kSpareMeasuresPerFrame;
+// The measures lent so far in a frame, shared by the rows of one engine.
+struct SpareMeasures {
+    std::uint64_t frame = 0;
+    int left = 0;
+};
+
+bool spareMeasure(Engine& engine) {
+    auto& spare = engine.sharedState<SpareMeasures>();
+    if (spare.frame != engine.frameCount()) {
+        spare.frame = engine.frameCount();
+        spare.left = kSpareMeasuresPerFrame;
     }
-    return left-- > 0;
+    return spare.left-- > 0;
 }
 
 }  // namespace
@@ -142,8 +150,8 @@ bool spareMeasure(std::uint64_t frame) {
 // measured leaves the row as it stands.
 void AR_SubCtrl::measureChinese(bool shown) {
     if (m_chineseHeight || !m_englishHeight) return;
-    if (!shown && !spareMeasure(engine().frameCount())) return;
-    m_chineseHeight = measured(ObjTextCht.get());
+    if (!shown && !spareMeasure(engine())) return;
+    m_chineseHeight = measured(engine(), ObjTextCht.get());
     if (!m_chineseHeight) m_englishHeight = std::nullopt;
 }
 

@@ -9,7 +9,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Widgets.h"
-#include "platform/render/TextMeasure.h"
+#include "platform/text/TextMeasure.h"
 
 namespace brisklet {
 
@@ -68,10 +68,10 @@ std::string oneLine(const std::string& text) {
 
 // The largest font size up to `largest` at which `text`, wrapped to the label's width, fits
 // inside the label; without fonts nothing is drawn and `largest` stays.
-int fittingFontSize(const std::string& text, Vec2 box, int largest) {
+int fittingFontSize(TextMeasure& measure, const std::string& text, Vec2 box, int largest) {
     constexpr int kSmallest = 16;
     for (int size = largest; size > kSmallest; size -= 2) {
-        const auto height = measuredTextHeight(text, size, box.x);
+        const auto height = measure.height(text, size, box.x);
         if (!height || *height <= box.y) return size;
     }
     return kSmallest;
@@ -128,7 +128,8 @@ void AR_VideoCtrl::showCaption() {
         if (background) background->setEnabled(!text.empty());
         if (label && label->text != text) {
             if (!text.empty())
-                label->fontSize = fittingFontSize(text, fullScreenSubObj->size(), kCaptionFontSize);
+                label->fontSize = fittingFontSize(engine().require<TextMeasure>(), text,
+                                                  fullScreenSubObj->size(), kCaptionFontSize);
             label->text = std::move(text);
         }
         caption = std::string();

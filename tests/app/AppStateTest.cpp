@@ -10,22 +10,18 @@
 namespace brisklet {
 namespace {
 
-TEST(AppState, StartsAbsentFalseAndZeroAndIsOnePerEngine) {
+// Two engines in one process (tests, a second platform) share no app state. What the state
+// holds from app start on, and across scenes, is tested with the scenes that write it
+// (tests/scenes/AppStateAcrossScenesTest.cpp).
+TEST(AppState, EachEngineHasItsOwn) {
     Log log{Log::Echo::Silent};
     Engine a(log), b(log);
     AppState& s = *a.addService(std::make_shared<AppState>());
     b.addService(std::make_shared<AppState>());
-    EXPECT_FALSE(s.LoginUI.userId.has_value());
-    EXPECT_FALSE(s.LoginUI.theToken.has_value());
-    EXPECT_FALSE(s.alpha_menu.ARName.has_value());
-    EXPECT_FALSE(s.ARViewUI.UIARPlayerLock);
-    EXPECT_EQ(s.AR_VideoCtrl.substate, 0);
-    EXPECT_EQ(s.AR_VideoCtrl.videoTime, 0.0f);
-    EXPECT_FALSE(s.DebugMsgUI.MyMsg);
     s.alpha_menu.ARName = "B1";
-    EXPECT_EQ(&a.require<AppState>(), &s);
+    s.ARViewUI.UIARPlayerLock = true;
     EXPECT_FALSE(b.require<AppState>().alpha_menu.ARName.has_value());
-    EXPECT_EQ(join(std::nullopt) + "x", "x");
+    EXPECT_FALSE(b.require<AppState>().ARViewUI.UIARPlayerLock);
 }
 
 TEST(AppState, DumpHidesTheTokenButKeepsAbsentAndEmptyApart) {

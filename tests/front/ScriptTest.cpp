@@ -90,6 +90,8 @@ TEST_F(ScriptFixture, AFailingStepStopsTheScriptNamingItsLine) {
              {"tap Canvas/Hidden\n", "t.txt:1: 'Canvas/Hidden' is hidden"},
              {"tap Canvas/Off\n", "t.txt:1: the button of 'Canvas/Off' is not interactable"},
              {"tap Canvas/Name\n", "t.txt:1: 'Canvas/Name' has no button"},
+             {"type Canvas/Count x\n", "t.txt:1: 'Canvas/Count' has no input field"},
+             {"drag Canvas/Name 0.5\n", "t.txt:1: 'Canvas/Name' has no scroll bar"},
              {"\n\nfly away\n", "t.txt:3: unknown step 'fly'"},
              {"frames x\n", "t.txt:1: frames needs a whole number from 0 to 1000000, not 'x'"},
              {"frames\n", "t.txt:1: usage: frames N"},

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "LessonTestSupport.h"
+#include "platform/text/PangoTextMeasure.h"
 
 namespace brisklet {
 namespace {
@@ -232,6 +235,43 @@ TEST_F(RowsFixture, ARowOutsideTheScreenStructureSaysSo) {
     EXPECT_TRUE(app.log.contains("fourth ancestor carries no AR_VideoCtrl"));
     EXPECT_FALSE(loose->getComponent<AR_SubCtrl>()->scrMedia);
     EXPECT_EQ(app.rows()[0]->scrMedia.get(), app.player);
+}
+
+// The real measurement, counting the lines it is asked for that are not plain ASCII.
+class CountingMeasure final : public TextMeasure {
+public:
+    int nonAscii = 0;
+    Result<TextSize> measure(std::string_view utf8, int pixelSize, float wrapWidth) override {
+        return m_real.measure(utf8, pixelSize, wrapWidth);
+    }
+    Result<float> height(std::string_view utf8, int pixelSize, float wrapWidth) override {
+        if (std::any_of(utf8.begin(), utf8.end(), [](char c) { return c & 0x80; })) ++nonAscii;
+        return m_real.height(utf8, pixelSize, wrapWidth);
+    }
+
+private:
+    PangoTextMeasure m_real;
+};
+
+// The Chinese lines measured in a frame's spare time are counted per engine: the rows of a
+// second engine in the same process, in a frame of the same number, get a share of their own.
+TEST(RowsOfTwoEngines, EachEngineLendsItsOwnRowsTheirShareOfAFrame) {
+    std::vector<nlohmann::json> sentences;
+    for (int i = 0; i < 150; ++i)
+        sentences.push_back(
+            sentence(i * 100, i * 100 + 100, "Row " + std::to_string(i), "中文句子。"));
+    test::LessonApp first, second;
+    first.startWithSentences(sentences);
+    second.startWithSentences(sentences);
+    ASSERT_EQ(first.engine().frameCount(), second.engine().frameCount());
+    std::vector<std::shared_ptr<CountingMeasure>> counts;
+    for (test::LessonApp* app : {&first, &second}) {
+        counts.push_back(std::make_shared<CountingMeasure>());
+        app->engine().addService<TextMeasure>(counts.back());
+        app->engine().runFrame();  // English only: the Chinese lines wait for spare time
+    }
+    EXPECT_GT(counts[0]->nonAscii, 0);
+    EXPECT_EQ(counts[1]->nonAscii, counts[0]->nonAscii);
 }
 
 }  // namespace

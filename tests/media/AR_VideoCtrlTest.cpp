@@ -9,7 +9,7 @@
 
 #include "ARVideoFixture.h"
 #include "app/SceneNames.h"
-#include "platform/render/TextMeasure.h"
+#include "platform/text/TextMeasure.h"
 
 namespace brisklet {
 namespace {
@@ -227,7 +227,8 @@ TEST_F(VideoCtrlFixture, TheFullScreenCaptionFitsItsLabel) {
         SCOPED_TRACE(caption.size());
         app.shared().fullScreenSub = caption;
         app.engine().runFrame();
-        const auto height = measuredTextHeight(label.text, label.fontSize, box.x);
+        const auto height =
+            app.engine().require<TextMeasure>().height(label.text, label.fontSize, box.x);
         if (!height) GTEST_SKIP() << "no fonts to measure with";
         EXPECT_LE(*height, box.y);
         EXPECT_EQ(label.fontSize<AR_VideoCtrl::kCaptionFontSize, caption.size()> 100);

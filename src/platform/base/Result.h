@@ -34,12 +34,12 @@ public:
     using Value = T;
 
     Result(T value) : m_state(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit
-    // The constraint keeps copies and moves of a Result away from this constructor.
+    // The constraint keeps Result and Error out, so the copy and move constructors are not hidden.
     // NOLINTBEGIN(bugprone-forwarding-reference-overload)
     template <class U>
     requires(std::is_convertible_v<U&&, T> && !std::is_same_v<std::decay_t<U>, Result> &&
              !std::is_same_v<std::decay_t<U>, Error>) Result(U&& value)
-        : m_state(std::in_place_index<0>, T(std::forward<U>(value))) {}  // NOLINT
+        : m_state(std::in_place_index<0>, T(std::forward<U>(value))) {}  // NOLINT: implicit
     // NOLINTEND(bugprone-forwarding-reference-overload)
     Result(Error error) : m_state(std::in_place_index<1>, std::move(error)) {}  // NOLINT: implicit
 

@@ -6,9 +6,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 #include <unordered_map>
 
+#include "platform/base/NameTable.h"
 #include "platform/engine/Binding.h"
 #include "platform/engine/Widgets.h"
 
@@ -36,17 +36,13 @@ void Engine::missingService(const std::type_info& type) {
 }
 
 std::string_view orientationName(Orientation o) {
-    switch (o) {
-        case Orientation::Portrait:
-            return "portrait";
-        case Orientation::LandscapeLeft:
-            return "landscapeLeft";
-        case Orientation::LandscapeRight:
-            return "landscapeRight";
-        case Orientation::PortraitUpsideDown:
-            return "portraitUpsideDown";
-    }
-    return "portrait";
+    static constexpr auto kNames = nameTable<Orientation>({
+        {Orientation::Portrait, "portrait"},
+        {Orientation::LandscapeLeft, "landscapeLeft"},
+        {Orientation::LandscapeRight, "landscapeRight"},
+        {Orientation::PortraitUpsideDown, "portraitUpsideDown"},
+    });
+    return kNames.name(o);
 }
 
 Engine::Engine(Log& log, ClockMode mode) : m_log(log), m_clockMode(mode) {}
@@ -92,18 +88,6 @@ void Engine::settleServices() {
 
 void Engine::runFrames(int count) {
     for (int i = 0; i < count; ++i) runFrame();
-}
-
-void Engine::waitForNextFrame() {
-    if (m_clockMode != ClockMode::RealTime) return;
-    double step = 1.0 / (m_targetFrameRate > 0 ? m_targetFrameRate : 30);
-    double now = steadySeconds();
-    // Due times advance by whole steps, so a late frame does not push every later one back;
-    // after a long stall the schedule restarts from now instead of racing to catch up.
-    m_nextFrameDue =
-        m_nextFrameDue == 0 || now - m_nextFrameDue > step ? now + step : m_nextFrameDue + step;
-    if (m_nextFrameDue > now)
-        std::this_thread::sleep_for(std::chrono::duration<double>(m_nextFrameDue - now));
 }
 
 void Engine::pumpClockAndServices() {
@@ -515,12 +499,6 @@ void Engine::replaceScene(const std::string& name) {
 
 void Engine::setOrientation(Orientation o) { m_pendingOrientation = o; }
 
-void Engine::setScreenSize(int portraitWidth, int portraitHeight) {
-    m_portraitWidth = portraitWidth;
-    m_portraitHeight = portraitHeight;
-    updateScreenSize();
-}
-
 void Engine::fitCanvases() {
     for (auto& r : m_roots)
         if (auto* canvas = r->getComponent<Canvas>()) canvas->fit(m_width, m_height);
@@ -529,8 +507,8 @@ void Engine::fitCanvases() {
 void Engine::updateScreenSize() {
     bool landscape =
         m_orientation == Orientation::LandscapeLeft || m_orientation == Orientation::LandscapeRight;
-    m_width = landscape ? m_portraitHeight : m_portraitWidth;
-    m_height = landscape ? m_portraitWidth : m_portraitHeight;
+    m_width = landscape ? kPortraitHeight : kPortraitWidth;
+    m_height = landscape ? kPortraitWidth : kPortraitHeight;
 }
 
 void Engine::touchBegin(Vec2 position) {

@@ -76,14 +76,12 @@ public:
     // Frame loop
     void runFrame();  // one whole frame
     void runFrames(int count);
-    void waitForNextFrame();  // real time: sleeps until the next frame is due at the target rate
     void setSettleBudget(std::chrono::milliseconds b) {
         m_settleBudget = b;
     }                                                     // fixed clock: see FrameService::settle
     std::uint64_t frameCount() const { return m_frame; }  // frames begun so far
     double time() const { return m_time; }                // running time at the start of this frame
     double deltaTime() const { return m_delta; }
-    ClockMode clockMode() const { return m_clockMode; }
     void setDrawCallback(std::function<void()> draw) { m_draw = std::move(draw); }
 
     // Scenes
@@ -135,6 +133,14 @@ public:
         if (it == m_services.end()) missingService(typeid(T));
         return *static_cast<T*>(it->second.get());
     }
+    // What the components of one kind share (a budget per frame), made on first use and kept
+    // for the engine's life: one per engine, so two engines in a process share nothing.
+    template <class T>
+    T& sharedState() {
+        std::shared_ptr<void>& state = m_sharedStates[std::type_index(typeid(T))];
+        if (!state) state = std::make_shared<T>();
+        return *static_cast<T*>(state.get());
+    }
     Log& log() const { return m_log; }
 
     // Screen
@@ -146,7 +152,6 @@ public:
     void setOrientation(Orientation o);  // the screen turns at the start of the next frame
     int screenWidth() const { return m_width; }
     int screenHeight() const { return m_height; }
-    void setScreenSize(int portraitWidth, int portraitHeight);  // the device's size held upright
     const std::string& productName() const { return m_productName; }
     void setProductName(std::string name) { m_productName = std::move(name); }
 
@@ -198,7 +203,6 @@ private:
     double m_time = 0;
     double m_delta = 0;
     std::optional<double> m_realStart;
-    double m_nextFrameDue = 0;
     std::chrono::milliseconds m_settleBudget{0};
     double m_fixedBase = 0, m_fixedDelta = 0;
     std::uint64_t m_fixedBaseFrame = 0;
@@ -229,13 +233,14 @@ private:
 
     std::map<std::type_index, std::shared_ptr<void>> m_services;
     std::vector<FrameService*> m_pumped;
+    std::map<std::type_index, std::shared_ptr<void>> m_sharedStates;
 
     int m_targetFrameRate = 30;
     SleepTimeout m_sleep = SleepTimeout::System;
     Orientation m_orientation = Orientation::Portrait;
     std::optional<Orientation> m_pendingOrientation;
-    int m_portraitWidth = 1080, m_portraitHeight = 1920;
-    int m_width = 1080, m_height = 1920;
+    static constexpr int kPortraitWidth = 1080, kPortraitHeight = 1920;  // the phone held upright
+    int m_width = kPortraitWidth, m_height = kPortraitHeight;
     std::string m_productName = "Brisklet AR";
 
     std::vector<Touch> m_touches;

@@ -3,18 +3,25 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/base/NameTable.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ScreenObject.h"
 
 namespace brisklet {
 
 namespace {
-const char* alignName(TextAlign a) {
-    static const char* names[] = {"upperLeft",  "upperCenter",  "upperRight",
-                                  "middleLeft", "middleCenter", "middleRight",
-                                  "lowerLeft",  "lowerCenter",  "lowerRight"};
-    return names[static_cast<int>(a)];
-}
+constexpr auto kAlignNames = nameTable<TextAlign>({
+    {TextAlign::UpperLeft, "upperLeft"},
+    {TextAlign::UpperCenter, "upperCenter"},
+    {TextAlign::UpperRight, "upperRight"},
+    {TextAlign::MiddleLeft, "middleLeft"},
+    {TextAlign::MiddleCenter, "middleCenter"},
+    {TextAlign::MiddleRight, "middleRight"},
+    {TextAlign::LowerLeft, "lowerLeft"},
+    {TextAlign::LowerCenter, "lowerCenter"},
+    {TextAlign::LowerRight, "lowerRight"},
+});
+
 nlohmann::json textureName(const TexturePtr& t) {
     return t ? nlohmann::json(t->name) : nlohmann::json(nullptr);
 }
@@ -24,7 +31,7 @@ void Text::fields(Fields& f) {
     f.value("text", text);
     f.value("color", color);
     f.value("fontSize", fontSize);
-    f.value("alignment", alignName(alignment));
+    f.value("alignment", kAlignNames.name(alignment));
 }
 
 void Image::fields(Fields& f) {

@@ -14,8 +14,6 @@ namespace brisklet {
 
 namespace {
 
-constexpr std::array kLevelNames{"info", "warning", "error"};
-
 // One piece of markup at the start of `text`: its length and the escape sequence it stands for
 // ("" for a closing tag, which restores what was open before it).
 struct Tag {
@@ -114,16 +112,6 @@ std::string timestamp() {
 
 }  // namespace
 
-std::string_view logLevelName(LogLevel level) {
-    return kLevelNames.at(static_cast<std::size_t>(level));
-}
-
-std::optional<LogLevel> logLevelFromName(std::string_view name) {
-    for (std::size_t i = 0; i < kLevelNames.size(); ++i)
-        if (name == kLevelNames[i]) return static_cast<LogLevel>(i);
-    return std::nullopt;
-}
-
 std::string stripMarkup(std::string_view text) { return renderMarkup(text, false); }
 
 std::string markupToAnsi(std::string_view text) { return renderMarkup(text, true); }
@@ -173,9 +161,7 @@ void Log::write(LogLevel level, std::string_view text) {
         std::lock_guard lock(m_mutex);
         emit(level, text);
     }
-    if (m_capacity == 0) return;
-    if (m_entries.size() >= m_capacity) m_entries.pop_front();
-    m_entries.push_back({level, std::string(text)});
+    keep({level, std::string(text)});
 }
 
 void Log::post(LogLevel level, std::string_view text) {
@@ -190,11 +176,12 @@ void Log::drainPosted() const {
         std::lock_guard lock(m_mutex);
         posted.swap(m_posted);
     }
-    for (auto& e : posted) {
-        if (m_capacity == 0) break;
-        if (m_entries.size() >= m_capacity) m_entries.pop_front();
-        m_entries.push_back(std::move(e));
-    }
+    for (auto& e : posted) keep(std::move(e));
+}
+
+void Log::keep(LogEntry entry) const {
+    if (m_entries.size() >= kKeptLines) m_entries.pop_front();
+    m_entries.push_back(std::move(entry));
 }
 
 const std::deque<LogEntry>& Log::entries() const {

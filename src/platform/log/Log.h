@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/NameTable.h"
 #include "platform/base/Result.h"
 
 namespace brisklet {
@@ -29,8 +30,12 @@ struct LogEntry {
     std::string text;
 };
 
-std::string_view logLevelName(LogLevel level);                    // "info", "warning", "error"
-std::optional<LogLevel> logLevelFromName(std::string_view name);  // the inverse; none if unknown
+inline constexpr auto kLogLevelNames = nameTable<LogLevel>(
+    {{LogLevel::Info, "info"}, {LogLevel::Warning, "warning"}, {LogLevel::Error, "error"}});
+inline std::string_view logLevelName(LogLevel level) { return kLogLevelNames.name(level); }
+inline std::optional<LogLevel> logLevelFromName(std::string_view name) {  // none if unknown
+    return kLogLevelNames.value(name);
+}
 
 // The colour markup of log lines: <color=NAME> or <color=#RRGGBB> ... </color>, <b>, <i>.
 std::string stripMarkup(std::string_view text);   // the text alone
@@ -59,9 +64,6 @@ public:
     bool contains(std::string_view fragment) const;  // any line holds the fragment
     void clear();
 
-    // Keeps at most this many lines in memory (oldest dropped); terminal and file see them all.
-    void setCapacity(std::size_t lines) { m_capacity = lines; }
-
     // Lines below `level` stay off the terminal; `stream` (stderr unless given) receives them.
     void setTerminal(LogLevel level, std::FILE* stream = stderr, Colour colour = Colour::Auto);
     // Every line also goes to this file from now on, unless it cannot be opened.
@@ -72,9 +74,12 @@ private:
     void emit(LogLevel level, std::string_view text);  // terminal and file, under m_mutex
     void flushRepeats();                               // under m_mutex
     void drainPosted() const;                          // app thread
+    void keep(LogEntry entry) const;                   // into memory, the oldest dropped
+
+    // Lines kept in memory; the terminal and the file see them all.
+    static constexpr std::size_t kKeptLines = 10000;
 
     Echo m_echo;
-    std::size_t m_capacity = 10000;
     mutable std::deque<LogEntry> m_entries;
 
     mutable std::mutex m_mutex;  // guards the terminal, the file and m_posted

@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/FramePacer.h"
 #include "platform/log/Log.h"
 
 namespace brisklet {
@@ -13,7 +14,6 @@ namespace brisklet {
 namespace {
 
 constexpr float kDesktopShare = 0.92f;  // of the usable desktop, leaving room for the frame
-constexpr int kFallbackFrameRate = 30;
 
 }  // namespace
 
@@ -54,19 +54,13 @@ bool DesktopWindow::open() {
 
 int DesktopWindow::run() {
     if (!m_renderer) return 1;
-    using Clock = std::chrono::steady_clock;
     m_engine.setDrawCallback([this] { drawIfChanged(); });
-    Clock::time_point due = Clock::now();
+    FramePacer pacer;
     while (!m_closing) {
         pollEvents();
         if (m_closing) break;
         m_engine.runFrame();
-        int rate = m_engine.targetFrameRate() > 0 ? m_engine.targetFrameRate() : kFallbackFrameRate;
-        due +=
-            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
-        // A frame that ran long does not make the next ones hurry to catch up.
-        if (Clock::now() > due) due = Clock::now();
-        waitUntil(due);
+        waitUntil(pacer.next(m_engine.targetFrameRate()));
     }
     m_engine.setDrawCallback(nullptr);
     return 0;

@@ -13,6 +13,7 @@
 #include "platform/engine/Widgets.h"
 #include "platform/log/Log.h"
 #include "platform/render/ArPixels.h"
+#include "platform/render/TextSurface.h"
 #include "platform/render/TextureFile.h"
 
 namespace brisklet {
@@ -595,7 +596,7 @@ Painter::Picture Painter::textPicture(const std::string& text, const TextStyle& 
     auto it = m_texts.find(key);
     if (it == m_texts.end()) {
         TextPicture picture;
-        if (SurfacePtr surface = m_fonts.render(text, style)) {
+        if (SurfacePtr surface = textSurface(m_fonts, text, style)) {
             picture.texture.reset(SDL_CreateTextureFromSurface(m_renderer, surface.get()));
             picture.width = surface->w;
             picture.height = surface->h;

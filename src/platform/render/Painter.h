@@ -24,8 +24,8 @@
 #include "platform/base/Texture.h"
 #include "platform/render/ArView.h"
 #include "platform/render/DrawOrder.h"
-#include "platform/render/Fonts.h"
 #include "platform/render/Icons.h"
+#include "platform/text/FontLibrary.h"
 
 struct SDL_Renderer;
 struct SDL_Surface;
@@ -43,14 +43,14 @@ class Scrollbar;
 class Text;
 
 struct RenderOptions {
-    std::string assetRoot;   // icons are read from its icons folder (Icons.h)
-    std::string fontFolder;  // empty: the system's fonts; a folder: only the fonts under it
+    std::string assetRoot{};   // icons are read from its icons folder (Icons.h)
+    std::string fontFolder{};  // empty: the system's fonts; a folder: only the fonts under it
 };
 
 struct PaintState {
     const InputField* focused = nullptr;  // the field that takes typing shows a caret
     const Button* pressed = nullptr;      // the button held down looks pressed in
-    ArView ar;                            // drawn behind every canvas
+    ArView ar{};                          // drawn behind every canvas
 };
 
 // The part of a frame that a turned copy can draw: a turn (radians, counter-clockwise) and a

@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/render/Fonts.h"
 #include "platform/render/Painter.h"
+#include "platform/render/TextSurface.h"
 
 struct SDL_Renderer;
 struct SDL_Surface;

@@ -49,21 +49,6 @@ TEST(EngineClock, RealTimeFollowsTheWallClock) {
     EXPECT_DOUBLE_EQ(engine.deltaTime(), engine.time());  // the first frame stood at 0
 }
 
-TEST(EngineClock, RealTimeIsPacedToTheTargetFrameRate) {
-    Log log{Log::Echo::Silent};
-    Engine engine(log, ClockMode::RealTime);
-    engine.setTargetFrameRate(50);
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 6; ++i) {
-        engine.waitForNextFrame();
-        engine.runFrame();
-    }
-    double elapsed =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_GE(elapsed,
-              5 * 0.02);  // at least the frames' share of a second, however fast the machine
-}
-
 // A component whose frame hook starts routines of each kind, to see where they resume.
 class PhaseProbe : public ComponentOf<PhaseProbe> {
 public:

@@ -272,9 +272,11 @@ TEST(Recogniser, FindsAPageMostlyCovered) {
         recogniser.reset();
         recogniser.processFrame(frame);
         EXPECT_EQ(foundNames(recogniser), std::vector<std::string>{c.page});
-        if (const TargetResult* r = recogniser.result(c.page); r->status != TargetStatus::NotFound)
+        if (const TargetResult* r = recogniser.result(c.page);
+            r->status != TargetStatus::NotFound) {
             EXPECT_LT(cornerError(r->corners, poseCorners(picture.size(), c.pose)),
                       kCornerTolerance);
+        }
     }
 }
 

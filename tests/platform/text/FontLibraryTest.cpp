@@ -1,15 +1,13 @@
-// The font library on the system's fonts: text measured and wrapped by Unicode's line breaking
-// in English and Chinese, fonts chosen per character, glyphs drawn in the style's colour, and
-// missing fonts or characters reported rather than fatal.
+// The font library on the fonts the project installs (the tests' fontconfig set-up names only
+// those): text measured and wrapped by Unicode's line breaking in English and Chinese, fonts
+// chosen per character, and missing fonts or characters reported rather than fatal.
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <numeric>
 
 #include "platform/log/Log.h"
-#include "platform/render/Fonts.h"
-#include "platform/render/TextMeasure.h"
+#include "platform/text/FontLibrary.h"
 
 namespace brisklet::test {
 namespace {
@@ -47,6 +45,7 @@ TEST_F(FontsTest, AnEnglishSentenceWrapsBetweenWordsToFitItsWidth) {
         EXPECT_GT(e.lines.size(), 1u);
         EXPECT_LE(e.width, width);
         EXPECT_EQ(joined(e.lines, " "), sentence);  // broken at spaces only
+        EXPECT_EQ(fonts.size(sentence, wrapped(width)).lines, static_cast<int>(e.lines.size()));
         for (const auto& line : e.lines) EXPECT_LE(widthOf(line), width) << line;
         EXPECT_NEAR(e.height, one.height * static_cast<int>(e.lines.size()), e.lines.size());
     }
@@ -96,41 +95,16 @@ TEST_F(FontsTest, EachCharacterIsSetInAFontThatHasIt) {
         }
     }
     EXPECT_FALSE(log.contains("no font has"));
-    // U+E000 is a private-use character no installed font draws: a box, and a line in the log.
+    // U+E000 is a private-use character that neither font draws: a box, and a line in the log.
     TextExtent missing = fonts.measure("a\xEE\x80\x80", {40});
     EXPECT_EQ(missing.missingGlyphs, 1);
     EXPECT_TRUE(log.contains("no font has 1 of the characters"));
 }
 
-TEST_F(FontsTest, AChineseGlyphIsDrawnInTheStylesColourAtTheMeasuredSize) {
-    TextStyle style{60};
-    style.rgb = {200, 30, 10};
-    auto coverage = [&](const char* text) {
-        SurfacePtr s = fonts.render(text, style);
-        std::vector<std::uint8_t> alpha;
-        if (!s) return alpha;
-        TextExtent e = fonts.measure(text, style);
-        EXPECT_EQ(s->w, e.width);
-        EXPECT_EQ(s->h, e.height);
-        EXPECT_EQ(s->format->format, SDL_PIXELFORMAT_ARGB8888);
-        for (int y = 0; y < s->h; ++y)
-            for (int x = 0; x < s->w; ++x) {
-                Uint32 p = static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x];
-                EXPECT_EQ(p & 0xFFFFFF, 0xC81E0Au);
-                alpha.push_back(static_cast<std::uint8_t>(p >> 24));
-            }
-        return alpha;
-    };
-    auto ni = coverage("你"), hao = coverage("好");
-    auto inked = std::count_if(ni.begin(), ni.end(), [](auto a) { return a > 128; });
-    EXPECT_GT(inked, 300);              // strokes of a 60 px glyph, not a hairline box
-    EXPECT_LT(inked, ni.size() * 0.6);  // nor a filled square
-    EXPECT_NE(ni, hao);
-}
-
 TEST_F(FontsTest, EmptyOrBrokenTextIsHandled) {
-    EXPECT_EQ(fonts.render("", {40}), nullptr);
+    EXPECT_EQ(fonts.layout("", {40}), nullptr);
     EXPECT_EQ(fonts.measure("", {40}).lines.size(), 0u);
+    EXPECT_EQ(fonts.size("", {40}).lines, 0);
     // A broken UTF-8 sequence shows as a replacement character; "\r" is dropped.
     TextExtent broken = fonts.measure("ab\xFF\xFE", {40});
     EXPECT_EQ(broken.lines, std::vector<std::string>{"ab\uFFFD\uFFFD"});
@@ -141,60 +115,10 @@ TEST(FontsWithoutFonts, AFolderWithoutTheFontsIsReportedAndDrawsNothing) {
     Log log{Log::Echo::Silent};
     FontLibrary fonts(log, "/nonexistent-fonts");
     EXPECT_FALSE(fonts.ready());
-    EXPECT_EQ(fonts.render("Hello", {40}), nullptr);
+    EXPECT_EQ(fonts.layout("Hello", {40}), nullptr);
     EXPECT_EQ(fonts.measure("Hello", {40}).width, 0);
     EXPECT_TRUE(log.contains("DejaVu Sans not found under /nonexistent-fonts"));
     EXPECT_TRUE(log.contains("Noto Sans CJK SC not found under /nonexistent-fonts"));
-}
-
-}  // namespace
-}  // namespace brisklet::test
-
-namespace brisklet::test {
-namespace {
-
-// Short ASCII lines are sized without a layout; whenever that path answers, the layout agrees.
-TEST(TextMeasure, QuickHeightsOfShortAsciiLinesAreTheLayoutsHeights) {
-    Log log{Log::Echo::Silent};
-    FontLibrary fonts{log};
-    ASSERT_TRUE(fonts.ready());
-    struct Case {
-        std::string text;
-        int size;
-        float wrap;
-        bool quick;  // the quick path can tell
-    };
-    const std::string printable = [] {
-        std::string s;
-        for (char c = ' '; c <= '~'; ++c) s += c;
-        return s;
-    }();
-    const std::vector<Case> cases{
-        {"Hello, my name is Anna.", 40, 700, true},
-        {"Sentence number 12\nof the lesson.", 28, 600, true},
-        {"Two lines\r\nwith a carriage return", 32, 900, true},
-        {"An empty line\n\nbetween", 30, 800, true},
-        {"A last line feed\n", 30, 800, true},
-        {"WWWWWWWWWWWWWWWWWW@@@@mmmm", 40, 1400, true},
-        {printable.substr(0, 40), 24, 1200, true},
-        {printable.substr(40), 20, 1200, true},
-        {"Kerning: AV To Ty Wa", 50, 2000, true},
-        {"Long enough to wrap at this width, surely, and then some more words.", 40, 500, false},
-        {"No room at all", 40, 30, false},
-        {"Café", 40, 700, false},
-        {"你好", 40, 700, false},
-        {"Tab\there", 40, 700, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        const auto quick = quickTextHeight(c.text, c.size, c.wrap);
-        ASSERT_EQ(quick.has_value(), c.quick);
-        TextStyle style{c.size};
-        style.wrapWidth = static_cast<int>(c.wrap);
-        const int laidOut = fonts.size(c.text, style).second;
-        if (quick) EXPECT_EQ(*quick, static_cast<float>(laidOut));
-        EXPECT_EQ(measuredTextHeight(c.text, c.size, c.wrap), static_cast<float>(laidOut));
-    }
 }
 
 }  // namespace

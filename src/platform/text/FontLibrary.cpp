@@ -1,6 +1,5 @@
-#include "platform/render/Fonts.h"
+#include "platform/text/FontLibrary.h"
 
-#include <SDL.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
@@ -10,7 +9,6 @@
 #include <memory>
 
 #include "platform/log/Log.h"
-#include "platform/render/CairoPointers.h"
 
 namespace brisklet {
 
@@ -22,7 +20,6 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif
 
-void SurfaceDeleter::operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 void FontLibrary::LayoutDeleter::operator()(PangoLayout* l) const { g_object_unref(l); }
 
 namespace {
@@ -32,7 +29,10 @@ constexpr const char* kChineseFamily = "Noto Sans CJK SC";
 constexpr const char* kChineseLanguage = "zh-cn";
 constexpr int kMaxPixelSize = 512;
 
-using FontDescription = Owned<PangoFontDescription, pango_font_description_free>;
+struct FontDescriptionDeleter {
+    void operator()(PangoFontDescription* d) const { pango_font_description_free(d); }
+};
+using FontDescription = std::unique_ptr<PangoFontDescription, FontDescriptionDeleter>;
 
 PangoAlignment pangoAlign(LineAlign a) {
     return a == LineAlign::Left     ? PANGO_ALIGN_LEFT
@@ -147,12 +147,13 @@ FontLibrary::LayoutPtr FontLibrary::layout(std::string_view utf8, const TextStyl
     return out;
 }
 
-std::pair<int, int> FontLibrary::size(std::string_view utf8, const TextStyle& style) {
+TextSize FontLibrary::size(std::string_view utf8, const TextStyle& style) {
     LayoutPtr l = layout(utf8, style);
-    if (!l) return {0, 0};
+    if (!l) return {};
     PangoRectangle logical;
     pango_layout_get_pixel_extents(l.get(), nullptr, &logical);
-    return {logical.width, logical.height};
+    return {static_cast<float>(logical.width), static_cast<float>(logical.height),
+            pango_layout_get_line_count(l.get())};
 }
 
 TextExtent FontLibrary::measure(std::string_view utf8, const TextStyle& style) {
@@ -176,31 +177,6 @@ TextExtent FontLibrary::measure(std::string_view utf8, const TextStyle& style) {
         }
     }
     out.missingGlyphs = pango_layout_get_unknown_glyphs_count(l.get());
-    return out;
-}
-
-SurfacePtr FontLibrary::render(std::string_view utf8, const TextStyle& style) {
-    LayoutPtr l = layout(utf8, style);
-    if (!l) return nullptr;
-    PangoRectangle logical;
-    pango_layout_get_pixel_extents(l.get(), nullptr, &logical);
-    if (logical.width <= 0 || logical.height <= 0) return nullptr;
-    // Glyph coverage only; the colour is put in below, so the edges keep the text's colour.
-    CairoSurface mask(cairo_image_surface_create(CAIRO_FORMAT_A8, logical.width, logical.height));
-    Cairo cr(cairo_create(mask.get()));
-    cairo_translate(cr.get(), -logical.x, -logical.y);
-    pango_cairo_show_layout(cr.get(), l.get());
-    cairo_surface_flush(mask.get());
-    SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, logical.width, logical.height, 32,
-                                                  SDL_PIXELFORMAT_ARGB8888));
-    if (!out) return nullptr;
-    const Uint32 rgb = (Uint32(style.rgb[0]) << 16) | (Uint32(style.rgb[1]) << 8) | style.rgb[2];
-    const unsigned char* coverage = cairo_image_surface_get_data(mask.get());
-    const int stride = cairo_image_surface_get_stride(mask.get());
-    for (int y = 0; y < out->h; ++y) {
-        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
-        for (int x = 0; x < out->w; ++x) row[x] = (Uint32(coverage[y * stride + x]) << 24) | rgb;
-    }
     return out;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// Text to pixels, laid out by Pango: fonts found through fontconfig by family and language
-// (DejaVu Sans for Latin text, Noto Sans CJK SC for Chinese, and per character whatever else
-// fontconfig offers for what neither has), lines broken by Unicode's rules, so Chinese
-// punctuation never starts a line. Single-threaded like the engine.
+// Text laid out by Pango: fonts found through fontconfig by family and language (DejaVu Sans for
+// Latin text, Noto Sans CJK SC for Chinese, and per character whatever else fontconfig offers for
+// what neither has), lines broken by Unicode's rules, so Chinese punctuation never starts a line.
+// The desktop's text measurement and the painter each lay text out with one of their own, so
+// what is measured is what is drawn. Single-threaded like the engine.
 
 #include <array>
 #include <cstdint>
@@ -10,10 +11,10 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
-struct SDL_Surface;
+#include "platform/text/TextMeasure.h"
+
 struct _PangoFontMap;
 struct _PangoContext;
 struct _PangoLayout;
@@ -26,11 +27,6 @@ class Log;
 enum class FontWeight { Regular, Bold };
 enum class LineAlign { Left, Center, Right };
 
-struct SurfaceDeleter {
-    void operator()(SDL_Surface* s) const;
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
-
 struct TextStyle {
     int pixelSize = 40;  // the em size in pixels
     FontWeight weight = FontWeight::Regular;
@@ -40,7 +36,7 @@ struct TextStyle {
                                                      // tinting is the slow way to blit
 };
 
-// How a text is set in a style: the size of the picture render() makes of it, and its lines.
+// How a text is set in a style: the size of its picture as drawn, and its lines.
 struct TextExtent {
     int width = 0, height = 0;
     std::vector<std::string> lines;     // each line's text, without the spaces it broke at
@@ -49,7 +45,13 @@ struct TextExtent {
 };
 
 class FontLibrary {
+    struct LayoutDeleter {
+        void operator()(_PangoLayout* l) const;
+    };
+
 public:
+    using LayoutPtr = std::unique_ptr<_PangoLayout, LayoutDeleter>;
+
     // The system's fonts as fontconfig is set up; with a folder, only the fonts under it. They
     // are looked up on first use, and missing ones reported then.
     explicit FontLibrary(Log& log, const std::string& folder = {});
@@ -61,18 +63,12 @@ public:
     // Lines break at "\n" ("\r" is dropped) and, with a wrap width, where Unicode allows; a word
     // wider than the line stays whole, wider than asked. Empty for empty text or without fonts.
     TextExtent measure(std::string_view utf8, const TextStyle& style);
-    // Only the width and height of measure(), for callers that size many texts.
-    std::pair<int, int> size(std::string_view utf8, const TextStyle& style);
-    // The text in the style's colour with alpha, on a transparent surface of measure()'s size.
-    // Null for empty text or without fonts.
-    SurfacePtr render(std::string_view utf8, const TextStyle& style);
+    // Only the size and the number of lines of measure(), for callers that size many texts.
+    TextSize size(std::string_view utf8, const TextStyle& style);
+    // The Pango layout of the text, for drawing it; null for empty text or without fonts.
+    LayoutPtr layout(std::string_view utf8, const TextStyle& style);
 
 private:
-    struct LayoutDeleter {
-        void operator()(_PangoLayout* l) const;
-    };
-    using LayoutPtr = std::unique_ptr<_PangoLayout, LayoutDeleter>;
-    LayoutPtr layout(std::string_view utf8, const TextStyle& style);
     bool hasFamily(const char* family, const char* language) const;
     void load();
 
