@@ -48,7 +48,7 @@ const Workload& workload(int pages) {
     for (int i = 0; i < pages; ++i) {
         pictures.push_back(pagePicture(drawSamplePage(static_cast<unsigned>(i))));
         w.dataset->targets.push_back(
-            makeImageTarget("P" + std::to_string(i), pictures.back(), 0.21f));
+            makeImageTarget("P" + std::to_string(i), pictures.back(), 0.21f).value());
     }
     const int shown = std::min(pages, kPagesShownAtMost);
     for (int s = 0; s < shown; ++s) {

@@ -215,10 +215,12 @@ Shot makeShot(const Level& level, const cv::Mat& page, const cv::Mat& desk, unsi
 std::shared_ptr<Dataset> bookOf(const std::vector<Photo>& photos) {
     auto book = std::make_shared<Dataset>();
     book->name = "robustness";
-    for (const Photo& p : photos) book->targets.push_back(makeImageTarget(p.name, p.picture, 0.2f));
+    for (const Photo& p : photos)
+        book->targets.push_back(makeImageTarget(p.name, p.picture, 0.2f).value());
     for (int i = static_cast<int>(photos.size()); i < kIndexPages; ++i)
-        book->targets.push_back(makeImageTarget("D" + std::to_string(i),
-                                                drawSamplePage(static_cast<unsigned>(i)), 0.2f));
+        book->targets.push_back(
+            makeImageTarget("D" + std::to_string(i), drawSamplePage(static_cast<unsigned>(i)), 0.2f)
+                .value());
     return book;
 }
 
@@ -444,7 +446,7 @@ int main(int argc, char** argv) {
     const cv::Mat boxScene =
         cv::imread(BRISKLET_SOURCE_DIR "/tests/fixtures/opencv-samples/box_in_scene.png",
                    cv::IMREAD_GRAYSCALE);
-    book->targets.back() = makeImageTarget("box", boxPage, 0.1f);  // the real pair's page
+    book->targets.back() = makeImageTarget("box", boxPage, 0.1f).value();  // the real pair's page
     Recogniser recogniser;
     recogniser.addDataset(book);
 

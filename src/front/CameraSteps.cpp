@@ -16,7 +16,7 @@ namespace brisklet {
 namespace {
 
 using Words = ScriptRunner::Words;
-using StepResult = std::optional<std::string>;
+using StepResult = Result<>;
 
 constexpr const char* kUsage =
     "usage: camera page NAME [POSE] | camera none | camera image FILE | camera video FILE";
@@ -46,9 +46,9 @@ TexturePtr findPagePicture(Engine& engine, TrackingServer& tracking, const std::
     for (const std::string& file : pictureFiles(engine, page)) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(file, ec)) continue;
-        TextureRead read = readTexture(file);
-        if (read.texture) return read.texture;
-        engine.log().warning("Page picture refused: " + read.error);
+        Result<TexturePtr> read = readTexture(file);
+        if (read) return *read;
+        engine.log().warning("Page picture refused: " + read.error());
     }
     for (DataSetId set : tracking.activeDataSets())
         for (const TargetInfo& target : tracking.targets(set))
@@ -56,40 +56,35 @@ TexturePtr findPagePicture(Engine& engine, TrackingServer& tracking, const std::
     return nullptr;
 }
 
-StepResult failed(Result<> done) {
-    if (done) return std::nullopt;
-    return done.error();
-}
-
 StepResult showPage(Engine& engine, TrackingServer& tracking, const std::string& page,
                     const std::string& poseName) {
-    if (!namedPose(poseName)) return "unknown pose '" + poseName + "' (" + poseList() + ")";
-    if (!isPlainFileName(page)) return "page name '" + page + "' is not a plain file name";
+    if (!namedPose(poseName)) return Error{"unknown pose '" + poseName + "' (" + poseList() + ")"};
+    if (!isPlainFileName(page)) return Error{"page name '" + page + "' is not a plain file name"};
     TexturePtr picture = findPagePicture(engine, tracking, page);
     if (!picture) {
-        return "no picture of page '" + page +
-               "' in the package folder, under the assets' pages/ or in an active dataset";
+        return Error{"no picture of page '" + page +
+                     "' in the package folder, under the assets' pages/ or in an active dataset"};
     }
-    return failed(tracking.setCamera(CameraChoice::showingPage(std::move(picture), poseName)));
+    return tracking.setCamera(CameraChoice::showingPage(std::move(picture), poseName));
 }
 
 StepResult showFile(TrackingServer& tracking, const Words& a) {
-    if (a.size() != 2) return kUsage;
-    return failed(tracking.setCamera(
-        CameraChoice::of(a[0] == "image" ? CameraKind::Image : CameraKind::Video, a[1])));
+    if (a.size() != 2) return Error{kUsage};
+    return tracking.setCamera(
+        CameraChoice::of(a[0] == "image" ? CameraKind::Image : CameraKind::Video, a[1]));
 }
 
 StepResult cameraStep(Engine& engine, const Words& a) {
     TrackingServer& tracking = engine.require<TrackingServer>();
-    if (a.empty()) return kUsage;
+    if (a.empty()) return Error{kUsage};
     if (a[0] == "page") {
-        if (a.size() < 2 || a.size() > 3) return kUsage;
+        if (a.size() < 2 || a.size() > 3) return Error{kUsage};
         return showPage(engine, tracking, a[1], a.size() == 3 ? a[2] : "centre");
     }
     if (a[0] == "image" || a[0] == "video") return showFile(tracking, a);
     if (a[0] == "none" && a.size() == 1)
-        return failed(tracking.setCamera(CameraChoice::of(CameraKind::None)));
-    return kUsage;
+        return tracking.setCamera(CameraChoice::of(CameraKind::None));
+    return Error{kUsage};
 }
 
 }  // namespace
@@ -98,15 +93,15 @@ void registerCameraSteps(ScriptRunner& runner, Engine& engine) {
     runner.setStep("camera", [&engine](const Words& a) { return cameraStep(engine, a); });
 }
 
-std::optional<std::string> showPageOnCamera(Engine& engine, const std::string& page,
-                                            const std::string& pose) {
+Result<> showPageOnCamera(Engine& engine, const std::string& page, const std::string& pose) {
     return showPage(engine, engine.require<TrackingServer>(), page, pose);
 }
 
 void showNoCamera(Engine& engine) {
-    if (auto error =
-            failed(engine.require<TrackingServer>().setCamera(CameraChoice::of(CameraKind::None))))
-        engine.log().warning("Camera: " + *error);
+    if (Result<> shown =
+            engine.require<TrackingServer>().setCamera(CameraChoice::of(CameraKind::None));
+        !shown)
+        engine.log().warning("Camera: " + shown.error());
 }
 
 std::vector<std::string> activePageNames(Engine& engine) {
@@ -136,8 +131,8 @@ void CameraKeys::key(std::string_view keyName) {
 void CameraKeys::show() {
     if (!m_page) return;
     auto names = poseNames();
-    if (auto error = showPageOnCamera(m_engine, *m_page, std::string(names[m_pose])))
-        m_engine.log().warning("Camera keys: " + *error);
+    if (Result<> shown = showPageOnCamera(m_engine, *m_page, std::string(names[m_pose])); !shown)
+        m_engine.log().warning("Camera keys: " + shown.error());
 }
 
 }  // namespace brisklet

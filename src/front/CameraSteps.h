@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/Result.h"
+
 namespace brisklet {
 
 class Engine;
@@ -22,8 +24,8 @@ class ScriptRunner;
 void registerCameraSteps(ScriptRunner& runner, Engine& engine);  // the "camera" step
 
 // The synthetic camera shows page NAME in the named pose; an error text when it cannot.
-std::optional<std::string> showPageOnCamera(Engine& engine, const std::string& page,
-                                            const std::string& pose = "centre");
+Result<> showPageOnCamera(Engine& engine, const std::string& page,
+                          const std::string& pose = "centre");
 void showNoCamera(Engine& engine);                         // the camera shows nothing
 std::vector<std::string> activePageNames(Engine& engine);  // pages of the active datasets, in order
 

@@ -30,10 +30,10 @@ std::optional<double> numberWithin(const std::string& s, double low, double high
     return v;
 }
 
-std::optional<std::string> needArgs(const ScriptRunner::Words& a, std::size_t min, std::size_t max,
-                                    const char* usage) {
-    if (a.size() < min || a.size() > max) return std::string("usage: ") + usage;
-    return std::nullopt;
+Result<> needArgs(const ScriptRunner::Words& a, std::size_t min, std::size_t max,
+                  const char* usage) {
+    if (a.size() < min || a.size() > max) return Error{std::string("usage: ") + usage};
+    return {};
 }
 
 // A bound argument matches the script's word when they read the same.
@@ -58,16 +58,13 @@ ScriptRunner::ScriptRunner(Engine& engine) : m_engine(engine) {
     m_steps["touch"] = [this](const Words& a) { return touch(a); };
     m_steps["release"] = [this](const Words& a) { return release(a); };
     m_steps["dump"] = [this](const Words& a) { return dump(a); };
-    m_steps["camera"] = [](const Words&) -> std::optional<std::string> {
-        return "no camera service";
-    };
-    m_steps["screenshot"] = [](const Words&) -> std::optional<std::string> { return "no drawing"; };
+    m_steps["camera"] = [](const Words&) -> Result<> { return Error{"no camera service"}; };
+    m_steps["screenshot"] = [](const Words&) -> Result<> { return Error{"no drawing"}; };
 }
 
 void ScriptRunner::setStep(const std::string& name, Step step) { m_steps[name] = std::move(step); }
 
-std::optional<ScriptRunner::Words> ScriptRunner::split(const std::string& line,
-                                                       std::string& error) {
+Result<ScriptRunner::Words> ScriptRunner::split(const std::string& line) {
     Words words;
     std::size_t i = 0;
     while (i < line.size()) {
@@ -79,10 +76,7 @@ std::optional<ScriptRunner::Words> ScriptRunner::split(const std::string& line,
         } else if (c == '"') {
             std::string w;
             for (++i;; ++i) {
-                if (i >= line.size()) {
-                    error = "unterminated quote";
-                    return std::nullopt;
-                }
+                if (i >= line.size()) return Error{"unterminated quote"};
                 if (line[i] == '"') break;
                 if (line[i] == '\\' && i + 1 < line.size()) ++i;
                 w += line[i];
@@ -102,20 +96,24 @@ std::optional<ScriptRunner::Words> ScriptRunner::split(const std::string& line,
 int ScriptRunner::run(std::istream& script, const std::string& scriptName) {
     std::string line;
     for (int number = 1; std::getline(script, line); ++number) {
-        std::string error;
-        auto words = split(line, error);
-        if (words && words->empty()) continue;
-        if (!words || (error = runStep(*words).value_or("")) != "") {
-            m_error = scriptName + ":" + std::to_string(number) + ": " + error;
+        Result<> step = runLine(line);
+        if (!step) {
+            m_error = scriptName + ":" + std::to_string(number) + ": " + step.error();
             return 1;
         }
     }
     return 0;
 }
 
-std::optional<std::string> ScriptRunner::runStep(const Words& words) {
+Result<> ScriptRunner::runLine(const std::string& line) {
+    TRY(const Words words, split(line));
+    if (words.empty()) return {};
+    return runStep(words);
+}
+
+Result<> ScriptRunner::runStep(const Words& words) {
     auto it = m_steps.find(words[0]);
-    if (it == m_steps.end()) return "unknown step '" + words[0] + "'";
+    if (it == m_steps.end()) return Error{"unknown step '" + words[0] + "'"};
     return it->second(Words(words.begin() + 1, words.end()));
 }
 
@@ -132,45 +130,44 @@ void ScriptRunner::deliverTo(W& widget, Action action) {
 }
 
 template <class W, class Action>
-std::optional<std::string> ScriptRunner::useWidget(const std::string& path, std::string_view what,
-                                                   Action action) {
+Result<> ScriptRunner::useWidget(const std::string& path, std::string_view what, Action action) {
     ScreenObject* o = m_engine.find(path);
-    if (!o) return "no object at '" + path + "'";
+    if (!o) return Error{"no object at '" + path + "'"};
     W* widget = o->getComponent<W>();
-    if (!widget) return "'" + path + "' has no " + std::string(what);
-    if (!o->shownInHierarchy()) return "'" + path + "' is hidden";
+    if (!widget) return Error{"'" + path + "' has no " + std::string(what)};
+    if (!o->shownInHierarchy()) return Error{"'" + path + "' is hidden"};
     if (!widget->interactable)
-        return "the " + std::string(what) + " of '" + path + "' is not interactable";
+        return Error{"the " + std::string(what) + " of '" + path + "' is not interactable"};
     deliverTo(*widget, action);
-    return std::nullopt;
+    return {};
 }
 
-std::optional<std::string> ScriptRunner::frames(const Words& a) {
-    if (auto e = needArgs(a, 1, 1, "frames N")) return e;
+Result<> ScriptRunner::frames(const Words& a) {
+    TRY_VOID(needArgs(a, 1, 1, "frames N"));
     auto n = numberWithin(a[0], 0, kMostFrames);
     if (!n || *n != std::floor(*n))
-        return "frames needs a whole number from 0 to 1000000, not '" + a[0] + "'";
+        return Error{"frames needs a whole number from 0 to 1000000, not '" + a[0] + "'"};
     m_engine.runFrames(static_cast<int>(*n));
-    return std::nullopt;
+    return {};
 }
 
-std::optional<std::string> ScriptRunner::wait(const Words& a) {
-    if (auto e = needArgs(a, 1, 1, "wait SECONDS")) return e;
+Result<> ScriptRunner::wait(const Words& a) {
+    TRY_VOID(needArgs(a, 1, 1, "wait SECONDS"));
     auto s = numberWithin(a[0], 0, kMostSeconds);
-    if (!s) return "wait needs seconds from 0 to 86400, not '" + a[0] + "'";
+    if (!s) return Error{"wait needs seconds from 0 to 86400, not '" + a[0] + "'"};
     double until = m_engine.time() + *s - 1e-6;
     do m_engine.runFrame();
     while (m_engine.time() < until);
-    return std::nullopt;
+    return {};
 }
 
-std::optional<std::string> ScriptRunner::tap(const Words& a) {
-    if (auto e = needArgs(a, 1, 1, "tap PATH")) return e;
+Result<> ScriptRunner::tap(const Words& a) {
+    TRY_VOID(needArgs(a, 1, 1, "tap PATH"));
     return useWidget<Button>(a[0], "button", [](Button& b) { b.tap(); });
 }
 
-std::optional<std::string> ScriptRunner::press(const Words& a) {
-    if (auto e = needArgs(a, 1, 2, "press Component.op [ARG]")) return e;
+Result<> ScriptRunner::press(const Words& a) {
+    TRY_VOID(needArgs(a, 1, 2, "press Component.op [ARG]"));
     Button* found = nullptr;
     bool hiddenOrOff = false;
     m_engine.forEachObject([&](ScreenObject& o) {
@@ -184,31 +181,32 @@ std::optional<std::string> ScriptRunner::press(const Words& a) {
     });
     std::string what = a[0] + (a.size() == 2 ? " " + a[1] : "");
     if (!found)
-        return hiddenOrOff ? "every button bound to " + what + " is hidden or not interactable"
-                           : "no button is bound to " + what;
+        return Error{hiddenOrOff
+                         ? "every button bound to " + what + " is hidden or not interactable"
+                         : "no button is bound to " + what};
     deliverTo(*found, [](Button& b) { b.tap(); });
-    return std::nullopt;
+    return {};
 }
 
-std::optional<std::string> ScriptRunner::type(const Words& a) {
-    if (auto e = needArgs(a, 2, 2, "type PATH TEXT")) return e;
+Result<> ScriptRunner::type(const Words& a) {
+    TRY_VOID(needArgs(a, 2, 2, "type PATH TEXT"));
     return useWidget<InputField>(a[0], "input field",
                                  [text = a[1]](InputField& f) { f.edit(text); });
 }
 
-std::optional<std::string> ScriptRunner::drag(const Words& a) {
-    if (auto e = needArgs(a, 2, 2, "drag PATH VALUE")) return e;
+Result<> ScriptRunner::drag(const Words& a) {
+    TRY_VOID(needArgs(a, 2, 2, "drag PATH VALUE"));
     auto v = numberWithin(a[1], -kMostMagnitude, kMostMagnitude);
-    if (!v) return "drag needs a value from 0 to 1, not '" + a[1] + "'";
+    if (!v) return Error{"drag needs a value from 0 to 1, not '" + a[1] + "'"};
     return useWidget<Scrollbar>(
         a[0], "scroll bar", [value = static_cast<float>(*v)](Scrollbar& s) { s.setValue(value); });
 }
 
-std::optional<std::string> ScriptRunner::touch(const Words& a) {
-    if (auto e = needArgs(a, 2, 2, "touch X Y")) return e;
+Result<> ScriptRunner::touch(const Words& a) {
+    TRY_VOID(needArgs(a, 2, 2, "touch X Y"));
     auto x = numberWithin(a[0], -kMostMagnitude, kMostMagnitude);
     auto y = numberWithin(a[1], -kMostMagnitude, kMostMagnitude);
-    if (!x || !y) return "touch needs two numbers of pixels within 1000000 of 0";
+    if (!x || !y) return Error{"touch needs two numbers of pixels within 1000000 of 0"};
     const Vec2 at{static_cast<float>(*x), static_cast<float>(*y)};
     const auto& touches = m_engine.touches();
     if (!touches.empty() && touches.front().phase != TouchPhase::Ended)
@@ -216,24 +214,24 @@ std::optional<std::string> ScriptRunner::touch(const Words& a) {
     else
         m_engine.touchBegin(at);
     m_engine.runFrame();
-    return std::nullopt;
+    return {};
 }
 
-std::optional<std::string> ScriptRunner::release(const Words& a) {
-    if (auto e = needArgs(a, 0, 0, "release")) return e;
+Result<> ScriptRunner::release(const Words& a) {
+    TRY_VOID(needArgs(a, 0, 0, "release"));
     m_engine.touchEnd();
     m_engine.runFrame();
-    return std::nullopt;
+    return {};
 }
 
-std::optional<std::string> ScriptRunner::dump(const Words& a) {
-    if (auto e = needArgs(a, 1, 1, "dump FILE")) return e;
+Result<> ScriptRunner::dump(const Words& a) {
+    TRY_VOID(needArgs(a, 1, 1, "dump FILE"));
     std::ofstream out(a[0], std::ios::binary | std::ios::trunc);
-    if (!out) return "cannot write " + a[0];
+    if (!out) return Error{"cannot write " + a[0]};
     out << dumpState(m_engine).dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
         << "\n";
-    if (!out.flush()) return "cannot write " + a[0];
-    return std::nullopt;
+    if (!out.flush()) return Error{"cannot write " + a[0]};
+    return {};
 }
 
 }  // namespace brisklet

@@ -25,6 +25,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/Result.h"
+
 namespace brisklet {
 
 class Engine;
@@ -32,8 +34,8 @@ class Engine;
 class ScriptRunner {
 public:
     using Words = std::vector<std::string>;
-    // A step handler returns an error text, or nothing when the step succeeded.
-    using Step = std::function<std::optional<std::string>(const Words& args)>;
+    // A step handler fails with the reason the step could not be carried out.
+    using Step = std::function<Result<>(const Words& args)>;
 
     explicit ScriptRunner(Engine& engine);
 
@@ -42,26 +44,25 @@ public:
     int run(std::istream& script, const std::string& scriptName);  // 0 when it ran to its end
     const std::string& error() const { return m_error; }           // the failing step's message
 
-    static std::optional<Words> split(const std::string& line,
-                                      std::string& error);  // words of a line
+    static Result<Words> split(const std::string& line);  // the words of a line
 
 private:
-    std::optional<std::string> runStep(const Words& words);
-    std::optional<std::string> frames(const Words& a);
-    std::optional<std::string> wait(const Words& a);
-    std::optional<std::string> tap(const Words& a);
-    std::optional<std::string> press(const Words& a);
-    std::optional<std::string> type(const Words& a);
-    std::optional<std::string> drag(const Words& a);
-    std::optional<std::string> touch(const Words& a);
-    std::optional<std::string> release(const Words& a);
-    std::optional<std::string> dump(const Words& a);
+    Result<> runLine(const std::string& line);  // a blank or comment line does nothing
+    Result<> runStep(const Words& words);
+    Result<> frames(const Words& a);
+    Result<> wait(const Words& a);
+    Result<> tap(const Words& a);
+    Result<> press(const Words& a);
+    Result<> type(const Words& a);
+    Result<> drag(const Words& a);
+    Result<> touch(const Words& a);
+    Result<> release(const Words& a);
+    Result<> dump(const Words& a);
     void deliver(std::function<void()> input);  // queues it and runs the frame that delivers it
     // Delivers `action` to the widget W of the object at `path`, which must be there and shown,
     // the widget interactable; `what` names W in the errors.
     template <class W, class Action>
-    std::optional<std::string> useWidget(const std::string& path, std::string_view what,
-                                         Action action);
+    Result<> useWidget(const std::string& path, std::string_view what, Action action);
     template <class W, class Action>
     void deliverTo(W& widget, Action action);  // unless the widget is gone by then
 

@@ -36,13 +36,8 @@ struct JsonWriter {
 
 }  // namespace
 
-std::optional<AllLessonInfo> bindLessonFile(std::string_view text, std::string& error) {
-    Result<AllLessonInfo> lesson = readJsonRecord<AllLessonInfo>(text, BindRules::AnyCaseStrict);
-    if (!lesson.ok()) {
-        error = lesson.error();
-        return std::nullopt;
-    }
-    return std::move(*lesson);
+Result<AllLessonInfo> bindLessonFile(std::string_view text) {
+    return readJsonRecord<AllLessonInfo>(text, BindRules::AnyCaseStrict);
 }
 
 Json lessonToJson(AllLessonInfo& lesson) { return JsonWriter::write(lesson); }

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/Result.h"
+
 namespace brisklet {
 
 using LessonText = std::optional<std::string>;
@@ -139,7 +141,7 @@ struct AllLessonInfo {
 
 // Binds a lesson file's text (a JSON object) to the whole record tree, or gives nothing and the
 // reason, naming the offending value's path ("Modules[0].Sentences[2].MtcBegin").
-std::optional<AllLessonInfo> bindLessonFile(std::string_view text, std::string& error);
+Result<AllLessonInfo> bindLessonFile(std::string_view text);
 
 // The record tree as JSON, in the shape of the file (absent values are null), for state dumps.
 nlohmann::json lessonToJson(AllLessonInfo& lesson);

@@ -61,10 +61,9 @@ Routine videoInfo::buildList() {
         log.error("videoInfo: cannot read the lesson file " + source + ": " + fetch->error());
         co_return;
     }
-    std::string error;
-    auto lesson = bindLessonFile(fetch->text(), error);
+    Result<AllLessonInfo> lesson = bindLessonFile(fetch->text());
     if (!lesson) {
-        log.error("videoInfo: the lesson file " + source + " does not bind: " + error);
+        log.error("videoInfo: the lesson file " + source + " does not bind: " + lesson.error());
         co_return;
     }
     nowAllLessonInfo = std::move(*lesson);

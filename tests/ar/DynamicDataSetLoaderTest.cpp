@@ -35,7 +35,8 @@ const Dataset& packageDataset() {
         Dataset d{"pkg", {}};
         for (std::size_t i = 0; i < kTargets.size(); ++i)
             d.targets.push_back(
-                makeImageTarget(kTargets[i], drawSamplePage(static_cast<unsigned>(i)), 0.21f));
+                makeImageTarget(kTargets[i], drawSamplePage(static_cast<unsigned>(i)), 0.21f)
+                    .value());
         return d;
     }();
     return dataset;
@@ -56,7 +57,7 @@ protected:
 
     DatasetLoader() {
         fs::create_directories(dataRoot.path() / "pkg");
-        saveDataset(packageDataset(), dataRoot.path() / "pkg");
+        EXPECT_TRUE(saveDataset(packageDataset(), dataRoot.path() / "pkg"));
         Config config = Config::defaults();
         config.roots.dataRoot = dataRoot.path().string();
         AppState& state = addAppServices(engine, log, std::move(config)).state;

@@ -29,14 +29,13 @@ TEST(ScriptWords, SplitsQuotesAndComments) {
              {"# only a comment", {}},
              {"dump out.json\r", {"dump", "out.json"}},
          }) {
-        std::string error;
-        auto words = ScriptRunner::split(c.line, error);
+        auto words = ScriptRunner::split(c.line);
         ASSERT_TRUE(words) << c.line;
         EXPECT_EQ(*words, c.words) << c.line;
     }
-    std::string error;
-    EXPECT_FALSE(ScriptRunner::split("type A \"open", error));
-    EXPECT_EQ(error, "unterminated quote");
+    const auto open = ScriptRunner::split("type A \"open");
+    ASSERT_FALSE(open);
+    EXPECT_EQ(open.error(), "unterminated quote");
 }
 
 struct ScriptFixture : ::testing::Test {

@@ -283,9 +283,8 @@ TEST_F(DemoContent, LessonFilesBindWithTheirSentencesInsideTheirMedia) {
     ASSERT_GE(lessons.size(), 9u) << "two books of four pages or more, and the camera hint";
     for (const auto& [lessonFile, media] : lessons) {
         SCOPED_TRACE(lessonFile.string());
-        std::string error;
-        const auto lesson = bindLessonFile(readFile(lessonFile), error);
-        ASSERT_TRUE(lesson) << error;
+        const auto lesson = bindLessonFile(readFile(lessonFile));
+        ASSERT_TRUE(lesson) << lesson.error();
         ASSERT_TRUE(lesson->Modules && !lesson->Modules->empty());
         const auto& sentences = lesson->Modules->front().Sentences;
         ASSERT_TRUE(sentences && !sentences->empty());

@@ -64,10 +64,10 @@ protected:
     // Runs a script; "settle" runs frames until the screen's downloads and list reads have ended.
     void script(const std::string& text) {
         ScriptRunner runner(run->engine());
-        runner.setStep("settle", [this](const ScriptRunner::Words&) -> std::optional<std::string> {
+        runner.setStep("settle", [this](const ScriptRunner::Words&) -> Result<> {
             if (!run->runUntil([&] { return ctrl().routineCount() == 0; }))
-                return "the package screen's routines did not end";
-            return std::nullopt;
+                return Error{"the package screen's routines did not end"};
+            return {};
         });
         std::istringstream in(text);
         ASSERT_EQ(runner.run(in, "packages.txt"), 0) << runner.error();

@@ -35,9 +35,9 @@ protected:
         fs::create_directories(data() / "07");
         fs::create_directories(assets() / "07");
         Dataset dataset{"07",
-                        {makeImageTarget("T001", drawSamplePage(21), 0.21f),
-                         makeImageTarget("T002r1", drawSamplePage(22), 0.21f)}};
-        saveDataset(dataset, data() / "07");
+                        {makeImageTarget("T001", drawSamplePage(21), 0.21f).value(),
+                         makeImageTarget("T002r1", drawSamplePage(22), 0.21f).value()}};
+        EXPECT_TRUE(saveDataset(dataset, data() / "07"));
         fs::copy_file(testMediaDir() / "colours.mp4", data() / "07" / "T001.mp4");
         fs::copy_file(testMediaDir() / "tone.mp3", assets() / "07" / "T002r1.mp3");
         std::ofstream(assets() / "fixed_targets.json")

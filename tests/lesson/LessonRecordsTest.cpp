@@ -27,9 +27,8 @@ constexpr const char* kFullLesson = R"({
 })";
 
 TEST(LessonRecords, EveryRecordBindsWithKeysInAnyCase) {
-    std::string error;
-    auto lesson = bindLessonFile(kFullLesson, error);
-    ASSERT_TRUE(lesson) << error;
+    auto lesson = bindLessonFile(kFullLesson);
+    ASSERT_TRUE(lesson) << lesson.error();
     EXPECT_EQ(lesson->Id, "C1");
     EXPECT_EQ(lesson->Name, "课程");
     EXPECT_FALSE(lesson->CoverUrl);  // null stays absent, not empty
@@ -62,11 +61,9 @@ TEST(LessonRecords, EveryRecordBindsWithKeysInAnyCase) {
 }
 
 TEST(LessonRecords, MissingKeysLeaveEmptyValuesAndAnExactKeyWins) {
-    std::string error;
     auto lesson = bindLessonFile(
-        R"({"Modules": [{"Sentences": [{"TextEn": "exact", "textEN": "other"}], "Dics": null}]})",
-        error);
-    ASSERT_TRUE(lesson) << error;
+        R"({"Modules": [{"Sentences": [{"TextEn": "exact", "textEN": "other"}], "Dics": null}]})");
+    ASSERT_TRUE(lesson) << lesson.error();
     EXPECT_FALSE(lesson->Id);
     const LessonInfo& m = lesson->Modules->at(0);
     EXPECT_EQ(m.LessonModuleType, 0);
@@ -103,34 +100,31 @@ TEST(LessonRecords, AValueOfTheWrongKindAnywhereFailsTheWholeFile) {
              {R"([{"Modules": []}])", "object"},
              {R"({"Modules": [)", ""},
          }) {
-        std::string error;
-        EXPECT_FALSE(bindLessonFile(c.text, error)) << c.text;
-        EXPECT_NE(error.find(c.where), std::string::npos) << c.text << " -> " << error;
+        const auto lesson = bindLessonFile(c.text);
+        ASSERT_FALSE(lesson) << c.text;
+        EXPECT_NE(lesson.error().find(c.where), std::string::npos)
+            << c.text << " -> " << lesson.error();
     }
 }
 
 TEST(LessonRecords, IntegersTakeTheWholeSignedThirtyTwoBitRange) {
-    std::string error;
     auto lesson = bindLessonFile(
-        R"({"Modules": [{"Sentences": [{"MtcBegin": -2147483648, "MtcEnd": 2147483647}]}]})",
-        error);
-    ASSERT_TRUE(lesson) << error;
+        R"({"Modules": [{"Sentences": [{"MtcBegin": -2147483648, "MtcEnd": 2147483647}]}]})");
+    ASSERT_TRUE(lesson) << lesson.error();
     EXPECT_EQ(lesson->Modules->at(0).Sentences->at(0).MtcBegin, INT32_MIN);
     EXPECT_EQ(lesson->Modules->at(0).Sentences->at(0).MtcEnd, INT32_MAX);
 }
 
 TEST(LessonRecords, TheDumpFormHasTheShapeOfTheFile) {
-    std::string error;
-    auto lesson = bindLessonFile(kFullLesson, error);
-    ASSERT_TRUE(lesson) << error;
+    auto lesson = bindLessonFile(kFullLesson);
+    ASSERT_TRUE(lesson) << lesson.error();
     nlohmann::json j = lessonToJson(*lesson);
     EXPECT_EQ(j["CoverUrl"], nullptr);
     EXPECT_EQ(j["Modules"][0]["Sentences"][0]["TitleEn"], "Tom");
     EXPECT_EQ(j["Modules"][0]["Sentences"][0]["TitleCht"], nullptr);
     EXPECT_EQ(j["Modules"][1]["Sentences"], nullptr);
-    std::string again;
-    auto reread = bindLessonFile(j.dump(), again);  // what a dump shows binds back to the same
-    ASSERT_TRUE(reread) << again;
+    auto reread = bindLessonFile(j.dump());  // what a dump shows binds back to the same
+    ASSERT_TRUE(reread) << reread.error();
     EXPECT_EQ(lessonToJson(*reread), j);
 }
 

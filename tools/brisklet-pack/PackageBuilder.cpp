@@ -75,15 +75,6 @@ Result<std::map<std::string, fs::path>> findPages(const fs::path& folder) {
     return pages;
 }
 
-// The dataset's code (and OpenCV under it) reports failures as exceptions; they end here.
-Result<ImageTarget> pageTarget(const std::string& page, const cv::Mat& picture, float width) {
-    try {
-        return makeImageTarget(page, picture, width);
-    } catch (const std::exception& e) {
-        return Error{e.what()};
-    }
-}
-
 // Pages that will be found unreliably are packed all the same, with a warning: the course
 // maker decides whether to print a livelier picture.
 Result<Dataset> makeDataset(const PackOptions& options,
@@ -93,7 +84,7 @@ Result<Dataset> makeDataset(const PackOptions& options,
     for (const auto& [page, picturePath] : pages) {
         Result<cv::Mat> read = picture::readFile(picturePath.string(), picture::Layout::Bgr);
         if (!read.ok()) return Error{"cannot read the page picture " + read.error()};
-        TRY(ImageTarget target, pageTarget(page, *read, options.pageWidth));
+        TRY(ImageTarget target, makeImageTarget(page, *read, options.pageWidth));
         dataset.targets.push_back(std::move(target));
         const std::size_t features = dataset.targets.back().page.features.keypoints.size();
         if (features < kMinPageFeatures) {
@@ -200,15 +191,6 @@ Result<std::uintmax_t> sizeOf(const fs::path& file) {
     return size;
 }
 
-Result<> writeDataset(const Dataset& dataset, const fs::path& folder) {
-    try {
-        saveDataset(dataset, folder);
-        return {};
-    } catch (const std::exception& e) {
-        return Error{e.what()};
-    }
-}
-
 }  // namespace
 
 bool isAudioPage(std::string_view page) { return isAudioTarget(page); }
@@ -232,7 +214,7 @@ Result<PackResult> buildPackage(const PackOptions& options) {
     std::error_code ec;
     fs::create_directories(options.output, ec);
     if (ec) return Error{"cannot create " + options.output.string() + ": " + ec.message()};
-    TRY_VOID(writeDataset(dataset, options.output));
+    TRY_VOID(saveDataset(dataset, options.output));
 
     std::vector<std::pair<std::string, fs::path>> entries = {
         {options.name + ".xml", options.output / (options.name + ".xml")},

@@ -46,19 +46,18 @@ bool ScreenSurface::draw(const Engine& engine, const PaintState& state) {
     return true;
 }
 
-std::optional<std::string> ScreenSurface::savePng(const std::string& path) const {
-    if (!m_surface) return "nothing has been drawn yet";
+Result<> ScreenSurface::savePng(const std::string& path) const {
+    if (!m_surface) return Error{"nothing has been drawn yet"};
     // ARGB8888 words lie in memory as B, G, R, A: OpenCV's own order.
     cv::Mat bgra(m_surface->h, m_surface->w, CV_8UC4, m_surface->pixels, m_surface->pitch);
     cv::Mat bgr;
     cv::cvtColor(bgra, bgr, cv::COLOR_BGRA2BGR);
-    if (auto written = picture::writePng(path, bgr); !written.ok()) return written.error();
-    return std::nullopt;
+    return picture::writePng(path, bgr);
 }
 
-std::optional<std::string> ScreenSurface::screenshot(const Engine& engine, const std::string& path,
-                                                     const PaintState& state) {
-    if (!draw(engine, state)) return "cannot draw the screen";
+Result<> ScreenSurface::screenshot(const Engine& engine, const std::string& path,
+                                   const PaintState& state) {
+    if (!draw(engine, state)) return Error{"cannot draw the screen"};
     return savePng(path);
 }
 

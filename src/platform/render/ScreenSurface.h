@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/Result.h"
 #include "platform/render/Painter.h"
 #include "platform/render/TextSurface.h"
 
@@ -33,9 +34,9 @@ public:
     ScreenSurface& operator=(const ScreenSurface&) = delete;
 
     bool draw(const Engine& engine, const PaintState& state = {});  // false (logged) when it cannot
-    std::optional<std::string> savePng(const std::string& path) const;  // error text on failure
-    std::optional<std::string> screenshot(const Engine& engine, const std::string& path,
-                                          const PaintState& state = {});  // draw + save
+    Result<> savePng(const std::string& path) const;                // error text on failure
+    Result<> screenshot(const Engine& engine, const std::string& path,
+                        const PaintState& state = {});  // draw + save
 
     int width() const;
     int height() const;

@@ -8,15 +8,13 @@
 
 namespace brisklet {
 
-TextureRead readTexture(const std::string& path) {
-    Result<cv::Mat> read = picture::readFile(path, picture::Layout::Rgba);
-    if (!read.ok()) return {nullptr, read.error()};
-    const cv::Mat& rgba = *read;
+Result<TexturePtr> readTexture(const std::string& path) {
+    TRY(const cv::Mat rgba, picture::readFile(path, picture::Layout::Rgba));
     auto texture = std::make_shared<Texture>(rgba.cols, rgba.rows, path);
     for (int y = 0; y < rgba.rows; ++y)
         std::memcpy(texture->pixel(0, y), rgba.ptr(y), static_cast<std::size_t>(rgba.cols) * 4);
     texture->touch();
-    return {texture, {}};
+    return texture;
 }
 
 TexturePtr loadTexture(const std::string& path, Log& log) {
@@ -25,9 +23,9 @@ TexturePtr loadTexture(const std::string& path, Log& log) {
         log.warning("Picture " + path + " is missing");
         return nullptr;
     }
-    TextureRead read = readTexture(path);
-    if (!read.texture) log.warning("Picture " + path + " cannot be read: " + read.error);
-    return read.texture;
+    Result<TexturePtr> read = readTexture(path);
+    if (!read) log.warning("Picture " + path + " cannot be read: " + read.error());
+    return std::move(read).valueOr(nullptr);
 }
 
 }  // namespace brisklet

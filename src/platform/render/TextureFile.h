@@ -3,18 +3,14 @@
 
 #include <string>
 
+#include "platform/base/Result.h"
 #include "platform/base/Texture.h"
 
 namespace brisklet {
 
 class Log;
 
-struct TextureRead {
-    TexturePtr texture;  // null when the file cannot be read or its picture is refused
-    std::string error;   // why
-};
-
-TextureRead readTexture(const std::string& path);
+Result<TexturePtr> readTexture(const std::string& path);    // fails when unreadable or refused
 TexturePtr loadTexture(const std::string& path, Log& log);  // null, with a log line, when it cannot
 
 }  // namespace brisklet

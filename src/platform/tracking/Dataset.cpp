@@ -11,12 +11,19 @@
 #include <pugixml.hpp>
 #include <set>
 #include <span>
+#include <stdexcept>
 
 #include "platform/picture/Picture.h"
 
 namespace brisklet {
 
 namespace {
+
+// Why a dataset file cannot be read or written; caught at the public functions' edge.
+class DatasetError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 constexpr std::array<char, 8> kMagic = {'B', 'R', 'K', 'T', 'D', 'S', 'E', 'T'};
 constexpr std::uint32_t kMaxTargets = 10000;
@@ -278,14 +285,14 @@ Result<Dataset> loadDataset(const std::filesystem::path& description) {
             dataset.targets[i].trackability = listed.trackability[i];
         }
         return dataset;
-    } catch (const DatasetError& e) {
-        return Error{"dataset " + description.string() + ": " + e.what()};
-    } catch (const std::exception& e) {  // allocation failure and the like: still no crash
+    } catch (const std::exception& e) {  // ours, or allocation failure and the like: no crash
         return Error{"dataset " + description.string() + ": " + e.what()};
     }
 }
 
-void saveDataset(const Dataset& dataset, const std::filesystem::path& folder) {
+namespace {
+
+void writeDataset(const Dataset& dataset, const std::filesystem::path& folder) {
     pugi::xml_document doc;
     pugi::xml_node root = doc.append_child("BriskletDataset");
     root.append_attribute("version") = kDatasetVersion;
@@ -307,7 +314,7 @@ void saveDataset(const Dataset& dataset, const std::filesystem::path& folder) {
     writeFile(dataFileOf(description), data.data());
 }
 
-ImageTarget makeImageTarget(std::string name, const cv::Mat& picture, float physicalWidth) {
+ImageTarget pageTarget(std::string name, const cv::Mat& picture, float physicalWidth) {
     const cv::Mat page = pagePicture(picture);
     ImageTarget target{std::move(name),
                        {physicalWidth, physicalWidth * page.rows / page.cols},
@@ -318,6 +325,26 @@ ImageTarget makeImageTarget(std::string name, const cv::Mat& picture, float phys
     target.picture = std::move(*encoded);
     target.trackability = trackabilityOf(page);
     return target;
+}
+
+}  // namespace
+
+// The writers and OpenCV under the page's features report failures as exceptions; they end here.
+Result<> saveDataset(const Dataset& dataset, const std::filesystem::path& folder) {
+    try {
+        writeDataset(dataset, folder);
+        return {};
+    } catch (const std::exception& e) {
+        return Error{e.what()};
+    }
+}
+
+Result<ImageTarget> makeImageTarget(std::string name, const cv::Mat& picture, float physicalWidth) {
+    try {
+        return pageTarget(std::move(name), picture, physicalWidth);
+    } catch (const std::exception& e) {
+        return Error{e.what()};
+    }
 }
 
 cv::Mat decodePicture(const ImageTarget& target) {

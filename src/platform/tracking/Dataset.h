@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,19 +30,13 @@ struct Dataset {
     const ImageTarget* find(std::string_view targetName) const;  // none if no such target
 };
 
-class DatasetError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 inline constexpr std::uint32_t kDatasetVersion = 1;
 
 std::filesystem::path dataFileOf(const std::filesystem::path& description);  // NAME.xml -> NAME.dat
 Result<Dataset> loadDataset(
     const std::filesystem::path& description);  // the description and its data file
-void saveDataset(
-    const Dataset& dataset,
-    const std::filesystem::path& folder);  // writes NAME.xml, NAME.dat; throws DatasetError
+Result<> saveDataset(const Dataset& dataset,
+                     const std::filesystem::path& folder);  // writes NAME.xml, NAME.dat
 
 // A name usable as one file name inside a package folder: not empty, not "." or "..", no
 // separators or control characters. Target names become media file names, so both the
@@ -51,7 +44,7 @@ void saveDataset(
 bool isPlainFileName(std::string_view name);
 
 // One target made from a page picture: the features of its scaled copy and that copy as JPEG.
-ImageTarget makeImageTarget(std::string name, const cv::Mat& picture, float physicalWidth);
+Result<ImageTarget> makeImageTarget(std::string name, const cv::Mat& picture, float physicalWidth);
 cv::Mat decodePicture(const ImageTarget& target);  // BGR page picture; empty if it does not decode
 
 }  // namespace brisklet

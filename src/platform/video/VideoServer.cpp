@@ -1,25 +1,19 @@
 #include "platform/video/VideoServer.h"
 
+#include "platform/base/NameTable.h"
+
 namespace brisklet {
 
-std::string_view videoStateName(VideoState s) {
-    switch (s) {
-        case VideoState::NotReady:
-            return "notReady";
-        case VideoState::Ready:
-            return "ready";
-        case VideoState::End:
-            return "end";
-        case VideoState::Playing:
-            return "playing";
-        case VideoState::Paused:
-            return "paused";
-        case VideoState::Stopped:
-            return "stopped";
-        case VideoState::Error:
-            return "error";
-    }
-    return "notReady";
-}
+namespace {
+constexpr auto kVideoStateNames = nameTable<VideoState>({{VideoState::NotReady, "notReady"},
+                                                         {VideoState::Ready, "ready"},
+                                                         {VideoState::End, "end"},
+                                                         {VideoState::Playing, "playing"},
+                                                         {VideoState::Paused, "paused"},
+                                                         {VideoState::Stopped, "stopped"},
+                                                         {VideoState::Error, "error"}});
+}  // namespace
+
+std::string_view videoStateName(VideoState s) { return kVideoStateNames.name(s); }
 
 }  // namespace brisklet

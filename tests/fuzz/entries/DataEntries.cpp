@@ -31,10 +31,8 @@ void json(Input input) {
         (void)memberText(*parsed, "data");
     }
     (void)readJsonRecord<FileList>(text, BindRules::ExactKeys);
-    std::string error;
-    if (auto lesson = bindLessonFile(text, error)) {
-        std::string rebound;
-        if (!bindLessonFile(writeJson(lessonToJson(*lesson)), rebound))
+    if (auto lesson = bindLessonFile(text)) {
+        if (!bindLessonFile(writeJson(lessonToJson(*lesson))))
             brokenInvariant("a lesson file written from a bound one does not bind");
     }
 }

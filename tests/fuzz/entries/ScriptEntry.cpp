@@ -22,8 +22,7 @@ bool runsLong(const std::string& text) {
     double frames = 0, seconds = 0;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
-        std::string error;
-        const auto words = ScriptRunner::split(line, error);
+        const auto words = ScriptRunner::split(line);
         if (!words || words->size() != 2) continue;
         const std::string& word = (*words)[1];
         double value = 0;
@@ -49,9 +48,9 @@ void script(Input input) {
     engine.startWithScene("brisklet_selftest");
     ScriptRunner runner(engine);
     // The state is made as a dump would make it, but no file is written.
-    runner.setStep("dump", [&engine](const ScriptRunner::Words&) -> std::optional<std::string> {
+    runner.setStep("dump", [&engine](const ScriptRunner::Words&) -> Result<> {
         (void)dumpState(engine).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        return std::nullopt;
+        return {};
     });
     std::istringstream in(text);
     (void)runner.run(in, "fuzz.txt");

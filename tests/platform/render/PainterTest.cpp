@@ -538,13 +538,14 @@ TEST_F(RenderTest, AScreenshotIsAPngOfThePicture) {
     panel(*addCanvas(), {0, 0}, {200, 200}, kBlue);
     fs::path file =
         fs::temp_directory_path() / ("brisklet-shot-" + std::to_string(::getpid()) + ".png");
-    ASSERT_EQ(screen.screenshot(engine, file.string()), std::nullopt);
+    const Result<> shot = screen.screenshot(engine, file.string());
+    ASSERT_TRUE(shot) << shot.error();
     cv::Mat png = cv::imread(file.string());
     ASSERT_EQ(png.cols, 1080);
     ASSERT_EQ(png.rows, 1920);
     EXPECT_EQ(png.at<cv::Vec3b>(960, 540), cv::Vec3b(255, 0, 0));  // blue, in OpenCV's BGR
     fs::remove(file);
-    EXPECT_NE(screen.savePng("/nonexistent-folder/x.png"), std::nullopt);
+    EXPECT_FALSE(screen.savePng("/nonexistent-folder/x.png"));
 }
 
 }  // namespace

@@ -24,8 +24,8 @@ void writeAll(const std::filesystem::path& path, std::string_view bytes) {
 // Two targets, one drawn larger than pages are kept.
 Dataset smallDataset() {
     Dataset d{"small", {}};
-    d.targets.push_back(makeImageTarget("P0001v1", drawSamplePage(1, {600, 800}), 0.21f));
-    d.targets.push_back(makeImageTarget("P0001r1", drawSamplePage(2, {320, 240}), 0.30f));
+    d.targets.push_back(makeImageTarget("P0001v1", drawSamplePage(1, {600, 800}), 0.21f).value());
+    d.targets.push_back(makeImageTarget("P0001r1", drawSamplePage(2, {320, 240}), 0.30f).value());
     return d;
 }
 
@@ -33,7 +33,7 @@ class DatasetFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         folder = freshFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        saveDataset(smallDataset(), folder);
+        EXPECT_TRUE(saveDataset(smallDataset(), folder));
         description = folder / "small.xml";
         xml = readAll(description);
         data = readAll(folder / "small.dat");

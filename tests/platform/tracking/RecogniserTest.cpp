@@ -105,11 +105,14 @@ TEST(Recogniser, FindsPagesInDimBlurredNoisyFrames) {
 std::shared_ptr<const Dataset> boxDataset() {
     static const std::shared_ptr<const Dataset> dataset = [] {
         auto d = std::make_shared<Dataset>(Dataset{"box", {}});
-        d->targets.push_back(makeImageTarget(
-            "box", cv::imread(BRISKLET_FIXTURES_DIR "/opencv-samples/box.png"), 0.2f));
+        d->targets.push_back(
+            makeImageTarget("box", cv::imread(BRISKLET_FIXTURES_DIR "/opencv-samples/box.png"),
+                            0.2f)
+                .value());
         for (int i = 0; i < 3; ++i) {  // beside other pages, so the index has to tell them apart
             d->targets.push_back(makeImageTarget("P" + std::to_string(i),
-                                                 drawSamplePage(static_cast<unsigned>(i)), 0.21f));
+                                                 drawSamplePage(static_cast<unsigned>(i)), 0.21f)
+                                     .value());
         }
         return d;
     }();
@@ -180,7 +183,7 @@ cv::Mat drawGrain(unsigned seed) {
 // packed without blurred levels (a dataset made before them) taken for another page.
 TEST(Recogniser, FindsAFinelyGrainedPageInABlurredFrame) {
     auto dataset = std::make_shared<Dataset>(*sampleDataset());
-    dataset->targets.push_back(makeImageTarget("grain", drawGrain(7), 0.21f));
+    dataset->targets.push_back(makeImageTarget("grain", drawGrain(7), 0.21f).value());
     auto packedBefore = std::make_shared<Dataset>(*dataset);
     PageFeatures& sharp = packedBefore->targets.back().page;
     const std::size_t sharpCount = sharpFeatureCount(sharp);
@@ -222,7 +225,7 @@ TEST(Recogniser, FindsAPageByItsFaintHalfWhenTheBoldHalfIsCovered) {
     const cv::Rect faint(0, page.rows / 2, page.cols, page.rows - page.rows / 2);
     page(faint).convertTo(page(faint), -1, 0.35, 0.65 * 245);
     auto dataset = std::make_shared<Dataset>(*sampleDataset());
-    dataset->targets.push_back(makeImageTarget("half", page, 0.21f));
+    dataset->targets.push_back(makeImageTarget("half", page, 0.21f).value());
     Recogniser recogniser = recogniserOf(dataset);
     const cv::Mat picture = decodePicture(*dataset->find("half"));
     const cv::Mat hand = drawBackground(33);
@@ -291,14 +294,14 @@ TEST(Recogniser, FindsAFaintPageMostlyCoveredButNotItsLookAlikes) {
         return page;
     };
     auto dataset = std::make_shared<Dataset>(*sampleDataset());
-    dataset->targets.push_back(makeImageTarget("faint", faint(41), 0.21f));
+    dataset->targets.push_back(makeImageTarget("faint", faint(41), 0.21f).value());
     Recogniser recogniser = recogniserOf(dataset);
     const cv::Mat picture = decodePicture(*dataset->find("faint"));
     cv::Mat mirrored;
     cv::flip(picture, mirrored, 1);
     const std::pair<const char*, cv::Mat> alikes[] = {
         {"mirrored", mirrored},
-        {"unknown", decodePicture(makeImageTarget("unknown", faint(42), 0.21f))}};
+        {"unknown", decodePicture(makeImageTarget("unknown", faint(42), 0.21f).value())}};
     struct Case {
         PagePose pose;
         float covered;  // share of the page's width, from the left
@@ -357,10 +360,11 @@ TEST(Recogniser, FindsTheBoxInTheScene) {
     ASSERT_FALSE(box.empty());
     ASSERT_FALSE(scene.empty());
     auto dataset = std::make_shared<Dataset>(Dataset{"box", {}});
-    dataset->targets.push_back(makeImageTarget("box", box, 0.2f));
+    dataset->targets.push_back(makeImageTarget("box", box, 0.2f).value());
     for (int i = 0; i < 3; ++i) {  // beside other pages, so the index has to tell them apart
-        dataset->targets.push_back(makeImageTarget(
-            "P" + std::to_string(i), drawSamplePage(static_cast<unsigned>(i)), 0.21f));
+        dataset->targets.push_back(makeImageTarget("P" + std::to_string(i),
+                                                   drawSamplePage(static_cast<unsigned>(i)), 0.21f)
+                                       .value());
     }
     Recogniser recogniser = recogniserOf(dataset);
     recogniser.processFrame(scene);
@@ -430,7 +434,7 @@ cv::Mat drawHalfPlainPage() {
 // lies where the frame shows it.
 TEST(Recogniser, FollowsAPageBroughtCloseUpToFourTimesItsSize) {
     auto dataset = std::make_shared<Dataset>(*sampleDataset());
-    dataset->targets.push_back(makeImageTarget("half plain", drawHalfPlainPage(), 0.21f));
+    dataset->targets.push_back(makeImageTarget("half plain", drawHalfPlainPage(), 0.21f).value());
     Recogniser recogniser = recogniserOf(dataset);
     const cv::Mat desk = drawBackground(31);
     struct Case {
@@ -523,7 +527,7 @@ TEST(Recogniser, DatasetsJoinAndLeaveTheIndex) {
     EXPECT_TRUE(recogniser.results().empty());
 
     auto other = std::make_shared<Dataset>(Dataset{"other", {}});
-    other->targets.push_back(makeImageTarget("Q0", drawSamplePage(77), 0.21f));
+    other->targets.push_back(makeImageTarget("Q0", drawSamplePage(77), 0.21f).value());
     recogniser.addDataset(other);
     recogniser.addDataset(sampleDataset());
     ASSERT_EQ(recogniser.results().size(), 1u + testing::kSamplePages);
@@ -546,7 +550,7 @@ TEST(Recogniser, DatasetsJoinAndLeaveTheIndex) {
 TEST(Recogniser, TargetsWithoutFeaturesAreHarmless) {
     auto blank = std::make_shared<Dataset>(Dataset{"blank", {}});
     blank->targets.push_back(
-        makeImageTarget("white", cv::Mat(640, 480, CV_8UC3, cv::Scalar::all(255)), 0.21f));
+        makeImageTarget("white", cv::Mat(640, 480, CV_8UC3, cv::Scalar::all(255)), 0.21f).value());
     ASSERT_TRUE(blank->targets[0].page.features.keypoints.empty());
     Recogniser recogniser;
     recogniser.addDataset(std::make_shared<Dataset>(Dataset{"empty", {}}));

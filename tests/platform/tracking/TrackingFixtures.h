@@ -27,7 +27,7 @@ inline const std::shared_ptr<const Dataset>& sampleDataset() {
             std::string name = "P";  // appended, not "P" + ...: GCC 12 warns on that falsely
             name += std::to_string(i);
             d->targets.push_back(
-                makeImageTarget(name, drawSamplePage(static_cast<unsigned>(i)), 0.21f));
+                makeImageTarget(name, drawSamplePage(static_cast<unsigned>(i)), 0.21f).value());
         }
         return d;
     }();
@@ -85,7 +85,7 @@ inline std::filesystem::path freshFolder(const std::string& name) {
 inline std::filesystem::path sampleFolder(const std::string& prefix) {
     const auto folder =
         freshFolder(prefix + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    saveDataset(*sampleDataset(), folder);
+    EXPECT_TRUE(saveDataset(*sampleDataset(), folder));
     return folder;
 }
 

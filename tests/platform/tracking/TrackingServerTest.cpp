@@ -225,7 +225,7 @@ TEST_F(TrackingServerTest, PagesWithRefusedPicturesAreLeftOutAndTheOthersAreFoun
     Dataset hostile = *sampleDataset();
     hostile.targets[1].picture = testing::pngClaiming(100000, 100000);
     hostile.targets[3].picture = testing::bmpFile();
-    saveDataset(hostile, folder);
+    EXPECT_TRUE(saveDataset(hostile, folder));
     const DataSetId set = server.createDataSet();
     ASSERT_TRUE(server.loadDataSet(set, description()));
     EXPECT_TRUE(
