@@ -71,7 +71,9 @@ TEST(AudioClip, SpeechAsMp3LastsAsLongAsTheSpeechItWasMadeFrom) {
 // 8-bit mono PCM at `rate` whose data chunk claims `claimedBytes`; 800 samples follow.
 std::vector<std::uint8_t> wav8Bit(std::uint32_t rate, std::uint32_t claimedBytes) {
     std::vector<std::uint8_t> wav;
-    const auto text = [&](const char* s) { wav.insert(wav.end(), s, s + 4); };
+    const auto text = [&](const char* s) {  // byte by byte: GCC 12 misreads a range insert here
+        for (int i = 0; i < 4; ++i) wav.push_back(static_cast<std::uint8_t>(s[i]));
+    };
     const auto le = [&](std::uint32_t v, int bytes) {
         for (int i = 0; i < bytes; ++i) wav.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     };
