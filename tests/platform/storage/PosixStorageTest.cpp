@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -222,7 +223,9 @@ TEST(PosixStorage, FreeSpaceIsToldForAPathThatDoesNotExistYet) {
     const Result<std::int64_t> free = storage.freeBytes(temp / "not/yet/there");
     ASSERT_TRUE(free.ok()) << free.error();
     EXPECT_GT(*free, 0);
-    EXPECT_EQ(*free, storage.freeBytes(temp.path()).valueOr(-1));
+    // The nearest folder that is there tells it; others write to the same disk meanwhile.
+    const std::int64_t ofFolder = storage.freeBytes(temp.path()).valueOr(-1);
+    EXPECT_LT(std::llabs(*free - ofFolder), std::int64_t{1} << 30);
 }
 
 TEST(PosixStorage, RenameMovesAFileOrAFolderAndReplacesAFile) {
