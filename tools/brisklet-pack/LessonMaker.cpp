@@ -241,7 +241,8 @@ PairedSentences pairSubtitles(const SubtitleFile& english, const SubtitleFile& c
             }
         }
     }
-    // A cue that overlaps nothing by half still goes with the cue it overlaps most.
+    // A cue that overlaps nothing by half still goes with the cue it overlaps most, unless that
+    // one has a partner already: a short cue across two others' border joins one, not both.
     for (std::size_t i = 0; i < count; ++i) {
         if (joined[i]) continue;
         const bool isEnglish = i < english.cues.size();
@@ -254,7 +255,10 @@ PairedSentences pairSubtitles(const SubtitleFile& english, const SubtitleFile& c
                 best = j;
             }
         }
-        if (best) groups.join(i, *best);
+        if (best && !joined[*best]) {
+            groups.join(i, *best);
+            joined[i] = joined[*best] = true;
+        }
     }
 
     std::map<std::size_t, Group> byRoot;

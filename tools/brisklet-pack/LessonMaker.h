@@ -1,7 +1,8 @@
 #pragma once
 // Lesson files from subtitles and back. An English and a Chinese subtitle file of one video are
 // paired by time: cues of the two languages that overlap by more than half of the shorter one
-// (or, for a cue that overlaps nothing that much, its largest overlap) belong together. Each
+// belong together, and so does a cue that overlaps nothing that much with the cue it overlaps
+// most, if that one has no partner yet. Each
 // group of cues joined so becomes one sentence; usually that is one cue of each language, and
 // a cue that spans two of the other language gathers them into one sentence. A cue that
 // overlaps nothing becomes a sentence of its own, without the other language's text, and is
@@ -42,8 +43,8 @@ PairedSentences pairSubtitles(const SubtitleFile& english, const SubtitleFile& c
 // What the lesson file is made from besides the sentences: an existing lesson file whose first
 // module takes them (all else kept), or the names of a new one.
 struct LessonHeader {
-    std::filesystem::path into;  // a lesson file to take the sentences; empty for a new one
-    std::string id, name, nameEn, video;
+    std::filesystem::path into{};  // a lesson file to take the sentences; empty for a new one
+    std::string id{}, name{}, nameEn{}, video{};
 };
 Result<std::string> lessonFileText(const std::vector<LessonSentence>& sentences,
                                    const LessonHeader& header);

@@ -13,7 +13,9 @@
 #include "content/TargetKind.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/json/Json.h"
+#include "platform/log/Log.h"
 #include "platform/tracking/Dataset.h"
+#include "platform/video/Decoding.h"
 #include "platform/video/VideoDecoder.h"
 #include "platform/zip/ZipArchive.h"
 
@@ -53,6 +55,19 @@ public:
 
 private:
     fs::path m_path;
+};
+
+// The decoder's own complaints about broken media, kept out of the report while it lives: the
+// finding says what is wrong.
+class QuietDecoding {
+public:
+    QuietDecoding() { routeDecodingLog(&m_log); }
+    ~QuietDecoding() { routeDecodingLog(nullptr); }
+    QuietDecoding(const QuietDecoding&) = delete;
+    QuietDecoding& operator=(const QuietDecoding&) = delete;
+
+private:
+    Log m_log{Log::Echo::Silent};
 };
 
 struct Findings {
@@ -145,7 +160,12 @@ void checkMedia(CheckedPage& page, const fs::path& folder,
     }
     Result<std::int32_t> length = mediaLength(folder / page.media);
     if (!length.ok()) {
-        found.problem(page.media + " does not decode (" + length.error() +
+        // The decoder names the unpacked file; the course maker knows it by its name.
+        std::string why = length.error();
+        const std::string unpacked = (folder / page.media).string();
+        if (const std::size_t at = why.find(unpacked); at != std::string::npos)
+            why.replace(at, unpacked.size(), page.media);
+        found.problem(page.media + " does not decode (" + why +
                       "): the page shows no video; export it again as H.264 MP4 or MP3");
     } else if (*length <= 0) {
         found.problem(page.media + " has no playing time: export it again");
@@ -355,6 +375,7 @@ CheckReport checkPackage(const CheckOptions& options) {
     const std::vector<std::uint8_t> bytes = readBytes(report.zip);
     report.zipSize = bytes.size();
     const ScratchFolder scratch;
+    const QuietDecoding quiet;
     if (scratch.path().empty()) {
         found.problem("cannot make a scratch folder to unpack the package into");
         return report;

@@ -300,7 +300,9 @@ bool startsWithWord(std::string_view text, std::string_view word) {
 
 Result<std::vector<Cue>> readWebVtt(const std::vector<Line>& lines, SpeakerLabels labels) {
     if (!startsWithWord(lines[0].text, "WEBVTT"))
-        return faultAt(lines[0], "a WebVTT file begins with WEBVTT");
+        return faultAt(lines[0],
+                       "a WebVTT file's first line is WEBVTT, alone or followed by a space and "
+                       "a text");
     std::vector<std::vector<Line>> blocks = blocksOf(lines, 0);
     std::vector<Cue> cues;
     for (std::size_t b = 1; b < blocks.size(); ++b) {  // the first block is the header
@@ -361,10 +363,7 @@ std::string twoDigits(std::int64_t value) {
 
 SubtitleFormat subtitleFormatOf(std::string_view text) {
     if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-    return startsWithWord(text.substr(0, std::min(text.find_first_of("\r\n"), text.size())),
-                          "WEBVTT")
-               ? SubtitleFormat::WebVtt
-               : SubtitleFormat::SubRip;
+    return text.starts_with("WEBVTT") ? SubtitleFormat::WebVtt : SubtitleFormat::SubRip;
 }
 
 Result<SubtitleFormat> subtitleFormatFor(const std::filesystem::path& file) {
