@@ -80,6 +80,7 @@ TEST(Subtitles, FaultsGiveTheirLine) {
         {"1\n00:00:01,000 --> 00:00:02,000\n\xC3\x28\n", "line 3: the text is not UTF-8"},
         {"WEBVTTX\n\n00:01.000 --> 00:02.000\nhi\n",
          "line 1: a WebVTT file's first line is WEBVTT, alone or"},
+        {"WEBVTT\n00:01.000 --> 00:02.000\nhi\n", "line 2: a blank line comes between the WEBVTT"},
         {"WEBVTT\n\nan id\nno timing\n", "line 4: expected a timing line (00:00:01.000"},
         {"WEBVTT\n\n00:01.000 --> 00:02.000\nhi\n\n00:02.000 --> 00:01.500\nho\n",
          "line 6: the cue ends at 00:00:01.500, before it begins at 00:00:02.000"},

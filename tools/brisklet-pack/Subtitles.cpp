@@ -304,6 +304,9 @@ Result<std::vector<Cue>> readWebVtt(const std::vector<Line>& lines, SpeakerLabel
                        "a WebVTT file's first line is WEBVTT, alone or followed by a space and "
                        "a text");
     std::vector<std::vector<Line>> blocks = blocksOf(lines, 0);
+    for (const Line& line : blocks.front())
+        if (isTimingLine(line.text))
+            return faultAt(line, "a blank line comes between the WEBVTT header and the first cue");
     std::vector<Cue> cues;
     for (std::size_t b = 1; b < blocks.size(); ++b) {  // the first block is the header
         const std::vector<Line>& block = blocks[b];
