@@ -262,6 +262,9 @@ std::string plainSubRip(std::string_view line) {
 
 Result<Cue> readCue(const std::vector<Line>& block, std::size_t timing, SubtitleFormat format,
                     SpeakerLabels labels) {
+    if (timing >= block.size() || !isTimingLine(block[timing].text))
+        return faultAt(block[std::min(timing, block.size() - 1)],
+                       "expected a timing line (" + example(format) + ")");
     TRY(const auto window, parseTiming(block[timing], format));
     Cue cue{block[timing].number, window.first, window.second, {}, {}};
     for (std::size_t i = timing + 1; i < block.size(); ++i) {
@@ -316,9 +319,6 @@ Result<std::vector<Cue>> readWebVtt(const std::vector<Line>& lines, SpeakerLabel
              startsWithWord(first, "REGION")))
             continue;
         const std::size_t timing = isTimingLine(first) ? 0 : 1;
-        if (timing >= block.size() || !isTimingLine(block[timing].text))
-            return faultAt(block[std::min(timing, block.size() - 1)],
-                           "expected a timing line (" + example(SubtitleFormat::WebVtt) + ")");
         TRY(Cue cue, readCue(block, timing, SubtitleFormat::WebVtt, labels));
         cues.push_back(std::move(cue));
     }
@@ -334,9 +334,6 @@ Result<std::vector<Cue>> readSubRip(const std::vector<Line>& lines, SpeakerLabel
         if (!numbered && !isTimingLine(first))
             return faultAt(block[0], "expected a cue number or a timing line (" +
                                          example(SubtitleFormat::SubRip) + ")");
-        if (timing >= block.size() || !isTimingLine(block[timing].text))
-            return faultAt(block[std::min(timing, block.size() - 1)],
-                           "expected a timing line (" + example(SubtitleFormat::SubRip) + ")");
         TRY(Cue cue, readCue(block, timing, SubtitleFormat::SubRip, labels));
         cues.push_back(std::move(cue));
     }
