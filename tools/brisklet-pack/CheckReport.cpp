@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <cmath>
 #include <opencv2/imgproc.hpp>
 
 #include "brisklet-pack/PackageCheck.h"
@@ -44,7 +45,7 @@ std::string factsOf(const CheckedPage& page) {
     std::string facts = "trackability " + std::to_string(page.trackability) + " of 100";
     if (!page.likest.empty())
         facts += ", most like " + page.likest + " (" +
-                 std::to_string(static_cast<int>(page.likestShare * 100 + 0.5)) + "%)";
+                 std::to_string(std::lround(page.likestShare * 100)) + "%)";
     if (page.mediaMs >= 0)
         facts += ", " + page.media + " " + formatTimestamp(page.mediaMs, SubtitleFormat::SubRip);
     if (page.sentences >= 0) facts += ", " + std::to_string(page.sentences) + " sentences";

@@ -14,6 +14,10 @@ constexpr double kSamePlace = 0.015;  // of the page's width and height
 constexpr int kSameFeature = 50;      // bits: descriptors this close are taken for each other
 constexpr int kCells = static_cast<int>(1 / kSamePlace) + 1;
 
+std::size_t cellIndex(int x, int y) {
+    return static_cast<std::size_t>(y) * kCells + static_cast<std::size_t>(x);
+}
+
 struct Placed {
     std::size_t index;  // into the page's keypoints
     int cellX, cellY;
@@ -34,7 +38,7 @@ struct PageGrid {
                                      0, kCells - 1);
             const int y = std::clamp(static_cast<int>(keypoints[i].pt.y / size.height / kSamePlace),
                                      0, kCells - 1);
-            cells[static_cast<std::size_t>(y * kCells + x)].push_back(placed.size());
+            cells[cellIndex(x, y)].push_back(placed.size());
             placed.push_back({i, x, y});
         }
     }
@@ -55,7 +59,7 @@ struct PageGrid {
              ++y) {
             for (int x = std::max(feature.cellX - 1, 0);
                  x <= std::min(feature.cellX + 1, kCells - 1); ++x) {
-                for (const std::size_t mine : cells[static_cast<std::size_t>(y * kCells + x)]) {
+                for (const std::size_t mine : cells[cellIndex(x, y)]) {
                     const cv::Point2f d = place(placed[mine].index) - at;
                     if (std::abs(d.x) <= kSamePlace && std::abs(d.y) <= kSamePlace &&
                         hammingDistance(descriptor(placed[mine].index),

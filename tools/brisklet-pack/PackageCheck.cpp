@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -77,9 +78,7 @@ struct Findings {
     void note(std::string text) { list.push_back({Severity::Note, std::move(text)}); }
 };
 
-std::string percent(double share) {
-    return std::to_string(static_cast<int>(share * 100 + 0.5)) + "%";
-}
+std::string percent(double share) { return std::to_string(std::lround(share * 100)) + "%"; }
 
 // The ZIP that `package` names: itself, or the one ZIP in that folder.
 Result<fs::path> zipOf(const fs::path& package) {
