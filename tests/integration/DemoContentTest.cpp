@@ -361,6 +361,33 @@ TEST_F(DemoContent, EveryPrintedPageIsRecognisedAsItself) {
     EXPECT_GE(checked, 24);
 }
 
+// The course maker's road: every package made from its book's PDF and passing the check with
+// its lesson files, each lesson file made from subtitle files of the two languages.
+TEST_F(DemoContent, EveryPackageIsMadeFromItsPdfAndPassesTheCheck) {
+    for (const auto& [folder, entry] : catalogued()) {
+        SCOPED_TRACE(folder);
+        const fs::path packed = kDemo / "work/packages" / folder;
+        const Result<Dataset> loaded = loadDataset(packed / (folder + ".xml"));
+        ASSERT_TRUE(loaded) << loaded.error();
+        for (const ImageTarget& target : loaded->targets) {
+            EXPECT_TRUE(fs::exists(packed / "pages" / (target.name + ".png")))
+                << target.name << " rendered from " << folder << ".pdf";
+            const fs::path speech = kDemo / "work/speech" / target.name;
+            EXPECT_TRUE(readFile(speech / "en.srt").starts_with("1\r\n")) << target.name;
+            EXPECT_TRUE(readFile(speech / "zh.vtt").starts_with("WEBVTT\n")) << target.name;
+        }
+        const Program check = run(
+            {BRISKLET_BINARY_DIR "/tools/brisklet-pack/brisklet-pack", "check",
+             (kDemo / "content/global" / (entry["zipFile"].get<std::string>() + ".zip")).string(),
+             "--file-list", (kDemo / "assets" / (folder + ".txt")).string(), "--lessons",
+             (kDemo / "assets/lessons").string()});
+        EXPECT_EQ(check.status, 0) << check.output;
+        EXPECT_NE(check.output.find(folder + ": 0 problems, 0 warnings: ready to ship"),
+                  std::string::npos)
+            << check.output;
+    }
+}
+
 TEST_F(DemoContent, TheDemoServerServesThePackagesAndSignsTheDemoAccountIn) {
     const DemoServer server;
     ASSERT_FALSE(server.address().empty());

@@ -10,6 +10,7 @@
 #include "brisklet-pack/PackageBuilder.h"
 #include "platform/tracking/CameraSource.h"
 #include "platform/tracking/Recogniser.h"
+#include "platform/video/TestMedia.h"
 
 namespace brisklet::pack {
 namespace {
@@ -243,6 +244,12 @@ TEST_F(PackFolder, WarnsAboutSmallAndPlainPagesAndKeepsTheirTrackability) {
 }
 
 TEST_F(PackFolder, ToolReportsSuccessAndFailure) {
+    // Real media: the pack ends with the check, which decodes them.
+    for (const char* page : {"P0001v1.mp4", "P0002v1.mp4"})
+        fs::copy_file(test::testMediaDir() / "colours.mp4", pages / page,
+                      fs::copy_options::overwrite_existing);
+    fs::copy_file(test::testMediaDir() / "tone.mp3", pages / "P0001r1.mp3",
+                  fs::copy_options::overwrite_existing);
     std::string errors;
     const std::string common =
         "--pages '" + pages.string() + "' --out '" + (root / "cli").string() + "'";

@@ -203,9 +203,10 @@ Result<PackResult> buildPackage(const PackOptions& options) {
         return Error{"page width must be positive"};
 
     TRY(const auto pages, findPages(options.pages));
+    const fs::path& media = options.media.empty() ? options.pages : options.media;
     for (const auto& [page, picture] : pages) {
         std::error_code ec;
-        if (!fs::is_regular_file(options.pages / mediaOf(page), ec))
+        if (!fs::is_regular_file(media / mediaOf(page), ec))
             return Error{"page " + page + " has no " + mediaOf(page)};
     }
     std::vector<std::string> pageWarnings;
@@ -220,10 +221,10 @@ Result<PackResult> buildPackage(const PackOptions& options) {
         {options.name + ".xml", options.output / (options.name + ".xml")},
         {options.name + ".dat", options.output / (options.name + ".dat")}};
     for (const auto& [page, picture] : pages)
-        entries.emplace_back(mediaOf(page), options.pages / mediaOf(page));
+        entries.emplace_back(mediaOf(page), media / mediaOf(page));
 
     PackResult result;
-    TRY(result.warnings, strayMedia(options.pages, pages));
+    TRY(result.warnings, strayMedia(media, pages));
     result.warnings.insert(result.warnings.begin(), pageWarnings.begin(), pageWarnings.end());
     for (const ImageTarget& target : dataset.targets)
         result.pages.push_back({target.name, target.trackability});

@@ -18,12 +18,13 @@
 namespace brisklet::pack {
 
 struct PackOptions {
-    std::filesystem::path pages;   // folder of page pictures and media
-    std::string name;              // package folder name; names the dataset and lists
-    std::filesystem::path output;  // where everything is written (created if missing)
-    std::string zipName;           // ZIP file name without ".zip"; the package name if empty
-    std::string title;             // title in the catalogue; the package name if empty
-    float pageWidth = 0.21f;       // printed page width in metres; height from the picture
+    std::filesystem::path pages;    // folder of page pictures (and their media, unless `media`)
+    std::string name;               // package folder name; names the dataset and lists
+    std::filesystem::path output;   // where everything is written (created if missing)
+    std::string zipName;            // ZIP file name without ".zip"; the package name if empty
+    std::string title;              // title in the catalogue; the package name if empty
+    float pageWidth = 0.21f;        // printed page width in metres; height from the picture
+    std::filesystem::path media{};  // folder of the pages' media; `pages` if empty
 };
 
 struct PackedFile {

@@ -6,7 +6,7 @@
 namespace brisklet::fuzz {
 
 std::span<const Target> targets() {
-    static constexpr std::array<Target, 8> all = {{
+    static constexpr std::array<Target, 9> all = {{
         {"json", json},
         {"zip_install", zipInstall},
         {"dataset", dataset},
@@ -15,6 +15,7 @@ std::span<const Target> targets() {
         {"audio", audio},
         {"preferences", preferences},
         {"script", script},
+        {"subtitles", subtitles},
     }};
     return all;
 }

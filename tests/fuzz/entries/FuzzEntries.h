@@ -21,6 +21,7 @@ void video(Input input);        // a video file opened and decoded at a few posi
 void audio(Input input);        // a sound file decoded into a clip
 void preferences(Input input);  // the preference file read, then written over
 void script(Input input);       // a headless script run against the self-test scene
+void subtitles(Input input);    // a subtitle file read, written out and read back, made a lesson
 
 struct Target {
     std::string_view name;
