@@ -7,7 +7,7 @@
 
 #include <chrono>
 
-#include "lesson/LessonRecords.h"
+#include "content/LessonRecords.h"
 #include "platform/json/Json.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "lesson/LessonRecords.h"
+#include "content/LessonRecords.h"
 #include "platform/base/Math.h"
 #include "platform/engine/Component.h"
 

@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "content/LessonRecords.h"
 #include "content/TargetKind.h"
-#include "lesson/LessonRecords.h"
 #include "platform/fetch/CurlFetchService.h"
 #include "platform/log/Log.h"
 #include "platform/tracking/Dataset.h"

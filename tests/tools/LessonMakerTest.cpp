@@ -5,7 +5,7 @@
 
 #include "CommandRun.h"
 #include "brisklet-pack/LessonMaker.h"
-#include "lesson/LessonRecords.h"
+#include "content/LessonRecords.h"
 
 namespace brisklet::pack {
 namespace {

@@ -7,6 +7,7 @@
 #include <numeric>
 #include <optional>
 
+#include "content/LessonRecords.h"
 #include "platform/json/Json.h"
 
 namespace brisklet::pack {
@@ -109,57 +110,6 @@ std::string notePairing(const Group& group, std::size_t number, const SubtitleFi
 }
 
 std::string timeOf(std::int32_t ms) { return formatTimestamp(ms, SubtitleFormat::SubRip); }
-
-// The fields of a lesson file that the lesson screen binds for its rows, with the same rules.
-// The records themselves belong to the app's lesson area, which the tools do not build on.
-struct DicInfoRecord {
-    std::optional<std::int32_t> Index, Length;
-    std::optional<std::string> Word;
-    bool IsTerm = false;
-};
-template <class Visit>
-void visitJsonFields(DicInfoRecord& r, Visit&& field) {
-    field("Index", r.Index);
-    field("Length", r.Length);
-    field("Word", r.Word);
-    field("IsTerm", r.IsTerm);
-}
-
-struct SentenceRecord {
-    std::int32_t Id = 0;
-    std::optional<std::string> TitleEn, TitleCht, TextEn, TextCht;
-    std::int32_t MtcBegin = 0, MtcEnd = 0;
-    bool IsFirst = false;
-    std::optional<std::vector<DicInfoRecord>> DicInfos;
-};
-template <class Visit>
-void visitJsonFields(SentenceRecord& r, Visit&& field) {
-    field("Id", r.Id);
-    field("TitleEn", r.TitleEn);
-    field("TitleCht", r.TitleCht);
-    field("TextEn", r.TextEn);
-    field("TextCht", r.TextCht);
-    field("MtcBegin", r.MtcBegin);
-    field("MtcEnd", r.MtcEnd);
-    field("IsFirst", r.IsFirst);
-    field("DicInfos", r.DicInfos);
-}
-
-struct ModuleRecord {
-    std::optional<std::vector<SentenceRecord>> Sentences;
-};
-template <class Visit>
-void visitJsonFields(ModuleRecord& r, Visit&& field) {
-    field("Sentences", r.Sentences);
-}
-
-struct LessonRecord {
-    std::optional<std::vector<ModuleRecord>> Modules;
-};
-template <class Visit>
-void visitJsonFields(LessonRecord& r, Visit&& field) {
-    field("Modules", r.Modules);
-}
 
 // The member of `object` whose key matches exactly, else in any letter case, as binding
 // matches keys; none if there is none.
@@ -302,11 +252,11 @@ Result<std::string> lessonFileText(const std::vector<LessonSentence>& sentences,
 }
 
 Result<std::vector<LessonSentence>> readLessonSentences(std::string_view text) {
-    TRY(const LessonRecord lesson, readJsonRecord<LessonRecord>(text, BindRules::AnyCaseStrict));
+    TRY(const AllLessonInfo lesson, bindLessonFile(text));  // as the lesson screen binds it
     std::vector<LessonSentence> sentences;
     if (!lesson.Modules || lesson.Modules->empty() || !lesson.Modules->front().Sentences)
         return sentences;
-    for (const SentenceRecord& s : *lesson.Modules->front().Sentences) {
+    for (const SentenceDO& s : *lesson.Modules->front().Sentences) {
         sentences.push_back({s.TitleEn.value_or(""), s.TitleCht.value_or(""), s.TextEn.value_or(""),
                              s.TextCht.value_or(""), s.MtcBegin, s.MtcEnd});
     }

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
+#include "content/LessonRecords.h"
 #include "entries/FuzzEntries.h"
 #include "entries/Scratch.h"
-#include "lesson/LessonRecords.h"
 #include "packages/FileList.h"
 #include "platform/json/Json.h"
 #include "platform/log/Log.h"

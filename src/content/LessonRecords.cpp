@@ -1,4 +1,4 @@
-#include "lesson/LessonRecords.h"
+#include "content/LessonRecords.h"
 
 #include "platform/json/Json.h"
 

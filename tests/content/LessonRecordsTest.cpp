@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lesson/LessonRecords.h"
+#include "content/LessonRecords.h"
 
 namespace brisklet {
 namespace {
