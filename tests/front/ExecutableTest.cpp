@@ -5,10 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <vector>
 #include <nlohmann/json.hpp>
 #include <opencv2/videoio.hpp>
+#include <sstream>
+#include <vector>
 
 #include "CommandRun.h"
 
