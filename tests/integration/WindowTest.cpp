@@ -327,10 +327,14 @@ TEST_F(WindowTest, FramesKeepComingThroughABurstOfPointerMoves) {
     for (int i = 0; i < 1000; ++i)
         moves += " mousemove --window " + id + " " + std::to_string(20 + (i * 37) % 300) + " " +
                  std::to_string(20 + (i * 53) % 400);
+    const auto burst = std::chrono::steady_clock::now();
     x(display.name(), "xdotool" + moves);
     const auto after = std::chrono::steady_clock::now();
     // At 30 frames a second the next 15 frames take half a second; a slow machine gets 10 s.
     EXPECT_GE(waitForFrames(trace, after, 15, 10s), 15) << "frames after the burst";
+    // The burst takes a fraction of a second: a frame per move would be a thousand.
+    EXPECT_LT(framesSince(trace, burst) - framesSince(trace, after), 200)
+        << "moves begin no frames of their own";
 
     ASSERT_TRUE(askToClose(display.name(), std::stoul(id)));
     EXPECT_EQ(app.waitExit(10s), std::optional<int>(0));
