@@ -71,6 +71,7 @@ TEST(AudioClip, SpeechAsMp3LastsAsLongAsTheSpeechItWasMadeFrom) {
 // 8-bit mono PCM at `rate` whose data chunk claims `claimedBytes`; 800 samples follow.
 std::vector<std::uint8_t> wav8Bit(std::uint32_t rate, std::uint32_t claimedBytes) {
     std::vector<std::uint8_t> wav;
+    wav.reserve(44 + 800);  // also spares GCC 12 a false overflow warning on the first insert
     const auto text = [&](const char* s) { wav.insert(wav.end(), s, s + 4); };
     const auto le = [&](std::uint32_t v, int bytes) {
         for (int i = 0; i < bytes; ++i) wav.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
