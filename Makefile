@@ -1,5 +1,5 @@
 # Thin front door: the real work lives in CMake and scripts/.
-.PHONY: run test bench demo deps deps-test deps-bench build release package install fuzz web-deps
+.PHONY: run test bench demo deps deps-test deps-bench build release app package install fuzz web-deps
 
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
@@ -32,10 +32,15 @@ release: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 
+# Only what is installed and what run needs: the app, the demo content's tools, the demo server.
+app: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target brisklet-ar
+
 test: deps-test build
 	ctest --preset debug -j $(JOBS)
 
-demo: release
+demo: app
 	scripts/make-demo-content build/release
 
 run: demo

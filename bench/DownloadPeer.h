@@ -129,32 +129,4 @@ inline void CurlToShm(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBodySize));
 }
 
-// Keeps the mean wall time of a case and of its peer, so the ratio can be printed after the run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter(std::string ours, std::string peer)
-        : m_ours(std::move(ours)), m_peer(std::move(peer)) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-            const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
-            if (run.benchmark_name().starts_with(m_ours)) oursSeconds = seconds;
-            if (run.benchmark_name().starts_with(m_peer)) peerSeconds = seconds;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    // "NAME / curl time ratio: R (goal: at most 1.00)", when both ran.
-    void printRatio(const char* what) const {
-        if (oursSeconds > 0 && peerSeconds > 0)
-            brisklet::bench::report(std::string(what) + ", against curl", oursSeconds / peerSeconds,
-                                    "x", 1.0);
-    }
-    double oursSeconds = 0;
-    double peerSeconds = 0;
-
-private:
-    std::string m_ours;
-    std::string m_peer;
-};
-
 }  // namespace bench

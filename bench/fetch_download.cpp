@@ -60,11 +60,12 @@ int main(int argc, char** argv) {
     BodyServer bodyServer;
     bench::server = &bodyServer;
     benchmark::Initialize(&argc, argv);
-    bench::RatioReporter reporter("FetchServiceIntoMemory", "bench::CurlToShm");
+    brisklet::bench::MeanTimes reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    if (reporter.oursSeconds > 0 && reporter.peerSeconds > 0) {
-        reporter.printRatio("fetch service");
+    const std::string ours = "FetchServiceIntoMemory", peer = "bench::CurlToShm";
+    if (reporter.seconds(ours) > 0 && reporter.seconds(peer) > 0) {
+        reporter.reportRatio("fetch service, against curl", ours, peer, 1.0);
         brisklet::bench::report(
             "fetch service peak memory over the body",
             static_cast<double>(peakExtraBytes - static_cast<std::int64_t>(kBodySize)) / (1 << 20),

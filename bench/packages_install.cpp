@@ -19,7 +19,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -47,7 +46,6 @@ const fs::path kWork =
 std::vector<std::uint8_t> archiveBytes;
 std::size_t entryCount = 0;
 std::string fileList;  // the package's packaged file list: every entry with its size
-std::map<std::string, double> secondsByCase;  // mean wall time of each case
 
 std::string entryData(std::mt19937_64& random, std::size_t size, bool text) {
     static const char* words[] = {"<target name=\"P0101v1\" ", "size=\"0.21 0.297\"/>\n",
@@ -214,17 +212,6 @@ double installPeakAboveArchive() {
     return static_cast<double>(statusValue("VmHWM:") - before) / (1 << 20);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                secondsByCase[run.benchmark_name()] =
-                    run.real_accumulated_time / static_cast<double>(run.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 BENCHMARK(Install)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -238,18 +225,15 @@ int main(int argc, char** argv) {
     // First, while the process holds little besides the archive.
     const double peak = installPeakAboveArchive();
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    brisklet::bench::MeanTimes reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const double install = secondsByCase["Install/real_time"];
-    for (const char* tool : {"bsdtar", "unzip"}) {
-        const double other = secondsByCase[std::string("Extract/") + tool + "/real_time"];
-        if (install > 0 && other > 0 && tool == std::string("bsdtar"))
-            brisklet::bench::report("install of the package, against bsdtar", install / other, "x",
-                                    0.9);
-        else if (install > 0 && other > 0)
-            std::printf("install / %s time ratio: %.2f\n", tool, install / other);
-    }
+    reporter.reportRatio("install of the package, against bsdtar", "Install/real_time",
+                         "Extract/bsdtar/real_time", 0.9);
+    const double install = reporter.seconds("Install/real_time");
+    const double unzip = reporter.seconds("Extract/unzip/real_time");
+    if (install > 0 && unzip > 0)
+        std::printf("install / unzip time ratio: %.2f\n", install / unzip);
     brisklet::bench::report("install peak memory above the archive", peak, "MiB", 16);
     fs::remove_all(kWork);
     std::remove(kArchive.c_str());

@@ -15,11 +15,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "BenchReport.h"
 #include "platform/zip/ZipArchive.h"
 
 extern char** environ;
@@ -29,7 +29,6 @@ namespace {
 const std::string kArchive = "/dev/shm/brisklet-bench-" + std::to_string(::getpid()) + ".zip";
 std::vector<std::uint8_t> archiveBytes;
 std::uint64_t totalSize = 0;
-std::map<std::string, double> secondsByCase;  // mean wall time of each case
 
 void buildArchive() {
     std::mt19937_64 random(7);
@@ -108,18 +107,6 @@ void BsdtarToDevNull(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * totalSize));
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-            const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
-            secondsByCase[run.benchmark_name()] = seconds;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 BENCHMARK(ZipReaderFromMemory)
@@ -134,19 +121,13 @@ int main(int argc, char** argv) {
     std::printf("archive: %zu bytes, %llu bytes of entries\n", archiveBytes.size(),
                 static_cast<unsigned long long>(totalSize));
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    brisklet::bench::MeanTimes reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::remove(kArchive.c_str());
-    const double bsdtar = secondsByCase["BsdtarToDevNull/real_time"];
-    for (const char* chunk : {"4096", "1048576"}) {
-        const double reader =
-            secondsByCase[std::string("ZipReaderFromMemory/") + chunk + "/real_time"];
-        if (reader > 0 && bsdtar > 0) {
-            std::printf(
-                "ZIP reader (%s-byte reads) / bsdtar time ratio: %.2f (goal: at most 1.00)\n",
-                chunk, reader / bsdtar);
-        }
-    }
+    for (const char* chunk : {"4096", "1048576"})
+        reporter.reportRatio(std::string("ZIP reader (") + chunk + "-byte reads), against bsdtar",
+                             std::string("ZipReaderFromMemory/") + chunk + "/real_time",
+                             "BsdtarToDevNull/real_time", 1.0);
     return 0;
 }

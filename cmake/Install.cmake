@@ -6,8 +6,12 @@ include(GNUInstallDirs)
 set(BRISKLET_ASSET_DIR "${PROJECT_SOURCE_DIR}/demo/assets" CACHE PATH
   "Packaged assets to install (scripts/make-demo-content makes them)")
 
-install(TARGETS brisklet brisklet-pack brisklet-demo-server brisklet-demo-pages
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+set(BRISKLET_EXECUTABLES brisklet brisklet-pack brisklet-demo-server brisklet-demo-pages)
+install(TARGETS ${BRISKLET_EXECUTABLES} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# What is installed and what `make run` needs (the app, the tools that make the demo content,
+# the demo server), without the tests and benchmarks.
+add_custom_target(brisklet-ar)
+add_dependencies(brisklet-ar ${BRISKLET_EXECUTABLES})
 # Camera devices and video files, and video and sound decoding, are modules loaded only when
 # first needed.
 install(TARGETS brisklet_capture brisklet_decoding LIBRARY DESTINATION ${BRISKLET_MODULES_DIR})

@@ -64,6 +64,9 @@ std::optional<LaunchOptions> parseCommandLine(int argc, char** argv, std::string
         ->check(CLI::IsMember(std::vector<std::string>(levels.begin(), levels.end())));
     cli.add_option("--log-file", options.logFile,
                    "file that gets every log line, rotated; \"\" for none");
+    cli.add_option("--frame-trace", options.frameTrace,
+                   "file that gets one line per frame, for measuring (headless runs then draw "
+                   "every frame as the window does)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

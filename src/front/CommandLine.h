@@ -21,6 +21,7 @@ struct LaunchOptions {
     int windowScalePercent = 0;                     // 0: fit the desktop
     LogLevel terminalLogLevel = LogLevel::Warning;  // lines below stay off the terminal
     std::string logFile;                            // every line of the log; empty: none
+    std::string frameTrace;  // a line per drawn frame (platform/render/FrameTrace.h); empty: none
 };
 
 // Parses the command line; on failure, --help or --version returns nothing and fills

@@ -60,7 +60,9 @@ Routine LoginUI::doLogin() {
         {{"X-HTTP-Method-Override", "POST"}}, loginBody()));
     co_await waitFor(fetch);
     setShown(nowLoginBG, false);
-    if (auto answer = responseObject(*fetch, engine().log(), "Login"); answer.ok()) {
+    // A wrong password or an empty account name is the learner's to mend: no warning.
+    if (auto answer = responseObject(*fetch, engine().log(), "Login", LogLevel::Info);
+        answer.ok()) {
         engine().require<AppState>().LoginUI.theToken = memberText(*answer, "access_token");
         setShown(LoginSuccessBG, true);
         co_await waitSeconds(kResultSeconds);
@@ -87,7 +89,8 @@ Routine LoginUI::doResetPw() {
     co_await waitFor(fetch);
     setShown(nowSending, false);
     if (!fetch->error().empty()) {
-        engine().log().warning("Password reset failed: " + fetch->error());
+        engine().log().write(failureLevel(*fetch, LogLevel::Info),
+                             "Password reset failed: " + fetch->error());
         setShown(ResetFaildBG, true);
         co_await waitSeconds(kResultSeconds);
         setShown(ResetFaildBG, false);

@@ -11,10 +11,11 @@ FetchRequest platformRequest(std::string method, std::string url, FetchHeaders h
     return request;
 }
 
-Result<Json> responseObject(const Fetch& fetch, Log& log, std::string_view request) {
+Result<Json> responseObject(const Fetch& fetch, Log& log, std::string_view request,
+                            LogLevel refusal) {
     const std::string what(request);
     if (!fetch.error().empty()) {
-        log.warning(what + " failed: " + fetch.error());
+        log.write(failureLevel(fetch, refusal), what + " failed: " + fetch.error());
         return Error{fetch.error()};
     }
     Result<Json> parsed = parseJsonObject(fetch.text());
@@ -36,6 +37,10 @@ bool platformUnreachable(const Fetch& fetch) {
         default:
             return true;
     }
+}
+
+LogLevel failureLevel(const Fetch& fetch, LogLevel refusal) {
+    return platformUnreachable(fetch) ? LogLevel::Warning : refusal;
 }
 
 std::string withoutInput(std::string_view parseError) {

@@ -10,10 +10,9 @@
 
 #include "platform/fetch/Fetch.h"
 #include "platform/json/Json.h"
+#include "platform/log/Log.h"
 
 namespace brisklet {
-
-class Log;
 
 inline constexpr std::int64_t kPlatformReplyLimit = std::int64_t{1} << 20;
 
@@ -22,12 +21,17 @@ FetchRequest platformRequest(std::string method, std::string url, FetchHeaders h
                              std::optional<std::string> body = std::nullopt);
 
 // The body of a finished fetch as a JSON object; an error (and a log line naming `request`)
-// when the fetch failed or the body is not a JSON object.
-Result<Json> responseObject(const Fetch& fetch, Log& log, std::string_view request);
+// when the fetch failed or the body is not a JSON object. A refusal is logged at `refusal`.
+Result<Json> responseObject(const Fetch& fetch, Log& log, std::string_view request,
+                            LogLevel refusal = LogLevel::Warning);
 
 // The request never got a usable answer: no connection, no data in time, an answer too long
 // or a failure of the server itself (status 500 and above), as opposed to a refusal.
 bool platformUnreachable(const Fetch& fetch);
+
+// How loud a failed request is in the log: a platform that cannot be reached is a warning; a
+// refusal is what the caller says (a wrong password is the learner's, not the app's).
+LogLevel failureLevel(const Fetch& fetch, LogLevel refusal);
 
 // A parser message with the quoted input it ends with cut off.
 std::string withoutInput(std::string_view parseError);

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <opencv2/videoio.hpp>
+#include <sstream>
+#include <vector>
 
 #include "CommandRun.h"
 
@@ -46,6 +48,38 @@ TEST(Executable, RunsAScriptToItsEndAndDumps) {
     EXPECT_TRUE(d["preferences"].is_object());
     EXPECT_TRUE(d["browser"].is_array());
     EXPECT_TRUE(d["log"].is_array());
+}
+
+// A headless run with a frame trace draws each frame as the window would: a line per frame, in
+// order, each after it began; painted only when what it shows changed (the tap changes the label).
+TEST(Executable, AFrameTraceListsEveryFrameAndWhetherItWasPainted) {
+    TempDir dir;
+    auto script = dir.path / "s.txt";
+    auto trace = dir.path / "frames.txt";
+    std::ofstream(script) << "frames 3\ntap Canvas/Count\nframes 2\n";
+    CommandRun r = runBrisklet("--headless --script " + script.string() +
+                               " --start-scene brisklet_selftest --frame-trace " + trace.string() +
+                               " --data-root " + (dir.path / "data").string());
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::ifstream in(trace);
+    std::vector<int> painted;
+    long long lastDrawn = 0;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string word;
+        long long number = 0, began = 0, drawn = 0, cpu = 0;
+        int paint = -1, shown = -1;
+        ASSERT_TRUE(fields >> word >> number >> began >> drawn >> cpu >> paint >> shown) << line;
+        EXPECT_EQ(word, "FRAME");
+        EXPECT_EQ(number, static_cast<long long>(painted.size()) + 1);
+        EXPECT_LE(began, drawn);
+        EXPECT_LE(lastDrawn, began);
+        EXPECT_GT(cpu, 0);
+        EXPECT_EQ(shown, 0) << "no window";
+        lastDrawn = drawn;
+        painted.push_back(paint);
+    }
+    EXPECT_EQ(painted, (std::vector<int>{1, 0, 0, 1, 0, 0}));  // the tap runs a frame of its own
 }
 
 // The loader's own trace (LD_DEBUG=files) names every library the process opens.

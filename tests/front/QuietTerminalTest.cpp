@@ -66,7 +66,7 @@ struct PlayingPage {
 
 std::ptrdiff_t lines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
 
-TEST(QuietTerminal, APlayingPagePrintsAFewLinesWhileTheLogFileHasThemAll) {
+TEST(QuietTerminal, APlayingPagePrintsAFewLinesAndTheLogFileFoldsItsRepeats) {
     PlayingPage page;
     // What the start and the finding print, whatever this machine lacks, to compare with.
     const CommandRun found = page.run(0.2, "");
@@ -83,10 +83,15 @@ TEST(QuietTerminal, APlayingPagePrintsAFewLinesWhileTheLogFileHasThemAll) {
                                                           << run.output;
     EXPECT_LE(lines(run.output), 12) << run.output;
 
+    // The file, too, takes the line written every frame once, then its count.
     const std::string file = readText(page.log);
-    EXPECT_EQ(countOf(file, "[info] (0.00, 0.00)\n"), everyFrame) << file.substr(0, 2000);
-    EXPECT_GE(lines(file), std::ptrdiff_t(dump["log"].size()));
-    EXPECT_GE(lines(file) - foundLogLines, 80);
+    EXPECT_EQ(countOf(file, "[info] (0.00, 0.00)\n"), 1u) << file.substr(0, 2000);
+    EXPECT_EQ(countOf(file, "[info] (the line above came " + std::to_string(everyFrame - 1) +
+                                " more times)\n"),
+              1u)
+        << file;
+    EXPECT_LT(lines(file), std::ptrdiff_t(dump["log"].size()) / 2);
+    EXPECT_LE(lines(file) - foundLogLines, 4) << file;
 
     // Asked for every line, the terminal still shows a line that repeats only once, counted.
     const CommandRun chatty = page.run(3.2, "--log-level info --log-file ''");

@@ -279,6 +279,67 @@ TEST_F(WindowTest, ClicksAndTypingReachTheSelfTestSceneAndClosingEndsTheApp) {
     EXPECT_EQ(app.waitExit(10s), std::optional<int>(0));
 }
 
+// The frames the app's frame trace lists that began at or after `since` (monotonic clock).
+int framesSince(const fs::path& trace, std::chrono::steady_clock::time_point since) {
+    const auto sinceUs =
+        std::chrono::duration_cast<std::chrono::microseconds>(since.time_since_epoch()).count();
+    std::ifstream in(trace);
+    int frames = 0;
+    std::string word;
+    long long number = 0, began = 0;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        if (fields >> word >> number >> began && word == "FRAME" && began >= sinceUs) ++frames;
+    }
+    return frames;
+}
+
+// Polls the trace until `count` frames began at or after `since`, at most `limit`; how many did.
+int waitForFrames(const fs::path& trace, std::chrono::steady_clock::time_point since, int count,
+                  std::chrono::seconds limit) {
+    int frames = 0;
+    for (auto end = std::chrono::steady_clock::now() + limit;
+         (frames = framesSince(trace, since)) < count && std::chrono::steady_clock::now() < end;)
+        std::this_thread::sleep_for(50ms);
+    return frames;
+}
+
+// A burst of pointer moves over the window, as a learner's mouse makes them: the frames go on
+// coming at their rate while it lasts and after it (before, each move pushed the next frame one
+// step later, and a second of moving held the window still for many).
+TEST_F(WindowTest, FramesKeepComingThroughABurstOfPointerMoves) {
+    VirtualDisplay display;
+    if (display.name().empty()) GTEST_SKIP() << "Xvfb could not start";
+    const fs::path trace = folder / "frames.txt";
+    Child app(
+        {kBrisklet, "--start-scene", "brisklet_selftest", "--data-root",
+         (folder / "window").string(), "--frame-trace", trace.string()},
+        {"DISPLAY=" + display.name(), "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
+    ASSERT_TRUE(app.started());
+    auto [id, geometry] = appWindow(display.name());
+    ASSERT_FALSE(id.empty());
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_GE(waitForFrames(trace, start, 5, 20s), 5) << "the window draws its frames";
+
+    // 1000 moves back and forth across the window, sent as fast as xdotool sends them (before,
+    // such a burst held the next frame back for half a minute).
+    std::string moves;
+    for (int i = 0; i < 1000; ++i)
+        moves += " mousemove --window " + id + " " + std::to_string(20 + (i * 37) % 300) + " " +
+                 std::to_string(20 + (i * 53) % 400);
+    const auto burst = std::chrono::steady_clock::now();
+    x(display.name(), "xdotool" + moves);
+    const auto after = std::chrono::steady_clock::now();
+    // At 30 frames a second the next 15 frames take half a second; a slow machine gets 10 s.
+    EXPECT_GE(waitForFrames(trace, after, 15, 10s), 15) << "frames after the burst";
+    // The burst takes a fraction of a second: a frame per move would be a thousand.
+    EXPECT_LT(framesSince(trace, burst) - framesSince(trace, after), 200)
+        << "moves begin no frames of their own";
+
+    ASSERT_TRUE(askToClose(display.name(), std::stoul(id)));
+    EXPECT_EQ(app.waitExit(10s), std::optional<int>(0));
+}
+
 // Clicks into the account and password fields, types, clicks "Log in": the window shows the
 // success panel that a headless run of the same login shows (the title would move on by itself
 // after 5 seconds, to the menu and not to that panel, so the panel proves the clicks).

@@ -197,8 +197,18 @@ TEST_F(LoginFixture, LoginOutcomes) {
     }
 }
 
-// A request that got no usable answer says the platform cannot be reached; only a refusal
-// asks the learner to check the account name and password.
+// The level of the one log line that holds `fragment`; none when no line or more than one does.
+std::optional<LogLevel> levelOfTheLine(const Log& log, std::string_view fragment) {
+    std::optional<LogLevel> level;
+    int lines = 0;
+    for (const auto& e : log.entries())
+        if (e.text.find(fragment) != std::string::npos) level = (++lines == 1) ? e.level : level;
+    return lines == 1 ? level : std::nullopt;
+}
+
+// A request that got no usable answer says the platform cannot be reached, and the log warns
+// of it once; a refusal asks the learner to check the account name and password, and is the
+// learner's: the log tells it as information.
 TEST_F(LoginFixture, ARequestThatFailedSaysThePlatformCannotBeReached) {
     SilentServer silent;
     struct Case {
@@ -207,21 +217,24 @@ TEST_F(LoginFixture, ARequestThatFailedSaysThePlatformCannotBeReached) {
         std::optional<RecordingServer::Reply> reply;
         const char* shownPanel;
         const char* hiddenPanel;
+        LogLevel logged;
     };
     const std::string tooLong(static_cast<std::size_t>(kPlatformReplyLimit) + 1, ' ');
+    const auto warned = LogLevel::Warning;
     for (const Case& c : std::vector<Case>{
              {"nothing listens", "http://127.0.0.1:9", std::nullopt, "LoginUnreachable",
-              "LoginFailed"},
+              "LoginFailed", warned},
              {"accepts and sends nothing", silent.base(), std::nullopt, "LoginUnreachable",
-              "LoginFailed"},
+              "LoginFailed", warned},
              {"server error", server.base(), RecordingServer::Reply{500, "{}"}, "LoginUnreachable",
-              "LoginFailed"},
+              "LoginFailed", warned},
              {"answer past the limit", server.base(), RecordingServer::Reply{200, tooLong},
-              "LoginUnreachable", "LoginFailed"},
+              "LoginUnreachable", "LoginFailed", warned},
              {"refused", server.base(), RecordingServer::Reply{401, R"({"error":"wrong"})"},
-              "LoginFailed", "LoginUnreachable"},
+              "LoginFailed", "LoginUnreachable", LogLevel::Info},
          }) {
         SCOPED_TRACE(c.what);
+        log.clear();
         config->platformServer = c.server;
         if (c.reply) server.reply(kLogIn, *c.reply);
         startTitle();
@@ -231,6 +244,8 @@ TEST_F(LoginFixture, ARequestThatFailedSaysThePlatformCannotBeReached) {
         EXPECT_TRUE(shown(panel(c.shownPanel)));
         EXPECT_FALSE(shown(panel(c.hiddenPanel)));
         EXPECT_EQ(state().LoginUI.theToken, "kept");
+        EXPECT_EQ(levelOfTheLine(log, "Login failed"), c.logged) << "one line, at its level";
+        EXPECT_EQ(levelOfTheLine(log, "fetch of"), std::nullopt) << "and no other";
         timeWhile([&] { return shown(panel(c.shownPanel)); }, 200);
         EXPECT_FALSE(shown(panel(c.shownPanel))) << "the panel goes after its three seconds";
     }
@@ -277,11 +292,14 @@ TEST_F(LoginFixture, ResetOutcomes) {
         RecordingServer::Reply reply;
         const char* result;
         bool formAgain;
+        std::optional<LogLevel> logged;  // of the failure's line
     };
     for (const Case& c :
-         std::vector<Case>{{{200, "not json at all", "text/plain"}, "ResetOK", false},
-                           {{404, R"({"error":"unknown"})"}, "ResetFailed", true}}) {
+         std::vector<Case>{{{200, "not json at all", "text/plain"}, "ResetOK", false, std::nullopt},
+                           {{404, R"({"error":"unknown"})"}, "ResetFailed", true, LogLevel::Info},
+                           {{503, "{}"}, "ResetFailed", true, LogLevel::Warning}}) {
         SCOPED_TRACE(c.result);
+        log.clear();
         server.reply(kForgot, c.reply);
         startTitle();
         login->callRePasswordUI();
@@ -295,6 +313,7 @@ TEST_F(LoginFixture, ResetOutcomes) {
         EXPECT_NEAR(timeWhile([&] { return shown(panel(c.result)); }, 200) - shownAt, 3.0,
                     1.0 / 30 + 1e-6);
         EXPECT_EQ(shown(panel("ForgotPw")), c.formAgain);
+        EXPECT_EQ(levelOfTheLine(log, "Password reset failed"), c.logged);
     }
 }
 

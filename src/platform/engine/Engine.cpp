@@ -92,6 +92,7 @@ void Engine::runFrames(int count) {
 
 void Engine::pumpClockAndServices() {
     ++m_frame;
+    m_frameBegan = std::chrono::steady_clock::now();
     if (m_clockMode == ClockMode::FixedStep) {
         // Time is a multiple of the step since the rate last changed, so it carries no rounding
         // drift.

@@ -17,6 +17,7 @@
 //      scene now, a background load replaces it at the end of a later frame.
 // Components created during a frame get their start hook in the next frame.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -80,7 +81,9 @@ public:
         m_settleBudget = b;
     }                                                     // fixed clock: see FrameService::settle
     std::uint64_t frameCount() const { return m_frame; }  // frames begun so far
-    double time() const { return m_time; }                // running time at the start of this frame
+    // When this frame began on the steady clock, whatever the clock mode (for measuring).
+    std::chrono::steady_clock::time_point frameBegan() const { return m_frameBegan; }
+    double time() const { return m_time; }  // running time at the start of this frame
     double deltaTime() const { return m_delta; }
     void setDrawCallback(std::function<void()> draw) { m_draw = std::move(draw); }
 
@@ -200,6 +203,7 @@ private:
     Log& m_log;
     ClockMode m_clockMode;
     std::uint64_t m_frame = 0;
+    std::chrono::steady_clock::time_point m_frameBegan;
     double m_time = 0;
     double m_delta = 0;
     std::optional<double> m_realStart;

@@ -1,5 +1,7 @@
 #include "platform/engine/FramePacer.h"
 
+#include <algorithm>
+
 namespace brisklet {
 
 namespace {
@@ -10,8 +12,9 @@ constexpr int kFallbackFrameRate = 30;
 
 FramePacer::Clock::time_point FramePacer::next(int frameRate, Clock::time_point now) {
     const int rate = frameRate > 0 ? frameRate : kFallbackFrameRate;
-    m_due += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
-    if (now > m_due) m_due = now;
+    const auto step =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
+    m_due = std::clamp(m_due + step, now, now + step);
     return m_due;
 }
 

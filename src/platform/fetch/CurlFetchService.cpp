@@ -307,16 +307,21 @@ CurlFetchService::~CurlFetchService() {
 
 std::shared_ptr<Fetch> CurlFetchService::request(FetchRequest request) {
     auto fetch = newFetch(std::move(request));
-    m_queued.push_back(fetch);
+    // A web request leaves now rather than a frame later; its Fetch shows the answer from a
+    // pump on all the same.
+    if (destinationOf(fetch->request()).source == Source::Http) {
+        startHttp(fetch);
+        wakeWorker();
+    } else {
+        m_queued.push_back(fetch);
+    }
     return fetch;
 }
 
 void CurlFetchService::pump(double) {
-    const std::size_t running = m_active.size();
     for (auto& fetch : std::exchange(m_queued, {})) {
         if (!fetch->isDone()) start(fetch);
     }
-    const bool started = m_active.size() > running;
     const auto cancelled = std::erase_if(m_active, [](const Running& running) {
         if (!running.fetch->isDone() && running.fetch.use_count() > 1) return false;
         running.fetch->cancel();  // cancelled by its owner, or abandoned by everyone
@@ -325,7 +330,7 @@ void CurlFetchService::pump(double) {
     });
     for (auto& running : m_active) takeOver(running);
     std::erase_if(m_active, [](const Running& running) { return running.fetch->isDone(); });
-    if (started || cancelled > 0) wakeWorker();  // so an idle frame loop leaves it asleep
+    if (cancelled > 0) wakeWorker();  // so an idle frame loop leaves it asleep
 }
 
 void CurlFetchService::takeOver(Running& running) {
@@ -336,12 +341,11 @@ void CurlFetchService::takeOver(Running& running) {
         return;
     }
     finish(fetch, transfer.failure, transfer.error, transfer.status, std::move(transfer.body));
-    const std::string where = loggable(fetch.url());
     if (transfer.resumes > 0) {
-        m_log.info("fetch of " + where + " asked again " + std::to_string(transfer.resumes) +
-                   (transfer.resumes == 1 ? " time" : " times") + " after a dropped connection");
+        m_log.info("fetch of " + loggable(fetch.url()) + " asked again " +
+                   std::to_string(transfer.resumes) + (transfer.resumes == 1 ? " time" : " times") +
+                   " after a dropped connection");
     }
-    if (!fetch.error().empty()) m_log.warning("fetch of " + where + " failed: " + fetch.error());
 }
 
 bool CurlFetchService::hasNews() const {
@@ -379,7 +383,6 @@ void CurlFetchService::start(const std::shared_ptr<Fetch>& fetch) {
             readFile(*fetch, destination.path);
             break;
         case Source::Invalid:
-            m_log.warning("fetch refused: " + destination.path);
             finish(*fetch, FetchFailure::Refused, std::move(destination.path));
             break;
     }
@@ -394,7 +397,6 @@ void CurlFetchService::readFile(Fetch& fetch, const std::string& path) {
     if (!error && limit >= 0 && size > static_cast<std::uintmax_t>(limit)) {
         finish(fetch, FetchFailure::TooLarge,
                path + " is larger than the limit of " + std::to_string(limit) + " bytes");
-        m_log.warning("fetch of " + path + " refused: " + fetch.error());
         return;
     }
     Body body;
@@ -410,7 +412,6 @@ void CurlFetchService::readFile(Fetch& fetch, const std::string& path) {
     }
     if (error || !in) {
         const std::string reason = error ? error.message() : "cannot be read";
-        m_log.warning("fetch of " + path + " failed: " + reason);
         finish(fetch, FetchFailure::File, "cannot read " + path + ": " + reason, 0,
                std::move(body));
         return;
@@ -478,8 +479,11 @@ void CurlFetchService::work() {
         curl_multi_remove_handle(multi, transfer.easy);
         transfer.closeEasy();
         transfer.finished.store(true, std::memory_order_release);
-        std::lock_guard lock(m_mutex);
-        m_news.notify_all();
+        {
+            std::lock_guard lock(m_mutex);
+            m_news.notify_all();
+        }
+        wakeUp();
     };
     const auto stallText = "no data for " + std::to_string(m_settings.stallTimeout.count()) + " ms";
     for (;;) {

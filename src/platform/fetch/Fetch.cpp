@@ -58,6 +58,16 @@ std::shared_ptr<Fetch> FetchService::post(std::string url, std::string body, Fet
     return request({"POST", std::move(url), std::move(headers), std::move(body)});
 }
 
+void FetchService::setWakeUp(std::function<void()> wakeUp) {
+    std::lock_guard lock(m_wakeMutex);
+    m_wakeUp = std::move(wakeUp);
+}
+
+void FetchService::wakeUp() {
+    std::lock_guard lock(m_wakeMutex);
+    if (m_wakeUp) m_wakeUp();
+}
+
 std::shared_ptr<Fetch> FetchService::newFetch(FetchRequest request) {
     return std::shared_ptr<Fetch>(new Fetch(std::move(request)));
 }

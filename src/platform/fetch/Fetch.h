@@ -8,14 +8,17 @@
 // left is the service (everyone else dropped it) is cancelled at the next pump, so an abandoned
 // download frees its memory. Errors: transport failures in the transport's words, HTTP status
 // 400 and above as the status line ("HTTP/1.1 404 Not Found"), the body received either way;
-// failure() sorts them.
+// failure() sorts them. A failure goes to the one who asked, who reports it in its own words:
+// the service itself logs none.
 //
 // CurlFetchService (CurlFetchService.h) is the desktop's service.
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -112,13 +115,21 @@ private:
 
 class FetchService : public FrameService {
 public:
-    // Starts at the next pump at the earliest; a request that cannot go out fails there.
+    // A web request goes out at once, a file is read at the next pump; either way the Fetch
+    // changes only during a later pump, and a request that cannot go out fails there.
     virtual std::shared_ptr<Fetch> request(FetchRequest request) = 0;
     std::shared_ptr<Fetch> get(std::string url, FetchHeaders headers = {});
     std::shared_ptr<Fetch> post(std::string url, std::string body, FetchHeaders headers = {});
     virtual std::size_t activeCount() const = 0;  // requested and not yet done
 
+    // Called, on whatever thread the service runs its transfers, when one has ended: a frame
+    // loop asleep until its next frame can begin it now and so take the result at once. It
+    // must be quick and must not call the service. Replacing it waits for a call under way.
+    void setWakeUp(std::function<void()> wakeUp);
+
 protected:
+    void wakeUp();  // from any thread
+
     // What an implementation writes into the fetches it runs.
     static std::shared_ptr<Fetch> newFetch(FetchRequest request);
     static void progressed(Fetch& fetch, std::int64_t received, std::int64_t announced);
@@ -126,6 +137,10 @@ protected:
     // meanwhile keeps its cancellation.
     static void finish(Fetch& fetch, FetchFailure failure, std::string error, int status = 0,
                        FetchBody body = {});
+
+private:
+    std::mutex m_wakeMutex;
+    std::function<void()> m_wakeUp;
 };
 
 }  // namespace brisklet

@@ -110,6 +110,11 @@ std::string timestamp() {
     return std::string(text.data(), n) + millis.data();
 }
 
+// A line of the log file: when, the level, the text without its markup.
+std::string fileLine(LogLevel level, std::string_view text) {
+    return timestamp() + " [" + std::string(logLevelName(level)) + "] " + stripMarkup(text);
+}
+
 }  // namespace
 
 std::string stripMarkup(std::string_view text) { return renderMarkup(text, false); }
@@ -131,17 +136,17 @@ Log::Log(Echo echo) : m_echo(echo) {
 
 Log::~Log() {
     std::lock_guard lock(m_mutex);
-    flushRepeats();
+    endTerminalRepeats();
+    endFileRepeats();
 }
 
 void Log::setTerminal(LogLevel level, std::FILE* stream, Colour colour) {
     std::lock_guard lock(m_mutex);
-    flushRepeats();
+    endTerminalRepeats();
     m_terminalLevel = level;
     m_terminal = stream;
     m_colour = colour == Colour::Always ||
                (colour == Colour::Auto && stream != nullptr && terminalHasColour(::fileno(stream)));
-    m_lastShown.reset();
 }
 
 Result<> Log::openFile(const std::string& path) {
@@ -152,6 +157,7 @@ Result<> Log::openFile(const std::string& path) {
 
 void Log::setFile(std::unique_ptr<LogFile> file) {
     std::lock_guard lock(m_mutex);
+    endFileRepeats();
     m_file = std::move(file);
 }
 
@@ -200,17 +206,43 @@ void Log::clear() {
     m_entries.clear();
 }
 
+bool Log::Repeats::counted(LogLevel level, std::string_view text) {
+    if (!last || last->level != level || last->text != text) return false;
+    ++count;
+    return true;
+}
+
+std::optional<LogEntry> Log::Repeats::take() {
+    std::optional<LogEntry> line;
+    if (count > 0 && last)
+        line =
+            LogEntry{last->level, "(the line above came " + std::to_string(count) + " more times)"};
+    count = 0;
+    last.reset();
+    return line;
+}
+
 void Log::emit(LogLevel level, std::string_view text) {
-    if (m_file)
-        m_file->append(timestamp() + " [" + std::string(logLevelName(level)) + "] " +
-                       stripMarkup(text));
-    if (m_terminal == nullptr || level < m_terminalLevel) return;
-    // A line written every frame shows once, then how often it came again.
-    if (m_lastShown && m_lastShown->level == level && m_lastShown->text == text) {
-        ++m_repeats;
-        return;
-    }
-    flushRepeats();
+    if (m_file) toFile(level, text);
+    if (m_terminal != nullptr && level >= m_terminalLevel) toTerminal(level, text);
+}
+
+// A line written every frame shows once, then how often it came again.
+void Log::toFile(LogLevel level, std::string_view text) {
+    if (m_fileRepeats.counted(level, text)) return;
+    endFileRepeats();
+    m_file->append(fileLine(level, text));
+    m_fileRepeats.last = LogEntry{level, std::string(text)};
+}
+
+void Log::endFileRepeats() {
+    if (auto line = m_fileRepeats.take(); line && m_file)
+        m_file->append(fileLine(line->level, line->text));
+}
+
+void Log::toTerminal(LogLevel level, std::string_view text) {
+    if (m_terminalRepeats.counted(level, text)) return;
+    endTerminalRepeats();
     const std::string_view name = logLevelName(level);
     if (m_colour) {
         const char* paint = level == LogLevel::Error     ? "\033[31m"
@@ -221,14 +253,12 @@ void Log::emit(LogLevel level, std::string_view text) {
     } else {
         std::fprintf(m_terminal, "[%s] %s\n", name.data(), stripMarkup(text).c_str());
     }
-    m_lastShown = LogEntry{level, std::string(text)};
+    m_terminalRepeats.last = LogEntry{level, std::string(text)};
 }
 
-void Log::flushRepeats() {
-    if (m_repeats > 0 && m_terminal != nullptr && m_lastShown)
-        std::fprintf(m_terminal, "[%s] (the line above came %zu more times)\n",
-                     logLevelName(m_lastShown->level).data(), m_repeats);
-    m_repeats = 0;
+void Log::endTerminalRepeats() {
+    if (auto line = m_terminalRepeats.take(); line && m_terminal)
+        std::fprintf(m_terminal, "[%s] %s\n", logLevelName(line->level).data(), line->text.c_str());
 }
 
 }  // namespace brisklet

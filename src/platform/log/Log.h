@@ -1,8 +1,9 @@
 #pragma once
 // The developer log: every line the app writes for its developers, not its learners.
 // Every line is kept in memory, in order, for dumps (as written, markup and all); the terminal
-// shows the lines of its level and above (warnings by default), with a line that repeats
-// shown once and counted; a log file, when one is open, gets every line. The app writes from
+// shows the lines of its level and above (warnings by default); a log file, when one is open,
+// gets every line. Both show a line that repeats once, then how many more times it came (when
+// another line comes, or the log closes). The app writes from
 // its one thread; other threads (a library's decoder threads) post lines, which reach the
 // terminal and the file at once and the memory at the app thread's next use of the log.
 
@@ -71,10 +72,21 @@ public:
     void setFile(std::unique_ptr<LogFile> file);  // the same with a file opened by the caller
 
 private:
-    void emit(LogLevel level, std::string_view text);  // terminal and file, under m_mutex
-    void flushRepeats();                               // under m_mutex
-    void drainPosted() const;                          // app thread
-    void keep(LogEntry entry) const;                   // into memory, the oldest dropped
+    // The last line an output got, and how often it came again since.
+    struct Repeats {
+        std::optional<LogEntry> last;
+        std::size_t count = 0;
+        bool counted(LogLevel level, std::string_view text);  // a repeat of the last line: counted
+        std::optional<LogEntry> take();  // the count's line, if any; then no line is last
+    };
+
+    void emit(LogLevel level, std::string_view text);        // terminal and file, under m_mutex
+    void toTerminal(LogLevel level, std::string_view text);  // under m_mutex
+    void toFile(LogLevel level, std::string_view text);      // under m_mutex
+    void endTerminalRepeats();                               // under m_mutex
+    void endFileRepeats();                                   // under m_mutex
+    void drainPosted() const;                                // app thread
+    void keep(LogEntry entry) const;                         // into memory, the oldest dropped
 
     // Lines kept in memory; the terminal and the file see them all.
     static constexpr std::size_t kKeptLines = 10000;
@@ -86,9 +98,9 @@ private:
     LogLevel m_terminalLevel = LogLevel::Warning;
     std::FILE* m_terminal = stderr;
     bool m_colour = false;
-    std::optional<LogEntry> m_lastShown;  // the terminal's last line, to count repeats
-    std::size_t m_repeats = 0;
+    Repeats m_terminalRepeats;
     std::unique_ptr<LogFile> m_file;
+    Repeats m_fileRepeats;
     mutable std::vector<LogEntry> m_posted;  // from other threads, not yet in m_entries
 };
 

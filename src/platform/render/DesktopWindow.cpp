@@ -49,11 +49,19 @@ bool DesktopWindow::open() {
         return false;
     }
     SDL_StartTextInput();
+    if (const Uint32 type = SDL_RegisterEvents(1); type != static_cast<Uint32>(-1))
+        m_wakeEvent = type;
     return true;
 }
 
 int DesktopWindow::run() {
     if (!m_renderer) return 1;
+    if (!m_options.frameTrace.empty()) {
+        if (auto trace = FrameTrace::open(m_options.frameTrace); trace.ok())
+            m_trace = std::move(*trace);
+        else
+            m_log.error("Window: " + trace.error());
+    }
     m_engine.setDrawCallback([this] { drawIfChanged(); });
     FramePacer pacer;
     while (!m_closing) {
@@ -63,89 +71,98 @@ int DesktopWindow::run() {
         waitUntil(pacer.next(m_engine.targetFrameRate()));
     }
     m_engine.setDrawCallback(nullptr);
+    m_trace.reset();
     return 0;
 }
 
+void DesktopWindow::wake() {
+    if (m_wakeEvent == 0) return;
+    SDL_Event e{};
+    e.type = m_wakeEvent;
+    SDL_PushEvent(&e);  // SDL's queue takes events from any thread
+}
+
 void DesktopWindow::drawIfChanged() {
-    PaintState state{m_pointer.focused(), m_pointer.pressedButton(),
-                     m_arView ? m_arView() : ArView{}};
-    std::size_t digest = Painter::digest(m_engine, state);
-    if (digest != m_drawn || !m_screen.surface()) {
-        m_screen.draw(m_engine, state);
-        m_drawn = digest;
-        m_shown = false;
-    }
-    if (!m_shown) present();
+    const Painted painted = m_screen.drawIfChanged(
+        m_engine,
+        {m_pointer.focused(), m_pointer.pressedButton(), m_arView ? m_arView() : ArView{}});
+    if (painted == Painted::Yes) m_shown = false;
+    const Shown shown = m_shown ? Shown::No : present();
+    if (m_trace) m_trace->frame(m_engine.frameCount(), m_engine.frameBegan(), painted, shown);
 }
 
 void DesktopWindow::waitUntil(std::chrono::steady_clock::time_point due) {
     using namespace std::chrono;
+    SDL_Event e;
     for (auto left = due - steady_clock::now(); left > 0ms; left = due - steady_clock::now()) {
-        int ms = static_cast<int>(ceil<milliseconds>(left).count());
-        if (SDL_WaitEventTimeout(nullptr, ms)) return;  // input comes in: its frame begins now
+        const int ms = static_cast<int>(ceil<milliseconds>(left).count());
+        if (SDL_WaitEventTimeout(&e, ms) && handle(e) == Urgency::Now) return;
     }
 }
 
 void DesktopWindow::pollEvents() {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        switch (e.type) {
-            case SDL_QUIT:
-                m_closing = true;
-                break;
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_CLOSE) m_closing = true;
-                // The window lost or changed its picture: show it again, unchanged.
-                if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                    e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                    m_shown = false;
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (auto p = toScreen(e.button.x, e.button.y);
-                    p && e.button.button == SDL_BUTTON_LEFT)
-                    m_pointer.press(*p);
-                break;
-            case SDL_MOUSEMOTION:
-                if (auto p = toScreen(e.motion.x, e.motion.y); p && m_pointer.pressed())
-                    m_pointer.move(*p);
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT)
-                    m_pointer.release(toScreen(e.button.x, e.button.y).value_or(Vec2{-1, -1}));
-                break;
-            case SDL_MOUSEWHEEL: {
-                int x = 0, y = 0;
-                SDL_GetMouseState(&x, &y);
-                const int notches =
-                    e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
-                if (auto p = toScreen(x, y); p && notches != 0)
-                    m_pointer.wheel(*p, static_cast<float>(notches));
-                break;
-            }
-            case SDL_TEXTINPUT:
-                m_pointer.typeText(e.text.text);
-                break;
-            case SDL_KEYDOWN:
-                if (e.key.keysym.sym == SDLK_BACKSPACE)
-                    m_pointer.backspace();
-                else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
-                    m_pointer.submit();
-                else if (e.key.keysym.sym == SDLK_TAB)
-                    m_pointer.focusNext((e.key.keysym.mod & KMOD_SHIFT) != 0);
-                else if (e.key.keysym.sym == SDLK_ESCAPE)
-                    m_pointer.back();
-                else if (m_keyHook)
-                    m_keyHook(SDL_GetKeyName(e.key.keysym.sym));
-                break;
-            default:
-                break;
+    while (SDL_PollEvent(&e)) handle(e);
+}
+
+DesktopWindow::Urgency DesktopWindow::handle(const SDL_Event& e) {
+    if (m_wakeEvent != 0 && e.type == m_wakeEvent) return Urgency::Now;
+    switch (e.type) {
+        case SDL_QUIT:
+            m_closing = true;
+            return Urgency::Now;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) m_closing = true;
+            // The window lost or changed its picture: show it again, unchanged.
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                m_shown = false;
+            return m_closing || !m_shown ? Urgency::Now : Urgency::NextFrame;
+        case SDL_MOUSEBUTTONDOWN:
+            if (auto p = toScreen(e.button.x, e.button.y); p && e.button.button == SDL_BUTTON_LEFT)
+                m_pointer.press(*p);
+            return Urgency::Now;
+        case SDL_MOUSEMOTION:
+            // A drag reaches the next frame due; moves never begin a frame of their own.
+            if (auto p = toScreen(e.motion.x, e.motion.y); p && m_pointer.pressed())
+                m_pointer.move(*p);
+            return Urgency::NextFrame;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT)
+                m_pointer.release(toScreen(e.button.x, e.button.y).value_or(Vec2{-1, -1}));
+            return Urgency::Now;
+        case SDL_MOUSEWHEEL: {
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            const int notches =
+                e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+            if (auto p = toScreen(x, y); p && notches != 0)
+                m_pointer.wheel(*p, static_cast<float>(notches));
+            return Urgency::Now;
         }
+        case SDL_TEXTINPUT:
+            m_pointer.typeText(e.text.text);
+            return Urgency::Now;
+        case SDL_KEYDOWN:
+            if (e.key.keysym.sym == SDLK_BACKSPACE)
+                m_pointer.backspace();
+            else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
+                m_pointer.submit();
+            else if (e.key.keysym.sym == SDLK_TAB)
+                m_pointer.focusNext((e.key.keysym.mod & KMOD_SHIFT) != 0);
+            else if (e.key.keysym.sym == SDLK_ESCAPE)
+                m_pointer.back();
+            else if (m_keyHook)
+                m_keyHook(SDL_GetKeyName(e.key.keysym.sym));
+            return Urgency::Now;
+        default:
+            return Urgency::NextFrame;
     }
 }
 
-void DesktopWindow::present() {
+Shown DesktopWindow::present() {
     const SDL_Surface* frame = m_screen.surface();
-    if (!frame) return;
+    if (!frame) return Shown::No;
     if (!m_picture || m_pictureWidth != frame->w || m_pictureHeight != frame->h) {
         m_picture.reset(SDL_CreateTexture(m_renderer.get(), SDL_PIXELFORMAT_ARGB8888,
                                           SDL_TEXTUREACCESS_STREAMING, frame->w, frame->h));
@@ -155,7 +172,7 @@ void DesktopWindow::present() {
     }
     if (!m_picture) {
         m_log.error(std::string("Window: cannot make the picture texture: ") + SDL_GetError());
-        return;
+        return Shown::No;
     }
     SDL_UpdateTexture(m_picture.get(), nullptr, frame->pixels, frame->pitch);
     Placement at = placement();
@@ -165,6 +182,7 @@ void DesktopWindow::present() {
     SDL_RenderCopy(m_renderer.get(), m_picture.get(), nullptr, &target);
     SDL_RenderPresent(m_renderer.get());
     m_shown = true;
+    return Shown::Yes;
 }
 
 SDL_Point DesktopWindow::fittedSize(int display) const {

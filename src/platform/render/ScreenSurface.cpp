@@ -43,7 +43,16 @@ bool ScreenSurface::draw(const Engine& engine, const PaintState& state) {
     if (!resize(engine.screenWidth(), engine.screenHeight())) return false;
     m_painter->paint(engine, state);
     SDL_RenderPresent(m_renderer.get());
+    m_painted.reset();  // a caller's own paint: drawIfChanged does not know what it showed
     return true;
+}
+
+Painted ScreenSurface::drawIfChanged(const Engine& engine, const PaintState& state) {
+    const std::size_t digest = Painter::digest(engine, state);
+    if (m_surface && m_painted == digest) return Painted::No;
+    if (!draw(engine, state)) return Painted::No;
+    m_painted = digest;
+    return Painted::Yes;
 }
 
 Result<> ScreenSurface::savePng(const std::string& path) const {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/base/Result.h"
+#include "platform/render/FrameTrace.h"
 #include "platform/render/Painter.h"
 #include "platform/render/TextSurface.h"
 
@@ -34,7 +35,9 @@ public:
     ScreenSurface& operator=(const ScreenSurface&) = delete;
 
     bool draw(const Engine& engine, const PaintState& state = {});  // false (logged) when it cannot
-    Result<> savePng(const std::string& path) const;                // error text on failure
+    // Paints only when what would be painted changed since the last paint (Painter::digest).
+    Painted drawIfChanged(const Engine& engine, const PaintState& state = {});
+    Result<> savePng(const std::string& path) const;  // error text on failure
     Result<> screenshot(const Engine& engine, const std::string& path,
                         const PaintState& state = {});  // draw + save
 
@@ -50,7 +53,8 @@ private:
     RenderOptions m_options;
     SurfacePtr m_surface;
     std::unique_ptr<SDL_Renderer, RendererDeleter> m_renderer;
-    std::unique_ptr<Painter> m_painter;  // tied to m_renderer; made again with it
+    std::unique_ptr<Painter> m_painter;    // tied to m_renderer; made again with it
+    std::optional<std::size_t> m_painted;  // the digest of the picture on the surface
 };
 
 }  // namespace brisklet

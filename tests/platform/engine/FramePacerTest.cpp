@@ -1,5 +1,6 @@
 // The real clock's frame schedule, on made-up times: steps of the target rate, kept whatever a
-// frame takes within its step, started again after a stall.
+// frame takes within its step, started again after a stall, never more than a step ahead after
+// frames that input woke early.
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,18 @@ TEST(FramePacer, AFrameThatRanLongStartsTheScheduleAgainWithoutCatchingUp) {
     FramePacer pacer(kStart);
     EXPECT_EQ(pacer.next(50, kStart + 75ms), kStart + 75ms);  // due at once, not three times
     EXPECT_EQ(pacer.next(50, kStart + 76ms), kStart + 95ms);
-    EXPECT_EQ(pacer.next(50, kStart + 80ms), kStart + 115ms);
+}
+
+TEST(FramePacer, FramesThatInputWokeEarlyNeverPushTheNextOneMoreThanAStepAhead) {
+    FramePacer pacer(kStart);
+    EXPECT_EQ(pacer.next(50, kStart + 76ms), kStart + 76ms);
+    // A burst of pointer moves: 60 frames, each begun by an event 1 ms after the last one.
+    for (int i = 1; i <= 60; ++i) {
+        const auto now = kStart + 76ms + i * 1ms;
+        EXPECT_LE(pacer.next(50, now), now + 20ms) << "frame " << i;
+    }
+    // Then the frames fall due in steps again, from the last one.
+    EXPECT_EQ(pacer.next(50, kStart + 157ms), kStart + 176ms);
 }
 
 TEST(FramePacer, NoTargetRateMeansThirtyFramesASecond) {

@@ -77,7 +77,7 @@ TEST_F(FetchFile, BadLocationsCompleteWithAnError) {
             << c.location << " -> " << fetch->error();
         EXPECT_EQ(fetch->receivedBytes(), 0);
     }
-    EXPECT_TRUE(log.contains("missing.txt"));
+    EXPECT_TRUE(log.entries().empty()) << "the one who asked reports the failure, once";
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <condition_variable>
+#include <mutex>
+
 #include "TestServer.h"
 #include "platform/fetch/CurlFetchService.h"
 #include "platform/fetch/Escape.h"
@@ -102,6 +105,32 @@ TEST_F(FetchHttp, PostBodyIsFormDataUnlessAContentTypeIsGiven) {
     EXPECT_EQ(seen.body.size(), 300000u);
 }
 
+// A frame loop asleep until its next frame: the request leaves before any pump, the end of its
+// transfer wakes the loop, and the loop's next pump shows the answer.
+TEST_F(FetchHttp, ARequestLeavesAtOnceAndItsEndWakesTheFrameLoop) {
+    server.start();
+    std::mutex mutex;
+    std::condition_variable woken;
+    int wakeUps = 0;
+    service.setWakeUp([&] {
+        std::lock_guard lock(mutex);
+        ++wakeUps;
+        woken.notify_all();
+    });
+    auto fetch = service.get(server.url("/echo"));
+    {
+        std::unique_lock lock(mutex);
+        EXPECT_TRUE(woken.wait_for(lock, std::chrono::seconds(20), [&] { return wakeUps > 0; }))
+            << "no pump has run, so only a request sent at once can have ended";
+    }
+    EXPECT_FALSE(fetch->isDone()) << "a fetch changes only in a pump";
+    service.pump(1.0 / 30);
+    EXPECT_TRUE(fetch->isDone());
+    EXPECT_EQ(fetch->text(), "answer:");
+    service.setWakeUp(nullptr);
+    EXPECT_EQ(wakeUps, 1);
+}
+
 TEST_F(FetchHttp, ErrorStatusKeepsTheBodyAndSetsTheErrorText) {
     server.start();
     auto missing = service.get(server.url("/missing"));
@@ -115,7 +144,7 @@ TEST_F(FetchHttp, ErrorStatusKeepsTheBodyAndSetsTheErrorText) {
     EXPECT_EQ(broken->status(), 500);
     EXPECT_EQ(broken->error(), "HTTP/1.1 500 Internal Server Error");
     EXPECT_EQ(broken->text(), R"({"error":"boom"})");
-    EXPECT_TRUE(log.contains("/missing failed: HTTP/1.1 404 Not Found"));
+    EXPECT_TRUE(log.entries().empty()) << "the one who asked reports the failure, once";
 }
 
 TEST_F(FetchHttp, LargeBodyReportsProgressAndReceivedBytes) {

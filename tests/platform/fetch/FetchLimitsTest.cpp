@@ -52,7 +52,7 @@ TEST_F(FetchLimits, NothingArrivingForTheStallTimeOutFailsTheRequest) {
         EXPECT_EQ(fetch->error(), "no data for 300 ms");
         EXPECT_EQ(fetch->receivedBytes(), 0);
     }
-    EXPECT_TRUE(log.contains("/package.zip failed: no data for 300 ms"));
+    EXPECT_TRUE(log.entries().empty()) << "the one who asked reports the failure, once";
 }
 
 TEST_F(FetchLimits, ASlowButSteadyBodyIsNoStall) {

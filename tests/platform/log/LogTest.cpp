@@ -158,6 +158,29 @@ TEST(LogFile, GetsEveryLineWithoutMarkupAndKeepsAFewRuns) {
     EXPECT_NE(readFile(path.string() + ".2").find("run 4"), std::string::npos);
 }
 
+// A line written every frame (a minute of them here) takes two lines of the file, as on the
+// terminal, while the memory keeps each.
+TEST(LogFile, ALineThatRepeatsIsWrittenOnceWithItsCount) {
+    TempDir dir;
+    const fs::path path = dir.path / "brisklet.log";
+    {
+        Log log(Log::Echo::Silent);
+        ASSERT_TRUE(log.openFile(path.string()).ok());
+        for (int i = 0; i < 1800; ++i) log.info("(0.00, 0.00)");
+        log.warning("<b>odd</b>");
+        log.info("(0.00, 0.00)");
+        log.info("(0.00, 0.00)");
+        EXPECT_EQ(log.entries().size(), 1803u);
+    }  // closing reports the last count
+    std::vector<std::string> lines;
+    std::istringstream file(readFile(path));
+    for (std::string line; std::getline(file, line);) lines.push_back(line.substr(line.find('[')));
+    EXPECT_EQ(lines, (std::vector<std::string>{"[info] (0.00, 0.00)",
+                                               "[info] (the line above came 1799 more times)",
+                                               "[warning] odd", "[info] (0.00, 0.00)",
+                                               "[info] (the line above came 1 more times)"}));
+}
+
 TEST(LogFile, AFullFileMovesAsideWhileTheRunGoesOn) {
     TempDir dir;
     const fs::path path = dir.path / "brisklet.log";
