@@ -150,6 +150,12 @@ void AR_VideoCtrl::onLateFrame() {
     }
 }
 
+// Whichever way the learner leaves the screen (Back, Escape, a scene change), the menu under it
+// must not stay turned.
+void AR_VideoCtrl::onDestroy() {
+    if (isFullscreen) leaveFullScreen();
+}
+
 void AR_VideoCtrl::OnEnd() { m_bFinish = true; }
 
 void AR_VideoCtrl::play() {

@@ -50,6 +50,7 @@ public:
     void onStart() override;
     void onFrame() override;
     void onLateFrame() override;
+    void onDestroy() override;  // a screen left in full screen gives the upright screen back
 
     void OnEnd();  // the player's end-of-video notification
 

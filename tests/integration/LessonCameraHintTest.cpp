@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
 #include "LessonScreenLayout.h"
 #include "ShellApp.h"
 #include "app/SceneNames.h"
+#include "platform/render/PointerInput.h"
 #include "platform/video/TestMedia.h"
 #include "scenes/UiKit.h"
 
@@ -160,6 +162,30 @@ TEST(LessonCameraHint, ControlsAreTouchTargetsAndNothingOverlaps) {
     ASSERT_EQ(app.engine().screenWidth(), 1920);
     expectLessonScreenLaidOut(app.engine(), screen, back);
     fs::remove_all(folder);
+}
+
+// Leaving the screen from full screen, by its Back or the Escape key, turns the screen upright
+// again for the menu under it.
+TEST(LessonCameraHint, EveryWayOutOfFullScreenTurnsTheScreenUpright) {
+    const std::map<std::string, std::function<void(ShellApp&)>> ways = {
+        {"Back", [](ShellApp& app) { ASSERT_TRUE(app.run("tap Canvas/Back\n")); }},
+        {"Escape", [](ShellApp& app) { PointerInput(app.engine()).back(); }},
+    };
+    for (const auto& [way, leave] : ways) {
+        SCOPED_TRACE(way);
+        const fs::path folder = freshFolder("lesson-hint-leave");
+        writeHintContent(folder / "assets");
+        ShellApp app(folder);
+        app.start(std::string(scenes::kCameraHint));
+        ASSERT_TRUE(app.run("frames 4\npress AR_VideoCtrl.fullScreen\nframes 2\n"));
+        ASSERT_EQ(app.engine().orientation(), Orientation::LandscapeLeft);
+        leave(app);
+        app.engine().runFrames(3);
+        EXPECT_EQ(app.engine().sceneName(), scenes::kTopMenu);
+        EXPECT_EQ(app.engine().orientation(), Orientation::Portrait);
+        EXPECT_EQ(app.engine().screenWidth(), 1080);
+        fs::remove_all(folder);
+    }
 }
 
 TEST(LessonCameraHint, BrokenContentIsReportedAndTheDefaultsAreUsed) {
