@@ -4,7 +4,6 @@
 #include "packages/DownLoadCtrl.h"
 #include "packages/ServerChoose.h"
 #include "platform/engine/Layout.h"
-#include "scenes/SceneContent.h"
 #include "scenes/UiKit.h"
 #include "shell/alpha_menu.h"
 
@@ -169,15 +168,14 @@ void addServerChooser(ScreenObject& screen, DownLoadCtrl& ctrl, ServerChoose& ch
 
 }  // namespace
 
-void addPackageScreen(Engine& engine, ScreenObject& canvas, alpha_menu& menu,
-                      const std::string& catalogue) {
+void addPackageScreen(ScreenObject& canvas, alpha_menu& menu, std::vector<PackageEntry> catalogue) {
     // Built apart and added whole, so that the creation hooks find everything wired.
     auto screen = ScreenObject::createUI("PackageScreen", {0, 0});
     screen->stretchToParent();
     auto* ctrl = screen->addComponent<DownLoadCtrl>();
     auto* chooser = screen->addComponent<ServerChoose>();
     ctrl->MyMenu = &menu;
-    ctrl->Catalogue = readPackageCatalogue(sceneContent(engine), catalogue).packages;
+    ctrl->Catalogue = std::move(catalogue);
     addPackageList(*screen, *ctrl);
     addServerChooser(*screen, *ctrl, *chooser);
     addDialog(*screen, *ctrl);

@@ -264,6 +264,24 @@ TEST_F(DemoContent, PackagesMatchTheirFileListsCataloguesAndPages) {
     }
 }
 
+// A course menu is named like the printed books it holds: the menu of one book by that book's
+// name, as its cover and its package call it ("Book 1" for "Book 1: Hello and Home").
+TEST_F(DemoContent, EachCourseMenuIsNamedLikeTheBooksItHolds) {
+    for (const char* menu : {"v1a", "v1b", "v1c", "lesson"}) {
+        SCOPED_TRACE(menu);
+        const json catalogue =
+            readJson(kDemo / "assets/catalogues" / (std::string(menu) + ".json"));
+        ASSERT_TRUE(catalogue["title"].is_string());
+        const std::string title = catalogue["title"];
+        EXPECT_FALSE(title.empty());
+        if (catalogue["packages"].size() == 1) {
+            EXPECT_TRUE(
+                catalogue["packages"][0]["name"].get<std::string>().starts_with(title + ":"))
+                << catalogue["packages"][0]["name"];
+        }
+    }
+}
+
 TEST_F(DemoContent, LessonFilesBindWithTheirSentencesInsideTheirMedia) {
     // Each lesson file with the media its windows refer to.
     std::vector<std::pair<fs::path, fs::path>> lessons;

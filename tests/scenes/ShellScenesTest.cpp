@@ -7,6 +7,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "HostilePictures.h"
+#include "integration/LessonScreenLayout.h"
 #include "integration/ShellApp.h"
 #include "shell/DebugMsgUI.h"
 #include "shell/LoginUI.h"
@@ -202,6 +203,41 @@ TEST_F(ShellScenes, AMapWithoutItsPlacesFileIsReportedAndStillOpens) {
     app.engine().loadScene("AR_schoool_preview_map");
     ASSERT_TRUE(app.run("frames 2"));
     EXPECT_TRUE(app.log().contains("Map places: "));
+}
+
+// A course menu takes its name from its catalogue, on its own title and on the top menu's button
+// that opens it; a menu whose catalogue names nothing keeps its own.
+TEST_F(ShellScenes, CourseMenusAreNamedByTheirCatalogues) {
+    writeText(folder / "assets" / "catalogues" / "v1a.json",
+              R"({"title": "Book 1", "packages": []})");
+    ShellApp app(folder);
+    app.start(kTopMenu);
+    ASSERT_TRUE(app.run("frames 1"));
+    EXPECT_EQ(app.object("Canvas/Books/Book1A/Text")["text"], "Book 1");
+    EXPECT_EQ(app.object("Canvas/Books/Book1B/Text")["text"], "Book 1B");
+    EXPECT_FALSE(app.log().contains("Package catalogue")) << "each menu reports its own";
+    ASSERT_TRUE(app.run("tap Canvas/Help/HelpRoot/Close\ntap Canvas/Books/Book1A\nframes 1"));
+    EXPECT_EQ(app.object("Canvas/Title")["text"], "Book 1");
+}
+
+// The login's and the reset's panels show while the learner may want to correct what was typed:
+// none covers a field.
+TEST_F(ShellScenes, TheLoginPanelsCoverNoField) {
+    ShellApp app(folder);
+    app.start();
+    ASSERT_TRUE(app.run("frames 1"));
+    std::vector<std::string> fields;
+    app.engine().forEachObject([&](ScreenObject& o) {
+        if (o.getComponent<InputField>()) fields.push_back(o.path());
+    });
+    ASSERT_EQ(fields.size(), 2u);
+    for (const char* panel : {"NowLogin", "LoginSuccess", "LoginFailed", "LoginUnreachable",
+                              "NowSending", "ResetOK", "ResetFailed", "ForgotPw"}) {
+        SCOPED_TRACE(panel);
+        const Box card = onScreen(*app.engine().find("Canvas/" + std::string(panel)));
+        for (const std::string& field : fields)
+            EXPECT_FALSE(card.overlaps(onScreen(*app.engine().find(field)))) << field;
+    }
 }
 
 TEST_F(ShellScenes, EveryControlIsBoundToItsOperation) {
