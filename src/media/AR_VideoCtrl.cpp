@@ -1,6 +1,7 @@
 #include "media/AR_VideoCtrl.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -66,15 +67,11 @@ std::string oneLine(const std::string& text) {
     return out;
 }
 
-// The largest font size up to `largest` at which `text`, wrapped to the label's width, fits
-// inside the label; without fonts nothing is drawn and `largest` stays.
-int fittingFontSize(TextMeasure& measure, const std::string& text, Vec2 box, int largest) {
-    constexpr int kSmallest = 16;
-    for (int size = largest; size > kSmallest; size -= 2) {
-        const auto height = measure.height(text, size, box.x);
-        if (!height || *height <= box.y) return size;
-    }
-    return kSmallest;
+// How many of the screen's pixels one of `o`'s units takes.
+float screenScale(const ScreenObject& o) {
+    float s = 1;
+    for (const ScreenObject* p = &o; p; p = p->parent()) s *= p->localScale().x;
+    return s;
 }
 
 }  // namespace
@@ -117,8 +114,8 @@ void AR_VideoCtrl::onFrame() {
     }
 }
 
-// The caption stays only while a row keeps writing it: it is emptied once shown. Its font
-// shrinks until the whole caption fits the label, measured only when the text changes.
+// The caption stays only while a row keeps writing it: it is emptied once shown. It is fitted
+// only when the text changes.
 void AR_VideoCtrl::showCaption() {
     auto& caption = engine().require<AppState>().AR_VideoCtrl.fullScreenSub;
     Text* label = widget<Text>(fullScreenSubObj);
@@ -127,16 +124,40 @@ void AR_VideoCtrl::showCaption() {
         std::string text = oneLine(join(caption));
         if (background) background->setEnabled(!text.empty());
         if (label && label->text != text) {
-            if (!text.empty())
-                label->fontSize = fittingFontSize(engine().require<TextMeasure>(), text,
-                                                  fullScreenSubObj->size(), kCaptionFontSize);
             label->text = std::move(text);
+            if (!label->text.empty()) fitCaption(*label);
         }
         caption = std::string();
     } else {
         if (label) label->text.clear();
         if (background) background->setEnabled(false);
     }
+}
+
+// The caption reads at 14 sp or more on the screen, wrapped to two lines before its font
+// shrinks below the largest size (and to more only past 14 sp), on a strip that hugs the text:
+// as wide as its lines, within the room the scene gave the strip, and grown upwards from the
+// strip's lower edge, so it covers no more of the video than it must.
+void AR_VideoCtrl::fitCaption(Text& label) {
+    ScreenObject* strip = fullScreenSubBGObj.get();
+    if (!strip || !strip->hasRect() || !fullScreenSubObj->hasRect()) return;
+    if (!m_captionRoom)
+        m_captionRoom = CaptionRoom{strip->size(), strip->size() - fullScreenSubObj->size(),
+                                    strip->anchoredPosition().y - strip->size().y / 2};
+    const CaptionRoom& room = *m_captionRoom;
+    const float wrap = room.size.x - room.inset.x;
+    const int smallest =
+        static_cast<int>(std::ceil(kCaptionSmallestPixels / screenScale(*fullScreenSubObj)));
+    TextMeasure& measure = engine().require<TextMeasure>();
+    label.fontSize = fittingPixelSize(measure, label.text, wrap, kCaptionLines,
+                                      std::max(kCaptionFontSize, smallest), smallest);
+    const Result<TextSize> set = measure.measure(label.text, label.fontSize, wrap);
+    if (!set) return;  // no fonts: nothing is drawn
+    // A pixel to spare, so that the drawing breaks the lines where they were measured.
+    const Vec2 text{std::min(set->width + 1, wrap), set->height};
+    strip->setSize(text + room.inset);
+    strip->setAnchoredPosition({strip->anchoredPosition().x, room.bottom + strip->size().y / 2});
+    fullScreenSubObj->setSize(text);
 }
 
 void AR_VideoCtrl::onLateFrame() {
@@ -244,6 +265,13 @@ void AR_VideoCtrl::leaveFullScreen() {
         if (UIVideo) UIVideo->setLocalScale(normal->videoScale);
         placeRect(UICtrlRoot, normal->controlsPosition);
         if (UICtrlRoot) UICtrlRoot->setLocalScale(normal->controlsScale);
+    }
+    // The caption's strip goes back to the room it was given.
+    if (const auto room = std::exchange(m_captionRoom, std::nullopt)) {
+        sizeRect(fullScreenSubBGObj, room->size);
+        placeRect(fullScreenSubBGObj,
+                  {fullScreenSubBGObj->anchoredPosition().x, room->bottom + room->size.y / 2});
+        sizeRect(fullScreenSubObj, room->size - room->inset);
     }
     isFullscreen = false;
 }

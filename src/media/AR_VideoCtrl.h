@@ -11,6 +11,7 @@
 
 #include "platform/base/Math.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Widgets.h"
 #include "platform/nodes/VideoPlayer.h"
 
 namespace brisklet {
@@ -29,7 +30,12 @@ public:
     static constexpr AreaLayout kVideoShown{{0, 430}, {-350, 220}, {0, 130}, {700, 760}};
     static constexpr AreaLayout kVideoHidden{{0, 840}, {-350, 630}, {0, 540}, {700, 1170}};
     static constexpr Vec2 kVideoSize{720, 440};
-    static constexpr int kCaptionFontSize = 40;  // the full-screen caption's, shrunk to fit
+    static constexpr int kCaptionFontSize = 40;  // the full-screen caption's largest
+    // 14 sp, the full-screen caption's least size, in the screen's pixels: 1 sp is 1/160 inch,
+    // and the 1080 pixels across the phone give 14.4 a millimetre (a 130-pixel touch target is
+    // 9 mm).
+    static constexpr float kCaptionSmallestPixels = 32;
+    static constexpr int kCaptionLines = 2;  // before the font shrinks below its largest
 
     Ref<VideoPlayer> scrMedia;
     bool m_bFinish = false;
@@ -71,13 +77,22 @@ private:
         Vec3 videoScale, controlsScale;
     };
 
+    // The room the scene gave the caption's strip, the strip's margins around the label, and its
+    // lower edge, taken when the caption is first fitted.
+    struct CaptionRoom {
+        Vec2 size, inset;
+        float bottom;
+    };
+
     Routine Resetbar();
     void showCaption();
+    void fitCaption(Text& label);
     void enterFullScreen();
     void leaveFullScreen();
     void play();  // asks the player to play when it can take the request
 
     std::optional<Placement> m_normalPlacement;
+    std::optional<CaptionRoom> m_captionRoom;
 };
 
 }  // namespace brisklet

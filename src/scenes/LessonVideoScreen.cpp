@@ -163,14 +163,17 @@ VideoPlayer* buildVideoArea(ScreenObject& screen, AR_VideoCtrl& ctrl, VideoPlaye
     return player;
 }
 
+// The caption's strip: the room it may take over the video's lower part; the controller fits it
+// to each caption, growing it up from its lower edge.
 void buildCaption(ScreenObject& screen, AR_VideoCtrl& ctrl) {
     ScreenObject* background =
         ui::panel(screen, "SubtitleBG", {0, -578}, {1800, 110}, ui::style::kShade);
     background->getComponent<Image>()->setEnabled(false);
-    // Two lines high, so a long caption wraps inside it before its font shrinks.
-    ScreenObject* caption = ui::label(*background, "Subtitle", "", {0, 0}, {1760, 110},
+    ScreenObject* caption = ui::label(*background, "Subtitle", "", {0, 0}, {0, 0},
                                       AR_VideoCtrl::kCaptionFontSize, Color::white());
     caption->stretchToParent();
+    caption->setOffsetMin({24, 8});
+    caption->setOffsetMax({-24, -8});
     ctrl.fullScreenSubBGObj = background;
     ctrl.fullScreenSubObj = caption;
 }

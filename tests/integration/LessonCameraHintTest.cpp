@@ -146,7 +146,7 @@ TEST(LessonCameraHint, TheExampleScriptPlaysTheHintWithItsSentences) {
 }
 
 // Upright, with the video hidden and in full screen, every control is a finger's touch target
-// and the Back, the video, the controls and the list each have their own place.
+// and the Back, the video, the controls, the list and the caption each have their own place.
 TEST(LessonCameraHint, ControlsAreTouchTargetsAndNothingOverlaps) {
     const fs::path folder = freshFolder("lesson-hint-layout");
     writeHintContent(folder / "assets");
@@ -160,6 +160,10 @@ TEST(LessonCameraHint, ControlsAreTouchTargetsAndNothingOverlaps) {
     EXPECT_FALSE(videoDrawn(app.engine(), screen));
     ASSERT_TRUE(app.run("press AR_VideoCtrl.hideVideo\npress AR_VideoCtrl.fullScreen\nframes 2\n"));
     ASSERT_EQ(app.engine().screenWidth(), 1920);
+    expectLessonScreenLaidOut(app.engine(), screen, back);
+    // With the second sentence's caption on the video.
+    ASSERT_TRUE(app.run("press AR_VideoCtrl.playVideo\nwait 2.5\n"));
+    ASSERT_TRUE(app.engine().find(screen + "/SubtitleBG")->getComponent<Image>()->enabled());
     expectLessonScreenLaidOut(app.engine(), screen, back);
     fs::remove_all(folder);
 }

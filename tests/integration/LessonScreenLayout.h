@@ -71,6 +71,19 @@ inline void expectLessonScreenLaidOut(const Engine& e, const std::string& screen
     if (!full) {
         EXPECT_FALSE(overVideo(list));
     }
+    // A caption that shows reads at 14 sp or more, on the screen, over no control.
+    const ScreenObject* strip = e.find(screen + "/SubtitleBG");
+    const bool captioned = full && strip && strip->getComponent<Image>()->enabled();
+    const Box caption = captioned ? onScreen(*strip) : Box{};
+    if (captioned) {
+        const ScreenObject& label = *e.find(screen + "/SubtitleBG/Subtitle");
+        float scale = 1;
+        for (const ScreenObject* p = &label; p; p = p->parent()) scale *= p->localScale().x;
+        EXPECT_GE(label.getComponent<Text>()->fontSize * scale,
+                  AR_VideoCtrl::kCaptionSmallestPixels - 0.5f);
+        EXPECT_TRUE(caption.inside(whole));
+        EXPECT_FALSE(caption.overlaps(header));
+    }
     // In full screen the hide button has shrunk out of sight.
     for (std::string control :
          {"Play", "Pause", "TimelineCtrl", "CC", "FullScreen", "UIHideButton"}) {
@@ -81,6 +94,7 @@ inline void expectLessonScreenLaidOut(const Engine& e, const std::string& screen
         EXPECT_GE(c.shortSide(), ui::layout::kTouchTarget - 0.5f);
         EXPECT_FALSE(c.overlaps(header));
         EXPECT_FALSE(overVideo(c));
+        EXPECT_FALSE(captioned && c.overlaps(caption));
         if (!full) {
             EXPECT_FALSE(c.overlaps(list));
         }
