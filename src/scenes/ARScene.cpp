@@ -26,6 +26,7 @@
 #include "media/VideoSeek.h"
 #include "platform/json/Json.h"
 #include "platform/render/Icons.h"
+#include "platform/text/TextMeasure.h"
 #include "scenes/LessonVideoScreen.h"
 #include "scenes/SceneContent.h"
 #include "scenes/UiKit.h"
@@ -376,13 +377,31 @@ ScreenObject* answerGroup(ScreenObject& panel, std::string_view name, const ARQu
     return group;
 }
 
-ScreenObject* buildQuestion(ScreenObject& templates, const ARSceneView& ar,
+// The question's title, in the header beside Close: wrapped to the room left of the button and
+// as many lines high as it sets in (measured as the sentence rows measure theirs), its font
+// shrinking only when two lines at the title's size do not hold it.
+void addQuestionTitle(Engine& e, ScreenObject& panel, const std::string& title) {
+    constexpr float kLeft = -480, kRight = ui::layout::kHeaderRight.x -
+                                           ui::layout::kHeaderButtonSize.x / 2 -
+                                           ui::layout::kMargin;
+    constexpr float kTop = ui::layout::kHeaderRight.y + ui::layout::kHeaderButtonSize.y / 2;
+    constexpr float kWidth = kRight - kLeft;
+    TextMeasure& measure = e.require<TextMeasure>();
+    const int size =
+        fittingPixelSize(measure, title, kWidth, 2, ui::style::kTitleSize, ui::style::kBodySize);
+    const Result<float> height = measure.height(title, size, kWidth);
+    const float h = std::max(ui::layout::kHeaderButtonSize.y, height ? *height : 0.0f);
+    ui::label(panel, "Title", title, {(kLeft + kRight) / 2, kTop - h / 2}, {kWidth, h}, size,
+              ui::style::kText, TextAlign::MiddleLeft);
+}
+
+ScreenObject* buildQuestion(Engine& e, ScreenObject& templates, const ARSceneView& ar,
                             const ARQuestionContent& q) {
     auto root = templates.addChild(ui::canvas("Question", kQuestionOrder));
     ScreenObject* panel = ui::panel(*root, "Panel", {0, 0}, {0, 0}, ui::style::kBackground);
     panel->stretchToParent();
     auto* ctrl = ui::node(*panel, "QuestionCtrl", {0, 0}, {0, 0})->addComponent<QuestionCtrl>();
-    ui::label(*panel, "Title", q.title, {0, 820}, {960, 100}, ui::style::kTitleSize);
+    addQuestionTitle(e, *panel, q.title);
     ScreenObject* a = answerGroup(*panel, QuestionCtrl::kGroupA, q.groups[0], 660, *ctrl);
     ScreenObject* b = answerGroup(*panel, QuestionCtrl::kGroupB, q.groups[1], 120, *ctrl);
     ctrl->RightAnsA = a->child(static_cast<std::size_t>(q.groups[0].right));
@@ -460,7 +479,7 @@ ARViewPieces buildARView(Engine& e, const ARSceneContent& content, const std::st
     pieces.templates->hide();  // the templates never run; their copies do
     // The book's question, then one per page with a question of its own, each in its own
     // folder, so that every copy is called "Question".
-    ar.pages->pages.front().question = buildQuestion(*pieces.templates, ar, content.question);
+    ar.pages->pages.front().question = buildQuestion(e, *pieces.templates, ar, content.question);
     for (PageLessons::Page& page : ar.pages->pages) {
         if (page.name.empty()) continue;
         const auto own =
@@ -468,7 +487,7 @@ ARViewPieces buildARView(Engine& e, const ARSceneContent& content, const std::st
                          [&page](const ARPageContent& p) { return p.name == page.name; });
         page.question =
             own->question
-                ? buildQuestion(*pieces.templates->addChild(ScreenObject::create(page.name)), ar,
+                ? buildQuestion(e, *pieces.templates->addChild(ScreenObject::create(page.name)), ar,
                                 *own->question)
                 : ar.pages->pages.front().question;
     }

@@ -18,6 +18,7 @@
 #include "integration/ShellApp.h"
 #include "lesson/QuestionCtrl.h"
 #include "media/AR_VideoCtrl.h"
+#include "platform/text/TextMeasure.h"
 #include "scenes/UiKit.h"
 
 namespace brisklet::test {
@@ -234,6 +235,40 @@ TEST_F(ArScenePages, EachPageOffersItsOwnLessonAndQuestion) {
     run("tap LessonUI/Question\nframes 2\n");
     EXPECT_EQ(find("Question/Panel/Title")->getComponent<Text>()->text, "Book question");
 }
+
+// A question's title is set whole beside the Close button, on as many lines as it takes, above
+// the first answer group's prompt.
+struct ArSceneTitles : ArScene, ::testing::WithParamInterface<std::string> {
+    ArSceneTitles()
+        : ArScene([](const fs::path& assets) {
+              writeText(assets / "ar" / (std::string(kFolder) + ".json"),
+                        R"({"question": {"title": ")" + GetParam() + R"(", "groups": [
+                            {"prompt": "A", "options": ["a"], "right": 0},
+                            {"prompt": "B", "options": ["b"], "right": 0}]}})");
+          }) {}
+};
+
+TEST_P(ArSceneTitles, AQuestionTitleIsSetWholeBesideClose) {
+    run("camera page P0001v1\nframes 20\ntap LessonUI/Question\nframes 2\n");
+    const ScreenObject& title = *find("Question/Panel/Title");
+    const Text& text = *title.getComponent<Text>();
+    EXPECT_EQ(text.text, GetParam());
+    const auto set =
+        app.engine().require<TextMeasure>().measure(text.text, text.fontSize, title.size().x);
+    if (!set) GTEST_SKIP() << "no fonts to measure with";
+    EXPECT_LE(set->width, title.size().x);
+    EXPECT_LE(set->height, title.size().y);
+    const Box box = onScreen(title);
+    EXPECT_TRUE(box.inside({0, 0, 1080, 1920}));
+    EXPECT_FALSE(box.overlaps(onScreen(*find("Question/Panel/Close"))));
+    EXPECT_FALSE(box.overlaps(onScreen(*find("Question/Panel/QuestionOneAnsAPrompt"))));
+    EXPECT_GE(text.fontSize, ui::style::kBodySize);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Titles, ArSceneTitles,
+    ::testing::Values("What is her name?", "Who is a teacher?",
+                      "Who is the teacher in the picture of the family on this page of the book?"));
 
 TEST_F(ArScene, AQuestionIsAnsweredRetriedAndFinished) {
     run("camera page P0001v1\nframes 20\n"
