@@ -68,6 +68,9 @@ public:
     static constexpr std::string_view kTypeName = "Button";
     bool interactable = true;
     bool back = false;  // the screen's or panel's Back or Close: the Escape key taps it
+    // The current one of a choice: not interactable for that reason, so it is drawn at full
+    // contrast with a tick rather than greyed.
+    bool chosen = false;
     Binding binding;
     bool tap();  // fires the binding when shown, enabled and interactable; true if it did
     void fields(Fields& f) override;

@@ -104,7 +104,8 @@ bool hasBackground(const ScreenObject& o) {
 
 constexpr Color kUnavailableGrey = Color::fromBytes(190, 190, 190);
 
-// A button that cannot be used fades towards grey, with its caption; one held down darkens.
+// A button that cannot be used fades towards grey, with its caption, unless it is the chosen
+// one of a choice; one held down darkens.
 Color buttonLook(Color color, const ScreenObject& object, const PaintState& state) {
     const ScreenObject* owner = &object;
     const Button* button = owner->getComponent<Button>();
@@ -117,7 +118,7 @@ Color buttonLook(Color color, const ScreenObject& object, const PaintState& stat
         return Color{color.r + (toward.r - color.r) * share, color.g + (toward.g - color.g) * share,
                      color.b + (toward.b - color.b) * share, color.a};
     };
-    if (!button->interactable) return mix(kUnavailableGrey, 0.65f);
+    if (!button->interactable && !button->chosen) return mix(kUnavailableGrey, 0.65f);
     if (button == state.pressed) return mix(Color::black(), 0.25f);
     return color;
 }
@@ -198,7 +199,7 @@ void addWidget(Digest& d, const Component& c, const PaintState& state) {
     else if (auto* bar = dynamic_cast<const Scrollbar*>(&c))
         d.add(bar->value()).add(bar->handleSize).add(static_cast<int>(bar->direction));
     else if (auto* button = dynamic_cast<const Button*>(&c))  // pressed and greyed looks
-        d.add(button->interactable).add(button == state.pressed);
+        d.add(button->interactable).add(button->chosen).add(button == state.pressed);
 }
 
 }  // namespace
@@ -337,7 +338,22 @@ void Painter::drawObject(const DrawItem& item, const PaintState& state) {
             drawInputField(item, *field, field == state.focused);
         else if (auto* bar = dynamic_cast<const Scrollbar*>(c.get()))
             drawScrollbar(item, *bar);
+        else if (auto* button = dynamic_cast<const Button*>(c.get()); button && button->chosen)
+            drawChosenTick(item);
     }
+}
+
+// A tick at the button's right end, in its caption's colour.
+void Painter::drawChosenTick(const DrawItem& item) {
+    const ScreenObject* caption = item.object->findChild("Text");
+    const Text* text = caption ? caption->getComponent<Text>() : nullptr;
+    const float side = item.rect.size().y * 0.45f;
+    const Vec2 max{item.rect.max.x - side * 0.6f, (item.rect.min.y + item.rect.max.y + side) / 2};
+    Image tick;
+    tick.icon = "tick";
+    DrawItem at = item;
+    at.rect = {max - Vec2{side, side}, max};
+    drawImage(at, tick, text ? text->color : Color::white());
 }
 
 void Painter::drawImage(const DrawItem& item, const Image& image, Color color) {

@@ -226,6 +226,24 @@ public:
     }
 };
 
+// The chosen one of a choice cannot be pressed either, but shows at full contrast, with a tick
+// in its caption's colour at its right end, where an unusable button shows none.
+TEST_F(IconTest, TheChosenButtonOfAChoiceKeepsItsColourAndShowsATick) {
+    const Color face = Color::fromBytes(32, 118, 196);
+    Image* image = icon("", {600, 200}, face);
+    auto* button = image->object().addComponent<Button>();
+    button->interactable = false;
+    auto* caption = add(image->object(), "Text", {0, 0}, {600, 200})->addComponent<Text>();
+    caption->color = Color::white();
+    const auto white = [](Rgba p) { return p[0] > 240 && p[1] > 240 && p[2] > 240; };
+    ASSERT_TRUE(withIcons.draw(engine));
+    EXPECT_EQ(countIn(640, 860, 840, 1060, white), 0);  // greyed, and no tick
+    button->chosen = true;
+    ASSERT_TRUE(withIcons.draw(engine));
+    EXPECT_TRUE(close(withIcons.pixel(260, 1920 - 1 - 1040), rgba(face)));
+    EXPECT_GT(countIn(700, 860, 800, 1060, white), 300);  // the tick
+}
+
 TEST_F(IconTest, EveryIconOfTheSetDrawsInsideItsSquareInTheImagesColour) {
     for (const char* name : {"play", "pause", "replay", "lock", "unlock", "cloud", "camera", "tick",
                              "cross", "back", "close", "map", "help", "audio"}) {
