@@ -70,6 +70,9 @@ constexpr float kRowTextWidth = 640;
 constexpr int kRowFontSize = 26;
 constexpr Color kHeading = ui::style::kAccent;
 constexpr float kCaptionButtonWidth = 120;  // holds the longest mode's caption
+// The seek bar between Pause and CC: its track, and its thumb's side, as tall as the video
+// overlay's on the upright screen.
+constexpr float kSeekWidth = 150, kSeekTrackHeight = 24, kSeekThumb = 48;
 
 // Anchors `o` `drop` layout units below the screen's centre.
 void hangLower(ScreenObject& o, float drop) {
@@ -201,11 +204,19 @@ void buildControls(ScreenObject& screen, AR_VideoCtrl& ctrl, VideoLayout& names)
                       bindOp(c, "AR_VideoCtrl.playVideo", &AR_VideoCtrl::playVideo));
     controlButton(*controls, "Pause", "Pause", -194,
                   bindOp(c, "AR_VideoCtrl.pauseVideo", &AR_VideoCtrl::pauseVideo));
-    ScreenObject* timeline = ui::scrollbar(*controls, "Timeline", {-63, 0}, {150, 14});
+    // The seek bar as the overlay player draws its own: a track, and over it a square thumb
+    // that the touch area around the track carries (the track itself shows no handle).
+    ScreenObject* timeline =
+        ui::scrollbar(*controls, "Timeline", {-63, 0}, {kSeekWidth, kSeekTrackHeight});
     timeline->getComponent<Scrollbar>()->interactable = false;
-    ScreenObject* seek = ui::scrollbar(*controls, "TimelineCtrl", {-63, 0}, {150, kControlSide},
-                                       bindOp(c, "AR_VideoCtrl.seekTime", &AR_VideoCtrl::seekTime));
+    timeline->getComponent<Scrollbar>()->handleSize = 0;
+    ScreenObject* seek =
+        ui::scrollbar(*controls, "TimelineCtrl", {-63, 0}, {kSeekWidth, kControlSide},
+                      bindOp(c, "AR_VideoCtrl.seekTime", &AR_VideoCtrl::seekTime));
     seek->getComponent<Image>()->color = Color{1, 1, 1, 0};  // a touch area over the progress bar
+    auto* thumb = seek->getComponent<Scrollbar>();
+    thumb->handleSize = kSeekThumb / kSeekWidth;
+    thumb->handleAcross = kSeekThumb / kControlSide;
     controlButton(*controls, "CC", "CC", 78,
                   bindOp(c, "AR_VideoCtrl.ccState", &AR_VideoCtrl::ccState), kCaptionButtonWidth)
         ->addComponent<VideoCC>();

@@ -84,6 +84,21 @@ inline void expectLessonScreenLaidOut(const Engine& e, const std::string& screen
         EXPECT_TRUE(caption.inside(whole));
         EXPECT_FALSE(caption.overlaps(header));
     }
+    // The seek bar reads as one: a track as tall as the overlay player's (20 pixels) and a
+    // square thumb, as the overlay's thumb is, that a finger sees.
+    {
+        const ScreenObject& seek = *e.find(screen + "/UICtrlRoot/TimelineCtrl");
+        const Box touch = box(screen + "/UICtrlRoot/TimelineCtrl"),
+                  track = box(screen + "/UICtrlRoot/Timeline");
+        const Scrollbar& bar = *seek.getComponent<Scrollbar>();
+        const float across = (touch.top - touch.bottom) * bar.handleAcross,
+                    along = (touch.right - touch.left) * bar.handleSize;
+        EXPECT_GE(track.top - track.bottom, 20 - 0.5f);
+        EXPECT_NEAR(across, along, 0.5f);
+        EXPECT_GE(across, 56);
+        EXPECT_EQ(e.find(screen + "/UICtrlRoot/Timeline")->getComponent<Scrollbar>()->handleSize, 0)
+            << "one thumb only";
+    }
     // In full screen the hide button has shrunk out of sight.
     for (std::string control :
          {"Play", "Pause", "TimelineCtrl", "CC", "FullScreen", "UIHideButton"}) {

@@ -95,7 +95,8 @@ public:
     static constexpr std::string_view kTypeName = "Scrollbar";
     enum class Direction { LeftToRight, BottomToTop, TopToBottom };
     Direction direction = Direction::LeftToRight;
-    float handleSize = 0.1f;
+    float handleSize = 0.1f;    // the handle's share of the bar's length
+    float handleAcross = 1.0f;  // and of its breadth, centred: a thumb smaller than its touch area
     bool interactable = true;
     Binding binding;  // fired with this scroll bar when the value changes
     float value() const { return m_value; }

@@ -197,7 +197,10 @@ void addWidget(Digest& d, const Component& c, const PaintState& state) {
             .add(static_cast<int>(field->content))
             .add(field == state.focused);
     else if (auto* bar = dynamic_cast<const Scrollbar*>(&c))
-        d.add(bar->value()).add(bar->handleSize).add(static_cast<int>(bar->direction));
+        d.add(bar->value())
+            .add(bar->handleSize)
+            .add(bar->handleAcross)
+            .add(static_cast<int>(bar->direction));
     else if (auto* button = dynamic_cast<const Button*>(&c))  // pressed and greyed looks
         d.add(button->interactable).add(button->chosen).add(button == state.pressed);
 }
@@ -439,16 +442,19 @@ void Painter::drawScrollbar(const DrawItem& item, const Scrollbar& bar) {
     float length = horizontal ? size.x : size.y;
     float handle = std::clamp(bar.handleSize, 0.0f, 1.0f) * length;
     float start = bar.value() * (length - handle);
+    // Across the bar the handle takes its share of the breadth, centred.
+    float margin =
+        (1 - std::clamp(bar.handleAcross, 0.0f, 1.0f)) / 2 * (horizontal ? size.y : size.x);
     LocalRect area = item.rect;
     if (horizontal) {
-        area.min.x += start;
-        area.max.x = area.min.x + handle;
+        area.min = area.min + Vec2{start, margin};
+        area.max = {area.min.x + handle, area.max.y - margin};
     } else if (bar.direction == Scrollbar::Direction::BottomToTop) {
-        area.min.y += start;
-        area.max.y = area.min.y + handle;
+        area.min = area.min + Vec2{margin, start};
+        area.max = {area.max.x - margin, area.min.y + handle};
     } else {
-        area.max.y -= start;
-        area.min.y = area.max.y - handle;
+        area.max = area.max - Vec2{margin, start};
+        area.min = {area.min.x + margin, area.max.y - handle};
     }
     fill(item, area, kHandle);
 }

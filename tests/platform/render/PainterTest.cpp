@@ -516,6 +516,13 @@ TEST_F(RenderTest, AScrollbarsHandleSitsAtItsValue) {
     auto [s1, e1] = handleAt(1);
     EXPECT_NEAR(s1, 720, 1);
     EXPECT_NEAR(e1, 839, 1);
+    // A thumb half as broad as the bar sits in the middle of its breadth.
+    bar->handleAcross = 0.5f;
+    bar->setValueWithoutNotify(0);
+    draw();
+    const auto dark = [](Rgba p) { return p[0] < 150; };
+    EXPECT_EQ(count(240, 940, 360, 950, dark), 0);     // the bar's lower quarter: track
+    EXPECT_GT(count(240, 951, 360, 969, dark), 1500);  // its middle half: thumb
 }
 
 TEST_F(RenderTest, BadInputIsLoggedOnceAndDrawingGoesOn) {
