@@ -46,7 +46,7 @@ ScreenObject* addMap(ScreenObject& canvas, const MapPlaces& places, MapListMap*&
         ScreenObject* point = panel(*points, "Point" + std::to_string(i), at(places.points[i]),
                                     {56, 56}, style::kAccent);
         point->addComponent<MapPoint>();
-        label(*point, "Name", nameOf(places, i), {0, -60}, {360, 50}, style::kSmallSize);
+        label(*point, "Name", nameOf(places, i), {0, -85}, {360, 50}, style::kSmallSize);
     }
     return map;
 }
