@@ -13,6 +13,7 @@
 #include "app/SceneNames.h"
 #include "ar/AR_Camera_temp.h"
 #include "front/CameraSteps.h"
+#include "front/TrackedArView.h"
 #include "integration/ARPackage.h"
 #include "integration/LessonScreenLayout.h"
 #include "integration/ShellApp.h"
@@ -40,13 +41,15 @@ struct ArScene : ::testing::Test {
     ShellApp app{folder};
 
     // `prepare` writes content under the asset root before the scene starts.
-    explicit ArScene(const std::function<void(const fs::path& assets)>& prepare = {}) {
+    // `opening` runs as the scene starts: by default until the loader has taken the pages up
+    // (after 0.1 s) and their initial-stop phase has passed.
+    explicit ArScene(const std::function<void(const fs::path& assets)>& prepare = {},
+                     const std::string& opening = "frames 6\nwait 2.3\n") {
         if (prepare) prepare(folder / "assets");
         fs::copy(packedPackage(), folder / "data" / kFolder, fs::copy_options::recursive);
         app.state().alpha_menu.ARName = kFolder;
         app.start(scenes::packageScene(kFolder));
-        run("frames 6\n"    // the loader takes the pages up after 0.1 s
-            "wait 2.3\n");  // and their initial-stop phase passes
+        run(opening);
     }
     ~ArScene() override { fs::remove_all(folder); }
 
@@ -97,6 +100,51 @@ TEST_F(ArScene, AVideoPageInViewPlaysAndResumesWhereItWasLeft) {
     EXPECT_EQ(player().state(), VideoState::Playing);
     EXPECT_GE(player().positionMs(), 12345);
     EXPECT_LT(player().positionMs(), 12345 + 700);
+}
+
+// What the AR view draws of a page, frame by frame: nothing until its video shows its first
+// frame (the camera picture shows through), then that video's own picture. `frames` frames
+// are run; the result says whether the page was drawn at all.
+bool drawnOnlyWithItsOwnVideo(ArScene& s, int frames) {
+    bool drawn = false;
+    for (int i = 0; i < frames; ++i) {
+        s.app.engine().runFrame();
+        const ArView view = trackedArView(s.app.engine());
+        for (const ArPage& page : view.pages)
+            for (const Renderer* surface : page.surfaces) {
+                EXPECT_NE(s.player().state(), VideoState::NotReady) << "frame " << i;
+                EXPECT_EQ(surface->mainTexture, s.player().texture()) << "frame " << i;
+                drawn = true;
+            }
+    }
+    return drawn;
+}
+
+// A book opened with a page already in view: no plate on the page through the initial-stop
+// phase and the load, the camera picture until the video's first frame.
+struct ArSceneOpenedOnAPage : ArScene {
+    ArSceneOpenedOnAPage() : ArScene({}, "frames 6\ncamera page P0001v1\n") {}
+};
+
+TEST_F(ArSceneOpenedOnAPage, TheCameraShowsUntilTheVideosFirstFrame) {
+    EXPECT_TRUE(drawnOnlyWithItsOwnVideo(*this, 100));
+    EXPECT_EQ(player().state(), VideoState::Playing);
+    EXPECT_GT(app.engine().time(), AR_Camera_temp::kInitialStopSeconds);
+}
+
+// A page found again after another page: it shows nothing of what the player showed meanwhile,
+// and a video that had ended plays again from its start.
+TEST_F(ArScene, APageFoundAgainShowsOnlyItsOwnVideoFromItsStartOnceEnded) {
+    run("camera page P0001v1\nframes 20\n");
+    ASSERT_EQ(player().state(), VideoState::Playing);
+    player().seek(player().durationMs() - 200);
+    run("frames 12\n");
+    ASSERT_EQ(player().state(), VideoState::End);
+    run("camera page P0002r1\nframes 15\ncamera page P0001v1\n");
+    EXPECT_EQ(videoPage().MyTimeLine, 0);
+    EXPECT_TRUE(drawnOnlyWithItsOwnVideo(*this, 25));
+    EXPECT_EQ(player().state(), VideoState::Playing);
+    EXPECT_LT(player().positionMs(), 1000);
 }
 
 TEST_F(ArScene, TheLockKeepsTheVideoOnScreenWithItsPicture) {

@@ -243,21 +243,24 @@ bool Painter::drawArView(const ArView& ar) {
     cv::Mat screen = frameBuffer();
     // The camera picture is not drawn where an opaque page will cover it.
     std::vector<cv::Range> covered(static_cast<std::size_t>(screen.rows), cv::Range(0, 0));
-    std::vector<std::pair<Corners, const ArPage*>> shown;
+    // Each surface where its picture goes on its page.
+    std::vector<std::pair<Corners, const WarpSource*>> shown;
     for (const ArPage& page : ar.pages) {
         std::array<Vec2, 4> quad;
         for (int i = 0; i < 4; ++i) quad[i] = offset + page.corners[i] * scale;
         const std::optional<Corners> corners = pageCorners(quad);
         if (!corners) continue;
-        if (std::ranges::any_of(page.surfaces,
-                                [&](const Renderer* s) { return source(*s).opaque; }))
-            coverRows(*corners, covered);
-        shown.emplace_back(*corners, &page);
+        for (const Renderer* surface : page.surfaces) {
+            const WarpSource& picture = source(*surface);
+            const TexturePtr& own = surface->mainTexture;  // a plain colour fills the page
+            const float aspect = own && usable(*own) ? float(own->width) / float(own->height) : 0;
+            const Corners fitted = fittedOnPage(*corners, page.aspect, aspect);
+            if (picture.opaque) coverRows(fitted, covered);
+            shown.emplace_back(fitted, &picture);
+        }
     }
     drawCamera(ar.camera, scale, offset, covered, screen);
-    for (const auto& [corners, page] : shown)
-        for (const Renderer* surface : page->surfaces)
-            drawWarped(corners, source(*surface), screen);
+    for (const auto& [corners, picture] : shown) drawWarped(corners, *picture, screen);
     return true;
 }
 

@@ -699,6 +699,28 @@ TEST_F(ArViewTest, TheCameraPictureCoversTheScreenAndPagesShowTheirMedia) {
     EXPECT_TRUE(close(fromTop(540, 710), green));
 }
 
+// A picture keeps its own proportions on the page, centred: a 2:1 picture on a 400 x 480 page
+// takes its width and 200 of its height; a tall one takes its height.
+TEST_F(ArViewTest, MediaKeepTheirProportionsCentredOnThePage) {
+    const float aspect = 400.0f / 480;
+    surface->mainTexture = solid(64, 32, red);
+    state.ar.pages.push_back(
+        {{Vec2{270, 180}, {370, 180}, {370, 300}, {270, 300}}, {surface}, aspect});
+    ASSERT_TRUE(screen.draw(engine, state));
+    // Across 340..740, down 860..1060.
+    EXPECT_TRUE(close(fromTop(540, 960), red));
+    EXPECT_TRUE(close(fromTop(345, 960), red));
+    EXPECT_TRUE(close(fromTop(735, 960), red));
+    EXPECT_TRUE(close(fromTop(540, 850), green));
+    EXPECT_TRUE(close(fromTop(540, 1070), green));
+    surface->mainTexture = solid(16, 32, blue);  // 1:2, 240 wide: 420..660 across
+    ASSERT_TRUE(screen.draw(engine, state));
+    EXPECT_TRUE(close(fromTop(540, 725), blue));
+    EXPECT_TRUE(close(fromTop(425, 1195), blue));
+    EXPECT_TRUE(close(fromTop(410, 960), green));
+    EXPECT_TRUE(close(fromTop(670, 960), green));
+}
+
 TEST_F(ArViewTest, APagePartlyOffTheScreenShowsItsPartOnTheScreen) {
     // Camera x 150..300 and y -30..100: screen x -140..460 and y -120..400, the upper half red.
     state.ar.pages.push_back({{Vec2{150, -30}, {300, -30}, {300, 100}, {150, 100}}, {surface}});
