@@ -239,9 +239,10 @@ void addAudioOverlay(ScreenObject& canvas, ScreenObject& players, ARSceneView& a
     lock.AudioPlayerMovie = p.movie;
 }
 
+// In the overlay player's row, between its play button and its read-out: off the page's media.
 void addLockButton(ScreenObject& canvas, ARPlayerLock& lock, bool locked) {
     ScreenObject* button =
-        ui::button(canvas, "Lock", "", {430, -540}, {120, 120},
+        ui::button(canvas, "Lock", "", {-260, -700}, {120, 120},
                    bindOp(&lock, "ARPlayerLock.SetLock", &ARPlayerLock::SetLock));
     button->getComponent<Image>()->icon = locked ? lock.LockBtnLock : lock.LockBtnUnlock;
     button->hide();
@@ -338,16 +339,19 @@ std::shared_ptr<ScreenObject> buildView(Engine& e, ARSceneView& ar, const ARScen
     return canvas;
 }
 
-// The lesson bar shown while a page plays, inside the video's right edge: lesson, question and
-// the lesson's cloud button, each a finger's touch target; the cloud button says where it goes.
+// The lesson bar shown while a page plays, in the header beside Back, where it lies over no
+// page's media: lesson, question and the lesson's cloud button, each a finger's touch target;
+// the cloud button says where it goes.
 void buildLessonBar(ScreenObject& templates, const ARSceneView& ar, const std::string& lessonId) {
     auto bar = templates.addChild(ui::canvas("LessonUI", kLessonBarOrder));
-    const Vec2 size{240, ui::layout::kTouchTarget};
-    ui::button(*bar, "Lesson", "Lesson", {370, 440}, size,
+    const Vec2 size = ui::layout::kHeaderButtonSize;
+    constexpr float kGap = ui::layout::kMargin;
+    const float right = 540 - kGap - size.x / 2, y = ui::layout::kHeaderRight.y;
+    ui::button(*bar, "Lesson", "Lesson", {right - 2 * (size.x + kGap), y}, size,
                bindOp(ar.ui, "ARViewUI.callLesson", &ARViewUI::callLesson));
-    ui::button(*bar, "Question", "Practice", {370, 290}, size,
+    ui::button(*bar, "Question", "Practice", {right - (size.x + kGap), y}, size,
                callQuestionBinding(ar.ui, ar.pages));
-    ScreenObject* button = ui::button(*bar, "LessonCloudBtn", "On the web", {370, 140}, size, {});
+    ScreenObject* button = ui::button(*bar, "LessonCloudBtn", "On the web", {right, y}, size, {});
     auto* cloud = button->addComponent<CallTargetCloud>();
     cloud->nowID = lessonId;
     button->getComponent<Button>()->binding =

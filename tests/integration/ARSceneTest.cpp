@@ -19,6 +19,7 @@
 #include "integration/ShellApp.h"
 #include "lesson/QuestionCtrl.h"
 #include "media/AR_VideoCtrl.h"
+#include "platform/render/ArPixels.h"
 #include "platform/text/TextMeasure.h"
 #include "scenes/UiKit.h"
 
@@ -145,6 +146,56 @@ TEST_F(ArScene, APageFoundAgainShowsOnlyItsOwnVideoFromItsStartOnceEnded) {
     EXPECT_TRUE(drawnOnlyWithItsOwnVideo(*this, 25));
     EXPECT_EQ(player().state(), VideoState::Playing);
     EXPECT_LT(player().positionMs(), 1000);
+}
+
+// Where the AR view draws the first page's picture, as the drawing places it: the camera
+// picture covering the screen, the picture fitted inside the page's corners.
+Box mediaOnScreen(const Engine& e) {
+    const ArView view = trackedArView(const_cast<Engine&>(e));
+    if (view.pages.empty() || view.pages[0].surfaces.empty()) {
+        ADD_FAILURE() << "no page drawn";
+        return {};
+    }
+    const ArPage& page = view.pages[0];
+    const Texture &camera = *view.camera, &picture = *page.surfaces[0]->mainTexture;
+    const float w = static_cast<float>(e.screenWidth()), h = static_cast<float>(e.screenHeight());
+    const float scale = std::max(w / camera.width, h / camera.height);
+    const Vec2 offset{(w - camera.width * scale) / 2, (h - camera.height * scale) / 2};
+    std::array<cv::Point2f, 4> corners;
+    for (std::size_t i = 0; i < 4; ++i)
+        corners[i] = {offset.x + page.corners[i].x * scale, offset.y + page.corners[i].y * scale};
+    Box box{w, h, 0, 0};
+    for (const cv::Point2f& p :
+         fittedOnPage(corners, page.aspect, float(picture.width) / float(picture.height))) {
+        box = {std::min(box.left, p.x), std::min(box.bottom, h - p.y), std::max(box.right, p.x),
+               std::max(box.top, h - p.y)};
+    }
+    return box;
+}
+
+// The lesson bar's buttons and the lock lie off the page's video and the overlay's read-out,
+// wherever the page stands in the camera's view.
+TEST_F(ArScene, TheLessonBarAndTheLockLieOffTheVideoAndItsTime) {
+    for (const char* pose : {"centre", "tilted", "far", "left", "right", "rotated"}) {
+        SCOPED_TRACE(pose);
+        run(std::string("camera page P0001v1 ") + pose + "\nframes 20\n");
+        ASSERT_EQ(player().state(), VideoState::Playing);
+        const Box video = mediaOnScreen(app.engine()),
+                  time = onScreen(*find("ARView/VideoPlayerRoot/Time"));
+        for (const char* control :
+             {"LessonUI/Lesson", "LessonUI/Question", "LessonUI/LessonCloudBtn", "ARView/Lock"}) {
+            SCOPED_TRACE(control);
+            ASSERT_TRUE(shown(control));
+            const Box c = onScreen(*find(control));
+            EXPECT_TRUE(c.inside({0, 0, 1080, 1920}));
+            EXPECT_FALSE(c.overlaps(video));
+            EXPECT_FALSE(c.overlaps(time));
+            EXPECT_FALSE(c.overlaps(onScreen(*find("ARView/Return"))));
+        }
+        const Box lock = onScreen(*find("ARView/Lock"));
+        EXPECT_FALSE(lock.overlaps(onScreen(*find("ARView/VideoPlayerRoot/Play"))));
+        EXPECT_FALSE(lock.overlaps(onScreen(*find("ARView/VideoPlayerRoot/TimelineCtrl"))));
+    }
 }
 
 TEST_F(ArScene, TheLockKeepsTheVideoOnScreenWithItsPicture) {
