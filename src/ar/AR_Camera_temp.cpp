@@ -85,7 +85,7 @@ void AR_Camera_temp::videoFrame(View view) {
     }
     if (LessonName == "x" || playerLocked()) return;
     if (view == View::In) {
-        if (isLoadVideo) return;
+        if (isLoadVideo || !cameraShown()) return;
         if (!LessonUIRoot) setLessonVideo();
         if (MyVideo) MyVideo->isVideoLoad = true;
         return;
@@ -124,7 +124,7 @@ void AR_Camera_temp::audioFrame(View view) {
     if (LessonName.empty() || LessonName == "x" || playerLocked()) return;
     const ClipId clip = source ? source->clip() : ClipId{};
     if (view == View::In) {
-        if (!LessonUIRoot && clip) setLessonAudio();
+        if (!LessonUIRoot && clip && cameraShown()) setLessonAudio();
         return;
     }
     AudioSource* shared = MyAudio ? MyAudio->source.get() : nullptr;

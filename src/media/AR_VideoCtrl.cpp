@@ -84,18 +84,17 @@ void AR_VideoCtrl::onStart() {
     shared.stopTime = 0;
     shared.substate = 1;
     isFullscreen = false;
-    VideoPlayer* player = scrMedia.get();
-    if (!player) {
-        engine().log().error("AR_VideoCtrl on '" + object().path() + "': no video player is wired");
-    } else {
+    if (VideoPlayer* player = scrMedia.get()) {
         // One listener per screen: a copy of the screen may share the player, and the
         // listeners of screens that are gone are dropped here.
         auto& listeners = player->endListeners;
         std::erase_if(listeners,
                       [this](const Binding& b) { return !b.target || b.target == this; });
         listeners.push_back(bindOp(this, "AR_VideoCtrl.OnEnd", &AR_VideoCtrl::OnEnd));
-        player->pause();
+    } else if (!scrAudio) {
+        engine().log().error("AR_VideoCtrl on '" + object().path() + "': no video player is wired");
     }
+    media().pause();
     if (engine().sceneName() != scenes::kCameraHint && UIVideo) {
         UIVideo->setRotation(Quat{});
         UIVideo->setLocalScale(uniform(1));
@@ -104,13 +103,13 @@ void AR_VideoCtrl::onStart() {
 
 void AR_VideoCtrl::onFrame() {
     auto& shared = engine().require<AppState>().AR_VideoCtrl;
-    VideoPlayer* player = scrMedia.get();
-    videoDuration = player ? static_cast<float>(player->durationMs()) / 1000.0f : 0;
-    shared.videoTime = player ? static_cast<float>(player->positionMs()) / 1000.0f : 0;
+    LessonMedia playing = media();
+    videoDuration = static_cast<float>(playing.durationMs()) / 1000.0f;
+    shared.videoTime = static_cast<float>(playing.positionMs()) / 1000.0f;
     showCaption();
     if (shared.stopTime != 0 && shared.stopTime <= shared.videoTime) {
         shared.stopTime = 0;
-        if (player) player->pause();
+        playing.pause();
     }
 }
 
@@ -123,8 +122,11 @@ void AR_VideoCtrl::showCaption() {
     if (isFullscreen) {
         std::string text = oneLine(join(caption));
         if (background) background->setEnabled(!text.empty());
-        if (label && label->text != text) {
+        // Fitted again when the text changes, or the screen's scale (the screen turning).
+        const float scale = fullScreenSubObj ? screenScale(*fullScreenSubObj) : 1;
+        if (label && (label->text != text || scale != m_captionScale)) {
             label->text = std::move(text);
+            m_captionScale = scale;
             if (!label->text.empty()) fitCaption(*label);
         }
         caption = std::string();
@@ -146,8 +148,7 @@ void AR_VideoCtrl::fitCaption(Text& label) {
                                     strip->anchoredPosition().y - strip->size().y / 2};
     const CaptionRoom& room = *m_captionRoom;
     const float wrap = room.size.x - room.inset.x;
-    const int smallest =
-        static_cast<int>(std::ceil(kCaptionSmallestPixels / screenScale(*fullScreenSubObj)));
+    const int smallest = static_cast<int>(std::ceil(kCaptionSmallestPixels / m_captionScale));
     TextMeasure& measure = engine().require<TextMeasure>();
     label.fontSize = fittingPixelSize(measure, label.text, wrap, kCaptionLines,
                                       std::max(kCaptionFontSize, smallest), smallest);
@@ -180,9 +181,9 @@ void AR_VideoCtrl::onDestroy() {
 void AR_VideoCtrl::OnEnd() { m_bFinish = true; }
 
 void AR_VideoCtrl::play() {
-    VideoPlayer* player = scrMedia.get();
-    if (!player || !player->initialised()) return;
-    if (Result<> played = player->play(); !played)
+    LessonMedia playing = media();
+    if (!playing.ready()) return;
+    if (Result<> played = playing.play(); !played)
         engine().log().error("AR_VideoCtrl: " + played.error());
 }
 
@@ -193,7 +194,7 @@ void AR_VideoCtrl::playVideo() {
 
 void AR_VideoCtrl::pauseVideo() {
     engine().require<AppState>().AR_VideoCtrl.stopTime = 0;
-    if (scrMedia) scrMedia->pause();
+    media().pause();
 }
 
 void AR_VideoCtrl::ccState() {
@@ -206,9 +207,9 @@ void AR_VideoCtrl::ccState() {
 void AR_VideoCtrl::seekTime() {
     engine().require<AppState>().AR_VideoCtrl.stopTime = 0;
     Scrollbar* bar = widget<Scrollbar>(TimelineCtrl);
-    VideoPlayer* player = scrMedia.get();
-    if (!bar || !player) return;
-    player->seek(static_cast<int>(bar->value() * static_cast<float>(player->durationMs())));
+    if (!bar) return;
+    LessonMedia playing = media();
+    playing.seek(static_cast<int>(bar->value() * static_cast<float>(playing.durationMs())));
 }
 
 void AR_VideoCtrl::hideVideo() {
@@ -284,6 +285,7 @@ Routine AR_VideoCtrl::Resetbar() {
 
 void AR_VideoCtrl::fields(Fields& f) {
     f.ref("scrMedia", scrMedia);
+    if (scrAudio) f.ref("scrAudio", scrAudio);
     f.value("m_bFinish", m_bFinish);
     f.value("isplay", isplay);
     f.value("videoDuration", videoDuration);

@@ -4,14 +4,17 @@
 // the caption mode (substate), shows the full-screen caption a row wrote (fullScreenSub), hides
 // and shows the video area, and switches to and from the landscape full-screen layout, which
 // fills the turned screen with the video and gives every object back its place on leaving. It
-// controls the player it is given; someone else loads the file.
+// controls the player it is given; someone else loads the file. On an audio page's lesson panel
+// it is given the page's sound instead (scrAudio) and controls that the same way.
 
 #include <optional>
 #include <string_view>
 
+#include "media/LessonMedia.h"
 #include "platform/base/Math.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Widgets.h"
+#include "platform/nodes/AudioSource.h"
 #include "platform/nodes/VideoPlayer.h"
 
 namespace brisklet {
@@ -38,6 +41,7 @@ public:
     static constexpr int kCaptionLines = 2;  // before the font shrinks below its largest
 
     Ref<VideoPlayer> scrMedia;
+    Ref<AudioSource> scrAudio;  // what plays when there is no video player: an audio page's sound
     bool m_bFinish = false;
     // The position, the sentence stop, the caption mode and the caption text are app state.
     bool isplay = false;
@@ -70,6 +74,8 @@ public:
 
     void fields(Fields& f) override;
 
+    LessonMedia media() const { return {scrMedia.get(), scrAudio.get()}; }
+
 private:
     // Where the video area and the controls were before full screen, given back on leaving.
     struct Placement {
@@ -93,6 +99,7 @@ private:
 
     std::optional<Placement> m_normalPlacement;
     std::optional<CaptionRoom> m_captionRoom;
+    float m_captionScale = 0;  // the screen's scale the caption was fitted at
 };
 
 }  // namespace brisklet

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "ar/AR_Camera_temp.h"
 #include "ar/DynamicDataSetLoader.h"
 #include "content/ARSceneContent.h"
+#include "content/TargetKind.h"
 #include "lesson/QuestionCtrl.h"
 #include "media/AR_VideoCtrl.h"
 #include "media/AudioPlay.h"
@@ -36,54 +38,85 @@
 namespace brisklet {
 
 // Which lesson panel and practice question the AR view offers: those of the page that last
-// opened its media (ARViewCamera's current media surface), or the book's for a page with none
-// of its own. They change only while the view is uncovered, and only the page's panel is shown,
-// so only its rows follow the shared player and write the full-screen caption.
+// opened its media (ARViewCamera's current media surface), or for a page with none of its own
+// the book's. Each panel plays what its page plays: a video page's the shared video player, an
+// audio page's the audio overlay's source, with the sound's picture where the video would be,
+// so no panel shows another page's video. A page without a lesson of its own, in a book without
+// one, offers none: the Lesson button of its lesson bar is hidden. The offer changes only while
+// the view is uncovered, and only its panel is shown, so only its rows follow the media and
+// write the full-screen caption.
 class PageLessons : public ComponentOf<PageLessons> {
 public:
     static constexpr std::string_view kTypeName = "PageLessons";
 
-    struct Page {
-        std::string name;  // empty: the book's
-        Ref<ScreenObject> lesson;
+    struct Offer {
+        Ref<ScreenObject> lesson;  // none: no lesson
         Ref<ScreenObject> question;
+    };
+    struct Page {
+        std::string name;
+        Offer offer;
     };
 
     Ref<ARViewCamera> view;
     Ref<ARViewUI> ui;
-    std::vector<Page> pages;  // the book's first
-    std::string current;      // the page whose lesson is offered; empty: none opened yet
+    std::vector<Page> pages;                // those the book's content names
+    Offer bookVideo, bookAudio;             // for the other pages, by their kind
+    std::vector<Ref<ScreenObject>> panels;  // every lesson panel
 
     void onFrame() override {
-        if (!view || !ui || pages.empty() || engine().require<AppState>().ARViewUI.UIAniLock)
-            return;
-        const std::string name = pageOf(view->AllARMovie.empty() ? nullptr : view->AllARMovie[0]);
-        if (name == current) return;
-        current = name;
-        const Page& page = chosen();
-        for (const Page& p : pages)
-            if (p.lesson) p.lesson->setShown(p.lesson.get() == page.lesson.get());
-        ui->NowLesson = page.lesson;
+        if (!view || !ui) return;
+        const AR_Camera_temp* page = currentPage();
+        if (!engine().require<AppState>().ARViewUI.UIAniLock) {
+            const Current now{page ? pageName(*page) : std::string(), !page || page->isVideo};
+            if (!m_current || now != *m_current) offer(now);
+        }
+        // A page's lesson bar is a new copy each time the page opens.
+        if (ScreenObject* bar = page ? page->LessonUIRoot.get() : nullptr)
+            if (ScreenObject* lesson = bar->findChild("Lesson"))
+                lesson->setShown(m_current && chosen(*m_current).lesson);
     }
 
-    ScreenObject* question() const { return pages.empty() ? nullptr : chosen().question.get(); }
+    ScreenObject* question() const {
+        return m_current ? chosen(*m_current).question.get() : bookVideo.question.get();
+    }
 
     void fields(Fields& f) override {
         f.ref("view", view);
         f.ref("ui", ui);
-        f.value("current", current);
+        f.value("current", m_current ? m_current->name : std::string());
     }
 
 private:
-    static std::string pageOf(const Ref<ScreenObject>& surface) {
-        const auto* media = surface ? surface->getComponent<AR_Camera_temp>() : nullptr;
-        return media ? std::filesystem::path(media->LessonName).stem().string() : std::string();
+    struct Current {
+        std::string name;  // empty: no page opened yet
+        bool video = true;
+        bool operator==(const Current&) const = default;
+    };
+
+    const AR_Camera_temp* currentPage() const {
+        const ScreenObject* surface =
+            view->AllARMovie.empty() ? nullptr : view->AllARMovie[0].get();
+        return surface ? surface->getComponent<AR_Camera_temp>() : nullptr;
     }
-    const Page& chosen() const {
+    static std::string pageName(const AR_Camera_temp& page) {
+        return std::filesystem::path(page.LessonName).stem().string();
+    }
+    const Offer& chosen(const Current& current) const {
         const auto own = std::find_if(pages.begin(), pages.end(),
-                                      [this](const Page& p) { return p.name == current; });
-        return own != pages.end() ? *own : pages.front();
+                                      [&](const Page& p) { return p.name == current.name; });
+        if (own != pages.end()) return own->offer;
+        return current.video ? bookVideo : bookAudio;
     }
+    void offer(const Current& now) {
+        m_current = now;
+        const Offer& chosenNow = chosen(now);
+        for (const Ref<ScreenObject>& panel : panels)
+            if (panel) panel->setShown(panel.get() == chosenNow.lesson.get());
+        ui->NowLesson = chosenNow.lesson;
+    }
+
+    std::optional<Current> m_current;
 };
 
 namespace {
@@ -249,32 +282,52 @@ void addLockButton(ScreenObject& canvas, ARPlayerLock& lock, bool locked) {
     lock.ARPlayerLockBtn = button->getComponent<Button>();
 }
 
+// A lesson panel of the book's content: a lesson video screen on the shared video player for a
+// video page, on the audio overlay's source for an audio page, whose picture it shows.
 ScreenObject* addLessonPanel(ScreenObject& slot, const ARSceneView& ar, const std::string& name,
-                             const std::string& lessonFile) {
+                             const std::string& lessonFile, bool video) {
     ScreenObject* lesson = ui::fill(slot, name);
-    LessonVideoScreen screen = buildLessonVideoScreen(*lesson, lessonFile, ar.player);
-    if (ScreenObject* video = screen.controller->UIVideo.get())
-        video->addComponent<PlayerPicture>()->scrMedia = ar.player;
+    LessonVideoScreen screen =
+        video ? buildLessonVideoScreen(*lesson, lessonFile, ar.player)
+              : buildLessonVideoScreen(*lesson, lessonFile, nullptr, ar.audio->source.get());
+    if (ScreenObject* picture = screen.controller->UIVideo.get()) {
+        if (video)
+            picture->addComponent<PlayerPicture>()->scrMedia = ar.player;
+        else
+            picture->getComponent<RawImage>()->texture = ar.audioHint;
+    }
+    lesson->hide();
     return lesson;
 }
 
-// The book's lesson panel, shown, and one hidden panel per page with a lesson file of its own.
+// One panel per lesson file and kind of page that shows it: the book's (for pages the content
+// does not name, or names without a lesson of their own) and each page's own. A book without a
+// lesson file offers none of its own.
 void addLessonPanels(ScreenObject& canvas, ARSceneView& ar, const ARSceneContent& content,
                      PageLessons& pages) {
     ScreenObject* slot = ui::fill(canvas, "LessonSlot");
     slot->setAnchoredPosition(kLessonSlot);
-    ScreenObject* book = addLessonPanel(*slot, ar, "NowLesson", content.lessonFile);
-    pages.pages.push_back({"", book, nullptr});
-    for (const ARPageContent& page : content.pages) {
-        const std::string file = content.lessonOf(page.name).lessonFile;
-        ScreenObject* own = book;
-        if (file != content.lessonFile) {
-            own = addLessonPanel(*slot, ar, "NowLesson-" + page.name, file);
-            own->hide();
+    std::map<std::pair<std::string, bool>, ScreenObject*> built;
+    const auto panel = [&](const std::string& file, bool video,
+                           const std::string& name) -> ScreenObject* {
+        if (file.empty()) return nullptr;
+        ScreenObject*& made = built[{file, video}];
+        if (!made) {
+            made = addLessonPanel(*slot, ar, name, file, video);
+            pages.panels.emplace_back(made);
         }
-        pages.pages.push_back({page.name, own, nullptr});
+        return made;
+    };
+    pages.bookVideo.lesson = panel(content.lessonFile, true, "NowLesson");
+    pages.bookAudio.lesson = panel(content.lessonFile, false, "NowLesson-audio");
+    for (const ARPageContent& page : content.pages) {
+        const bool video = !isAudioTarget(page.name);
+        pages.pages.push_back(
+            {page.name,
+             {panel(content.lessonOf(page.name).lessonFile, video, "NowLesson-" + page.name),
+              nullptr}});
     }
-    ar.ui->NowLesson = book;
+    ar.ui->NowLesson = pages.bookVideo.lesson;
 }
 
 // Until a page is found: a frame on the camera picture where the page should go, and a line
@@ -332,8 +385,8 @@ std::shared_ptr<ScreenObject> buildView(Engine& e, ARSceneView& ar, const ARScen
         ui::goesBack(*ui::iconButton(*canvas, "BackAR", "Camera", "camera", {0, 0},
                                      ui::layout::kHeaderButtonSize, uncoverBinding(ar.ui)));
     ui::pinTopRight(*back);
-    for (const PageLessons::Page& page : pages->pages)
-        keepBelow(*page.lesson->findChild("LessonVideoScreen"), *back);
+    for (const Ref<ScreenObject>& panel : pages->panels)
+        keepBelow(*panel->findChild("LessonVideoScreen"), *back);
     back->hide();
     ar.ui->BackARBtn = back;
     return canvas;
@@ -483,17 +536,15 @@ ARViewPieces buildARView(Engine& e, const ARSceneContent& content, const std::st
     pieces.templates->hide();  // the templates never run; their copies do
     // The book's question, then one per page with a question of its own, each in its own
     // folder, so that every copy is called "Question".
-    ar.pages->pages.front().question = buildQuestion(e, *pieces.templates, ar, content.question);
-    for (PageLessons::Page& page : ar.pages->pages) {
-        if (page.name.empty()) continue;
-        const auto own =
-            std::find_if(content.pages.begin(), content.pages.end(),
-                         [&page](const ARPageContent& p) { return p.name == page.name; });
-        page.question =
-            own->question
-                ? buildQuestion(e, *pieces.templates->addChild(ScreenObject::create(page.name)), ar,
-                                *own->question)
-                : ar.pages->pages.front().question;
+    ScreenObject* book = buildQuestion(e, *pieces.templates, ar, content.question);
+    ar.pages->bookVideo.question = ar.pages->bookAudio.question = book;
+    for (std::size_t i = 0; i < content.pages.size(); ++i) {
+        const ARPageContent& own = content.pages[i];
+        ar.pages->pages[i].offer.question =
+            own.question
+                ? buildQuestion(e, *pieces.templates->addChild(ScreenObject::create(own.name)), ar,
+                                *own.question)
+                : book;
     }
     buildLessonBar(*pieces.templates, ar, lessonId);
     pieces.lessonBar = pieces.templates->findChild("LessonUI");

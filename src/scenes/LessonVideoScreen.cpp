@@ -152,17 +152,19 @@ videoInfo* buildSentenceList(ScreenObject& screen, AR_VideoCtrl& ctrl, const std
     return list;
 }
 
-VideoPlayer* buildVideoArea(ScreenObject& screen, AR_VideoCtrl& ctrl, VideoPlayer* given) {
+VideoPlayer* buildVideoArea(ScreenObject& screen, AR_VideoCtrl& ctrl, VideoPlayer* given,
+                            AudioSource* sound) {
     ScreenObject* video =
         ui::node(screen, "UIVideo", AR_VideoCtrl::kVideoShown.video, AR_VideoCtrl::kVideoSize);
     video->addComponent<RawImage>();
+    ctrl.UIVideo = video;
+    ctrl.scrAudio = sound;
     VideoPlayer* player = given;
-    if (!player) {
+    if (!player && !sound) {
         player = video->addComponent<VideoPlayer>();
         player->outputSurfaces.emplace_back(video);
     }
     ctrl.scrMedia = player;
-    ctrl.UIVideo = video;
     return player;
 }
 
@@ -288,7 +290,7 @@ void keepBelow(ScreenObject& screen, ScreenObject& button) {
 }
 
 LessonVideoScreen buildLessonVideoScreen(ScreenObject& parent, const std::string& lessonFile,
-                                         VideoPlayer* player) {
+                                         VideoPlayer* player, AudioSource* sound) {
     // The parent gets the screen's background too, so the header strip hides what lies below.
     parent.addComponent<Image>()->color = ui::style::kBackground;
     ScreenObject* root = ui::panel(parent, "LessonVideoScreen", {0, 0}, {720, kLaidOutHeight},
@@ -300,7 +302,7 @@ LessonVideoScreen buildLessonVideoScreen(ScreenObject& parent, const std::string
     auto* names = root->addComponent<VideoLayout>();
     // Drawn in child order: the list, then the video over it, the caption, the controls.
     LessonVideoScreen screen{root, ctrl, buildSentenceList(*root, *ctrl, lessonFile), nullptr};
-    screen.player = buildVideoArea(*root, *ctrl, player);
+    screen.player = buildVideoArea(*root, *ctrl, player, sound);
     root->addComponent<VideoWithinScreen>()->video = ctrl->UIVideo;
     buildCaption(*root, *ctrl);
     buildControls(*root, *ctrl, *names);

@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "app/SceneNames.h"
+#include "ar/ARViewUI.h"
 #include "ar/AR_Camera_temp.h"
+#include "content/ARSceneContent.h"
 #include "front/CameraSteps.h"
 #include "front/TrackedArView.h"
 #include "integration/ARPackage.h"
 #include "integration/LessonScreenLayout.h"
 #include "integration/ShellApp.h"
+#include "lesson/AR_SubCtrl.h"
 #include "lesson/QuestionCtrl.h"
 #include "media/AR_VideoCtrl.h"
 #include "platform/render/ArPixels.h"
@@ -37,6 +40,19 @@ const fs::path& packedPackage() {
     return package.installed;
 }
 
+// A lesson file of one sentence, spoken from 0.1 s to 9 s.
+std::string lessonWith(const std::string& sentence) {
+    return R"({"Id": "l", "Modules": [{"Sentences": [{"Id": 1, "TextEn": ")" + sentence +
+           R"(", "TextCht": "", "MtcBegin": 100, "MtcEnd": 9000}]}]})";
+}
+
+// The book's content when a test gives none: a lesson of the book's for every page.
+void writeBookLesson(const fs::path& assets) {
+    writeText(assets / "ar" / (std::string(kFolder) + ".json"),
+              R"({"lessonFile": "lessons/book.json"})");
+    writeText(assets / "lessons" / "book.json", lessonWith("The book."));
+}
+
 struct ArScene : ::testing::Test {
     fs::path folder = freshFolder("ar-scene");
     ShellApp app{folder};
@@ -46,7 +62,7 @@ struct ArScene : ::testing::Test {
     // (after 0.1 s) and their initial-stop phase has passed.
     explicit ArScene(const std::function<void(const fs::path& assets)>& prepare = {},
                      const std::string& opening = "frames 6\nwait 2.3\n") {
-        if (prepare) prepare(folder / "assets");
+        (prepare ? prepare : writeBookLesson)(folder / "assets");
         fs::copy(packedPackage(), folder / "data" / kFolder, fs::copy_options::recursive);
         app.state().alpha_menu.ARName = kFolder;
         app.start(scenes::packageScene(kFolder));
@@ -225,13 +241,13 @@ TEST_F(ArScene, TheLessonPanelCoversTheViewAndKeepsTheSoundGoing) {
     run("camera page P0002r1\nframes 15\n"
         "press ARViewUI.callLesson\n"
         "camera none\nframes 5\n");
-    EXPECT_EQ(find("ARView/LessonSlot/NowLesson")->anchoredPosition(), (Vec2{1280, -560}));
+    EXPECT_EQ(find("ARView/LessonSlot/NowLesson-audio")->anchoredPosition(), (Vec2{1280, -560}));
     EXPECT_FALSE(shown("ARCamera"));
     EXPECT_TRUE(sound().isPlaying());  // a covered view does not close the page
 
     run("tap ARView/BackAR\nframes 2\n");
     EXPECT_TRUE(shown("ARCamera"));
-    EXPECT_EQ(find("ARView/LessonSlot/NowLesson")->anchoredPosition(), (Vec2{0, 0}));
+    EXPECT_EQ(find("ARView/LessonSlot/NowLesson-audio")->anchoredPosition(), (Vec2{0, 0}));
     EXPECT_FALSE(sound().isPlaying());  // uncovered, the page out of view closes
     EXPECT_FALSE(find("LessonUI"));
 }
@@ -297,12 +313,8 @@ constexpr const char* kPagesContent = R"({
     "pages": [{"name": "P0001v1", "lessonFile": "lessons/P0001v1.json",
                "question": {"title": "Page question",
                             "groups": [{"prompt": "A", "options": ["x", "y"], "right": 1},
-                                       {"prompt": "B", "options": ["z"], "right": 0}]}}]})";
-
-std::string lessonWith(const std::string& sentence) {
-    return R"({"Id": "l", "Modules": [{"Sentences": [{"Id": 1, "TextEn": ")" + sentence +
-           R"(", "TextCht": "", "MtcBegin": 100, "MtcEnd": 9000}]}]})";
-}
+                                       {"prompt": "B", "options": ["z"], "right": 0}]}},
+              {"name": "P0002r1", "lessonFile": "lessons/P0002r1.json"}]})";
 
 struct ArScenePages : ArScene {
     ArScenePages()
@@ -310,6 +322,7 @@ struct ArScenePages : ArScene {
               writeText(assets / "ar" / (std::string(kFolder) + ".json"), kPagesContent);
               writeText(assets / "lessons" / "book.json", lessonWith("The book."));
               writeText(assets / "lessons" / "P0001v1.json", lessonWith("The video page."));
+              writeText(assets / "lessons" / "P0002r1.json", lessonWith("The audio page."));
           }) {}
 };
 
@@ -327,12 +340,78 @@ TEST_F(ArScenePages, EachPageOffersItsOwnLessonAndQuestion) {
     EXPECT_EQ(find("Question/Panel/Title")->getComponent<Text>()->text, "Page question");
     run("tap Question/Panel/Close\nframes 2\n");
 
-    run("camera page P0002r1\nframes 20\n");  // no lesson of its own: the book's
-    EXPECT_TRUE(shown("ARView/LessonSlot/NowLesson"));
+    // The audio page: its own lesson, on its sound; no question of its own: the book's.
+    run("camera page P0002r1\nframes 20\n");
+    EXPECT_TRUE(shown("ARView/LessonSlot/NowLesson-P0002r1"));
     EXPECT_FALSE(shown("ARView/LessonSlot/NowLesson-P0001v1"));
-    EXPECT_EQ(find("ARView/LessonSlot/NowLesson" + row)->getComponent<Text>()->text, "The book.");
+    EXPECT_FALSE(shown("ARView/LessonSlot/NowLesson"));
+    EXPECT_EQ(find("ARView/LessonSlot/NowLesson-P0002r1" + row)->getComponent<Text>()->text,
+              "The audio page.");
     run("tap LessonUI/Question\nframes 2\n");
     EXPECT_EQ(find("Question/Panel/Title")->getComponent<Text>()->text, "Book question");
+}
+
+// An audio page's lesson panel plays the page's sound and shows its picture, never the video
+// the shared player last played: play, pause and the rows follow the sound.
+TEST_F(ArScene, AnAudioPagesLessonPlaysItsSound) {
+    const std::string panel = "ARView/LessonSlot/NowLesson-audio";
+    run("camera page P0001v1\nframes 20\ncamera page P0002r1\nframes 20\n");
+    EXPECT_TRUE(shown(panel));
+    EXPECT_FALSE(shown("ARView/LessonSlot/NowLesson"));
+    run("tap LessonUI/Lesson\nwait 1\n");
+    ASSERT_TRUE(sound().isPlaying());
+    const AR_VideoCtrl& lesson = *find(panel + "/LessonVideoScreen")->getComponent<AR_VideoCtrl>();
+    EXPECT_EQ(lesson.scrMedia.get(), nullptr);
+    EXPECT_EQ(lesson.scrAudio.get(), &sound());
+    const TexturePtr picture =
+        find(panel + "/LessonVideoScreen/UIVideo")->getComponent<RawImage>()->texture;
+    EXPECT_NE(picture, player().texture());
+    EXPECT_EQ(picture, find("ARView/AudioPlayerRoot/Movie")->getComponent<RawImage>()->texture);
+    EXPECT_NEAR(app.state().AR_VideoCtrl.videoTime, sound().time(), 0.1);
+    EXPECT_GT(app.state().AR_VideoCtrl.videoTime, 0.5);
+    const Text& row =
+        *find(panel + "/LessonVideoScreen/UILessonField/Viewport/Content/SubObj0/TextEn")
+             ->getComponent<Text>();
+    EXPECT_EQ(row.color, AR_SubCtrl::kSpokenColor);  // its window is 0.1 s to 9 s
+    run("press AR_VideoCtrl.pauseVideo\nframes 2\n");
+    EXPECT_FALSE(sound().isPlaying());
+    run("press AR_VideoCtrl.playVideo\nframes 2\n");
+    EXPECT_TRUE(sound().isPlaying());
+}
+
+// While a lesson panel covers the view, a page that comes into view takes no player: the panel
+// goes on with its own page, and the page opens once the view is uncovered.
+TEST_F(ArScene, APageFoundUnderALessonPanelWaitsForTheViewToBeUncovered) {
+    run("camera page P0001v1\nframes 20\ntap LessonUI/Lesson\ncamera page P0002r1\nframes 20\n");
+    EXPECT_EQ(player().state(), VideoState::Playing);
+    EXPECT_EQ(player().loadedLocator(),
+              "file://" + (folder / "data").string() + "/book1/P0001v1.mp4");
+    EXPECT_FALSE(sound().isPlaying());
+    run("tap ARView/BackAR\nframes 20\n");
+    EXPECT_TRUE(sound().isPlaying());
+}
+
+// A page without a lesson of its own, in a book without one, offers none: no Lesson button,
+// the Practice button with the book's question.
+struct ArSceneWithoutBookLesson : ArScene {
+    ArSceneWithoutBookLesson()
+        : ArScene([](const fs::path& assets) {
+              writeText(
+                  assets / "ar" / (std::string(kFolder) + ".json"),
+                  R"({"pages": [{"name": "P0001v1", "lessonFile": "lessons/P0001v1.json"}]})");
+              writeText(assets / "lessons" / "P0001v1.json", lessonWith("The video page."));
+          }) {}
+};
+
+TEST_F(ArSceneWithoutBookLesson, APageWithoutALessonShowsNoLessonButton) {
+    run("camera page P0001v1\nframes 20\n");
+    EXPECT_TRUE(shown("LessonUI/Lesson"));
+    run("camera page P0002r1\nframes 20\n");
+    EXPECT_FALSE(shown("LessonUI/Lesson"));
+    EXPECT_EQ(find("ARView")->getComponent<ARViewUI>()->NowLesson.get(), nullptr);
+    EXPECT_FALSE(shown("ARView/LessonSlot/NowLesson-P0001v1"));
+    run("tap LessonUI/Question\nframes 2\n");
+    EXPECT_EQ(find("Question/Panel/Title")->getComponent<Text>()->text, ARQuestionContent{}.title);
 }
 
 // A question's title is set whole beside the Close button, on as many lines as it takes, above
