@@ -268,7 +268,7 @@ void addAudioOverlay(ScreenObject& canvas, ScreenObject& players, ARSceneView& a
                        ARPlayerLock::kAudioPlayerRootName, &AudioRoot::AudioPlayerRoot,
                        &AudioPlay::audioCtrl, &AudioPlay::PlayAudioBtn, "AudioPlay.playAudio",
                        &AudioPlay::playAudio, &AudioSeek::audioCtrl, "AudioSeek.seekTime"});
-    p.movie->getComponent<RawImage>()->texture = ar.audioHint;
+    p.movie->getComponent<RawImage>()->texture = ar.audioScreen;
     lock.AudioPlayerMovie = p.movie;
 }
 
@@ -294,7 +294,7 @@ ScreenObject* addLessonPanel(ScreenObject& slot, const ARSceneView& ar, const st
         if (video)
             picture->addComponent<PlayerPicture>()->scrMedia = ar.player;
         else
-            picture->getComponent<RawImage>()->texture = ar.audioHint;
+            picture->getComponent<RawImage>()->texture = ar.audioScreen;
     }
     lesson->hide();
     return lesson;
@@ -530,6 +530,10 @@ ARViewPieces buildARView(Engine& e, const ARSceneContent& content, const std::st
     e.addRoot(playerObject);
     IconSet icons(e.log(), iconFolder(e.require<Config>().roots.assetRoot));
     ar.audioHint = iconPicture(icons, "audio", 512, ui::style::kAccent, Color::white());
+    // Where a video would be, the picture has the video area's proportions, not stretched.
+    ar.audioScreen = iconPicture(icons, "audio", static_cast<int>(AR_VideoCtrl::kVideoSize.x),
+                                 static_cast<int>(AR_VideoCtrl::kVideoSize.y), ui::style::kAccent,
+                                 Color::white());
 
     pieces.view = buildView(e, ar, content);
     pieces.templates = ScreenObject::create("Templates");

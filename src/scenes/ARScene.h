@@ -77,7 +77,8 @@ struct ARSceneView {
     ARViewCamera* view = nullptr;
     ARViewUI* ui = nullptr;
     PageLessons* pages = nullptr;  // the lesson panel and question of the current page
-    TexturePtr audioHint;
+    TexturePtr audioHint;          // an audio page's picture, on its page
+    TexturePtr audioScreen;        // the same where a video would be, in a video's proportions
 };
 
 // The AR scene without its dataset loader and target roots: ARCamera and ARVideoPlayer are added

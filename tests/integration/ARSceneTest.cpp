@@ -367,6 +367,8 @@ TEST_F(ArScene, AnAudioPagesLessonPlaysItsSound) {
         find(panel + "/LessonVideoScreen/UIVideo")->getComponent<RawImage>()->texture;
     EXPECT_NE(picture, player().texture());
     EXPECT_EQ(picture, find("ARView/AudioPlayerRoot/Movie")->getComponent<RawImage>()->texture);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width * 440, picture->height * 720) << "in the video area's proportions";
     EXPECT_NEAR(app.state().AR_VideoCtrl.videoTime, sound().time(), 0.1);
     EXPECT_GT(app.state().AR_VideoCtrl.videoTime, 0.5);
     const Text& row =
