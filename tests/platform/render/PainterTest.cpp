@@ -706,19 +706,20 @@ TEST_F(ArViewTest, MediaKeepTheirProportionsCentredOnThePage) {
     surface->mainTexture = solid(64, 32, red);
     state.ar.pages.push_back(
         {{Vec2{270, 180}, {370, 180}, {370, 300}, {270, 300}}, {surface}, aspect});
-    ASSERT_TRUE(screen.draw(engine, state));
+    struct Point {
+        int x, y;
+        Rgba colour;
+    };
+    const auto expectAt = [&](std::initializer_list<Point> points) {
+        ASSERT_TRUE(screen.draw(engine, state));
+        for (const Point& p : points)
+            EXPECT_TRUE(close(fromTop(p.x, p.y), p.colour)) << p.x << ", " << p.y;
+    };
     // Across 340..740, down 860..1060.
-    EXPECT_TRUE(close(fromTop(540, 960), red));
-    EXPECT_TRUE(close(fromTop(345, 960), red));
-    EXPECT_TRUE(close(fromTop(735, 960), red));
-    EXPECT_TRUE(close(fromTop(540, 850), green));
-    EXPECT_TRUE(close(fromTop(540, 1070), green));
+    expectAt(
+        {{540, 960, red}, {345, 960, red}, {735, 960, red}, {540, 850, green}, {540, 1070, green}});
     surface->mainTexture = solid(16, 32, blue);  // 1:2, 240 wide: 420..660 across
-    ASSERT_TRUE(screen.draw(engine, state));
-    EXPECT_TRUE(close(fromTop(540, 725), blue));
-    EXPECT_TRUE(close(fromTop(425, 1195), blue));
-    EXPECT_TRUE(close(fromTop(410, 960), green));
-    EXPECT_TRUE(close(fromTop(670, 960), green));
+    expectAt({{540, 725, blue}, {425, 1195, blue}, {410, 960, green}, {670, 960, green}});
 }
 
 TEST_F(ArViewTest, APagePartlyOffTheScreenShowsItsPartOnTheScreen) {
