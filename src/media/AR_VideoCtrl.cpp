@@ -268,10 +268,10 @@ void AR_VideoCtrl::leaveFullScreen() {
         if (UICtrlRoot) UICtrlRoot->setLocalScale(normal->controlsScale);
     }
     // The caption's strip goes back to the room it was given.
-    if (const auto room = std::exchange(m_captionRoom, std::nullopt)) {
-        sizeRect(fullScreenSubBGObj, room->size);
-        placeRect(fullScreenSubBGObj,
-                  {fullScreenSubBGObj->anchoredPosition().x, room->bottom + room->size.y / 2});
+    const auto room = std::exchange(m_captionRoom, std::nullopt);
+    if (ScreenObject* strip = fullScreenSubBGObj.get(); room && strip && strip->hasRect()) {
+        strip->setSize(room->size);
+        strip->setAnchoredPosition({strip->anchoredPosition().x, room->bottom + room->size.y / 2});
         sizeRect(fullScreenSubObj, room->size - room->inset);
     }
     isFullscreen = false;

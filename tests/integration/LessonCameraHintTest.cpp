@@ -181,8 +181,16 @@ TEST(LessonCameraHint, EveryWayOutOfFullScreenTurnsTheScreenUpright) {
         writeHintContent(folder / "assets");
         ShellApp app(folder);
         app.start(std::string(scenes::kCameraHint));
-        ASSERT_TRUE(app.run("frames 4\npress AR_VideoCtrl.fullScreen\nframes 2\n"));
+        // In full screen, with a caption showing.
+        ASSERT_TRUE(
+            app.run("frames 4\npress AR_VideoCtrl.fullScreen\npress AR_VideoCtrl.playVideo\n"
+                    "wait 2.5\n"));
         ASSERT_EQ(app.engine().orientation(), Orientation::LandscapeLeft);
+        ASSERT_TRUE(app.shown("Canvas/LessonVideoScreen/SubtitleBG"));
+        ASSERT_TRUE(app.engine()
+                        .find("Canvas/LessonVideoScreen/SubtitleBG")
+                        ->getComponent<Image>()
+                        ->enabled());
         leave(app);
         app.engine().runFrames(3);
         EXPECT_EQ(app.engine().sceneName(), scenes::kTopMenu);
