@@ -37,6 +37,8 @@
 
 namespace brisklet {
 
+enum class PageKind { Video, Audio };
+
 // Which lesson panel and practice question the AR view offers: those of the page that last
 // opened its media (ARViewCamera's current media surface), or for a page with none of its own
 // the book's. Each panel plays what its page plays: a video page's the shared video player, an
@@ -68,7 +70,8 @@ public:
         if (!view || !ui) return;
         const AR_Camera_temp* page = currentPage();
         if (!engine().require<AppState>().ARViewUI.UIAniLock) {
-            const Current now{page ? pageName(*page) : std::string(), !page || page->isVideo};
+            const Current now{page ? pageName(*page) : std::string(),
+                              !page || page->isVideo ? PageKind::Video : PageKind::Audio};
             if (!m_current || now != *m_current) offer(now);
         }
         // A page's lesson bar is a new copy each time the page opens.
@@ -90,7 +93,7 @@ public:
 private:
     struct Current {
         std::string name;  // empty: no page opened yet
-        bool video = true;
+        PageKind kind = PageKind::Video;
         bool operator==(const Current&) const = default;
     };
 
@@ -106,7 +109,7 @@ private:
         const auto own = std::find_if(pages.begin(), pages.end(),
                                       [&](const Page& p) { return p.name == current.name; });
         if (own != pages.end()) return own->offer;
-        return current.video ? bookVideo : bookAudio;
+        return current.kind == PageKind::Video ? bookVideo : bookAudio;
     }
     void offer(const Current& now) {
         m_current = now;
@@ -285,7 +288,8 @@ void addLockButton(ScreenObject& canvas, ARPlayerLock& lock, bool locked) {
 // A lesson panel of the book's content: a lesson video screen on the shared video player for a
 // video page, on the audio overlay's source for an audio page, whose picture it shows.
 ScreenObject* addLessonPanel(ScreenObject& slot, const ARSceneView& ar, const std::string& name,
-                             const std::string& lessonFile, bool video) {
+                             const std::string& lessonFile, PageKind kind) {
+    const bool video = kind == PageKind::Video;
     ScreenObject* lesson = ui::fill(slot, name);
     LessonVideoScreen screen =
         video ? buildLessonVideoScreen(*lesson, lessonFile, ar.player)
@@ -307,24 +311,24 @@ void addLessonPanels(ScreenObject& canvas, ARSceneView& ar, const ARSceneContent
                      PageLessons& pages) {
     ScreenObject* slot = ui::fill(canvas, "LessonSlot");
     slot->setAnchoredPosition(kLessonSlot);
-    std::map<std::pair<std::string, bool>, ScreenObject*> built;
-    const auto panel = [&](const std::string& file, bool video,
+    std::map<std::pair<std::string, PageKind>, ScreenObject*> built;
+    const auto panel = [&](const std::string& file, PageKind kind,
                            const std::string& name) -> ScreenObject* {
         if (file.empty()) return nullptr;
-        ScreenObject*& made = built[{file, video}];
+        ScreenObject*& made = built[{file, kind}];
         if (!made) {
-            made = addLessonPanel(*slot, ar, name, file, video);
+            made = addLessonPanel(*slot, ar, name, file, kind);
             pages.panels.emplace_back(made);
         }
         return made;
     };
-    pages.bookVideo.lesson = panel(content.lessonFile, true, "NowLesson");
-    pages.bookAudio.lesson = panel(content.lessonFile, false, "NowLesson-audio");
+    pages.bookVideo.lesson = panel(content.lessonFile, PageKind::Video, "NowLesson");
+    pages.bookAudio.lesson = panel(content.lessonFile, PageKind::Audio, "NowLesson-audio");
     for (const ARPageContent& page : content.pages) {
-        const bool video = !isAudioTarget(page.name);
+        const PageKind kind = isAudioTarget(page.name) ? PageKind::Audio : PageKind::Video;
         pages.pages.push_back(
             {page.name,
-             {panel(content.lessonOf(page.name).lessonFile, video, "NowLesson-" + page.name),
+             {panel(content.lessonOf(page.name).lessonFile, kind, "NowLesson-" + page.name),
               nullptr}});
     }
     ar.ui->NowLesson = pages.bookVideo.lesson;
