@@ -15,6 +15,10 @@ namespace {
 bool reportsPosition(VideoState s) {
     return s == VideoState::End || s == VideoState::Playing || s == VideoState::Paused;
 }
+
+void clearPicture(ScreenObject* surface) {
+    if (auto* r = surface ? surface->getComponent<Renderer>() : nullptr) r->mainTexture = nullptr;
+}
 }  // namespace
 
 void AR_Camera_temp::onCreate() { source = getComponent<AudioSource>(); }
@@ -81,7 +85,7 @@ void AR_Camera_temp::videoFrame(View view) {
     }
     if (LessonName == "x" || playerLocked()) return;
     if (view == View::In) {
-        if (isLoadVideo) return;
+        if (isLoadVideo || !cameraShown()) return;
         if (!LessonUIRoot) setLessonVideo();
         if (MyVideo) MyVideo->isVideoLoad = true;
         return;
@@ -102,8 +106,10 @@ void AR_Camera_temp::videoFrame(View view) {
     }
 }
 
+// A video that had ended plays again from its start when its page is found again: resumed at
+// its end it would end at once, and the overlay's button does nothing at the end.
 void AR_Camera_temp::rememberVideoPosition(VideoPlayer& player) {
-    if (!reportsPosition(player.state())) {
+    if (!reportsPosition(player.state()) || player.state() == VideoState::End) {
         MyTimeLine = 0;
         return;
     }
@@ -118,7 +124,7 @@ void AR_Camera_temp::audioFrame(View view) {
     if (LessonName.empty() || LessonName == "x" || playerLocked()) return;
     const ClipId clip = source ? source->clip() : ClipId{};
     if (view == View::In) {
-        if (!LessonUIRoot && clip) setLessonAudio();
+        if (!LessonUIRoot && clip && cameraShown()) setLessonAudio();
         return;
     }
     AudioSource* shared = MyAudio ? MyAudio->source.get() : nullptr;
@@ -146,6 +152,11 @@ void AR_Camera_temp::setLessonVideo() {
     if (VideoPlayer* player = scrMedia.get()) {
         auto& surfaces = player->outputSurfaces;
         if (surfaces.empty()) surfaces.emplace_back();
+        // Neither the surface the player leaves nor this one keeps a picture the player drew:
+        // the player's one picture follows whichever file it plays, so until this page's video
+        // shows its first frame the page shows nothing of it.
+        clearPicture(surfaces.front().get());
+        clearPicture(&object());
         surfaces.front() = &object();
     }
     showAsCurrent();

@@ -5,7 +5,8 @@
 // video page) or the audio overlay's source (an audio page) to its media, resuming where the
 // page was last left; when the page leaves the view it pauses, remembers the position in
 // memory, releases the player and closes the panel copy. The player lock freezes it, and a
-// hidden `ARCamera` (a panel covers the view) keeps a leaving page playing.
+// hidden `ARCamera` (a panel covers the view) keeps a leaving page playing and keeps a page
+// that comes into view from taking the players: the panel on screen goes on with its own page.
 //
 // The steps run in a fixed order against the engine's frame: routines run inline up to their
 // first wait, so opening a video page has already unloaded the player by the time the frame

@@ -60,7 +60,7 @@ struct ARPageLesson {
 
 struct ARSceneContent {
     std::string book;        // the book's name, for the scan guidance; empty: "your book"
-    std::string lessonFile;  // relative to the asset root; empty: the app's own lesson
+    std::string lessonFile;  // relative to the asset root; empty: the book has no lesson
     std::optional<std::string> lessonId;  // absent: the package folder
     ARQuestionContent question;
     std::vector<ARPageContent> pages;  // pages not listed show the book's lesson and question

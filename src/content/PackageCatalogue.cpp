@@ -23,10 +23,12 @@ void visitJsonFields(EntryFields& r, Visit&& field) {
 }
 
 struct CatalogueFile {
+    std::optional<std::string> title;
     std::optional<std::vector<Json>> packages;
 };
 template <class Visit>
 void visitJsonFields(CatalogueFile& r, Visit&& field) {
+    field("title", r.title);
     field("packages", r.packages);
 }
 
@@ -62,7 +64,7 @@ PackageCatalogue readPackageCatalogue(const ContentSource& source, const std::st
         reportContentProblem(source.log, file, "\"packages\" must be a list");
         return {};
     }
-    PackageCatalogue result;
+    PackageCatalogue result{read->title, {}};
     const ContentFile entries{file.what, file.path, {}};
     for (std::size_t i = 0; i < read->packages->size(); ++i) {
         Result<PackageEntry> e = entry((*read->packages)[i]);

@@ -3,6 +3,7 @@
 // docs/content-catalogue.md): one entry per package button, in order.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,7 @@ struct PackageEntry {
 };
 
 struct PackageCatalogue {
+    std::optional<std::string> title;  // the course menu's name; absent: the menu's own
     std::vector<PackageEntry> packages;
 };
 
@@ -27,7 +29,8 @@ struct PackageCatalogue {
 bool isPlainName(std::string_view name);
 
 // The catalogue at AssetRoot/`catalogue`; entries that are wrong are left out, each with a log
-// line. Empty (and logged) when the file is missing, cannot be read or has no "packages" list.
+// line. Empty (and logged) when the file is missing, cannot be read or has no "packages" list;
+// a title that is not a text is absent.
 PackageCatalogue readPackageCatalogue(const ContentSource& source, const std::string& catalogue);
 
 }  // namespace brisklet

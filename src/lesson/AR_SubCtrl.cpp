@@ -4,6 +4,7 @@
 
 #include "app/AppState.h"
 #include "media/AR_VideoCtrl.h"
+#include "media/LessonMedia.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Widgets.h"
@@ -43,6 +44,7 @@ void AR_SubCtrl::onStart() {
     ScreenObject* screen = ancestor(object(), kScreenGenerations);
     if (auto* ctrl = screen ? screen->getComponent<AR_VideoCtrl>() : nullptr) {
         scrMedia = ctrl->scrMedia;
+        scrAudio = ctrl->scrAudio;
     } else {
         engine().log().error("AR_SubCtrl on '" + object().path() +
                              "': its fourth ancestor carries no AR_VideoCtrl, so the row has no "
@@ -228,9 +230,9 @@ void AR_SubCtrl::PosSeek() {
 }
 
 void AR_SubCtrl::quickSeek() {
-    if (VideoPlayer* player = scrMedia.get(); player && player->initialised()) {
-        player->seek(static_cast<int>(startTime * 1000.0f));
-        if (Result<> played = player->play(); !played)
+    if (LessonMedia media{scrMedia.get(), scrAudio.get()}; media.ready()) {
+        media.seek(static_cast<int>(startTime * 1000.0f));
+        if (Result<> played = media.play(); !played)
             engine().log().error("AR_SubCtrl: " + played.error());
     }
     engine().require<AppState>().AR_VideoCtrl.stopTime = endTime;
@@ -246,6 +248,7 @@ void AR_SubCtrl::fields(Fields& f) {
     f.value("startTime", startTime);
     f.value("endTime", endTime);
     f.ref("scrMedia", scrMedia);
+    if (scrAudio) f.ref("scrAudio", scrAudio);
     f.value("feildTop", feildTop);
     f.value("feildDown", feildDown);
     f.value("feildLength", feildLength);

@@ -15,6 +15,7 @@
 
 #include "platform/base/Math.h"
 #include "platform/engine/Component.h"
+#include "platform/nodes/AudioSource.h"
 #include "platform/nodes/VideoPlayer.h"
 
 namespace brisklet {
@@ -37,9 +38,10 @@ public:
     float startTime = 0;  // s
     float endTime = 0;    // s
     Ref<VideoPlayer> scrMedia;
-    float feildTop = 0;     // half the viewport's height
-    float feildDown = 0;    // greatest scroll offset of the content
-    float feildLength = 0;  // the viewport's height when the metrics were last computed
+    Ref<AudioSource> scrAudio;  // the screen's sound, on an audio page's lesson panel
+    float feildTop = 0;         // half the viewport's height
+    float feildDown = 0;        // greatest scroll offset of the content
+    float feildLength = 0;      // the viewport's height when the metrics were last computed
     float lastPlayTime = 0;
 
     void onStart() override;

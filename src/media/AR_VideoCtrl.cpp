@@ -1,6 +1,7 @@
 #include "media/AR_VideoCtrl.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -66,15 +67,11 @@ std::string oneLine(const std::string& text) {
     return out;
 }
 
-// The largest font size up to `largest` at which `text`, wrapped to the label's width, fits
-// inside the label; without fonts nothing is drawn and `largest` stays.
-int fittingFontSize(TextMeasure& measure, const std::string& text, Vec2 box, int largest) {
-    constexpr int kSmallest = 16;
-    for (int size = largest; size > kSmallest; size -= 2) {
-        const auto height = measure.height(text, size, box.x);
-        if (!height || *height <= box.y) return size;
-    }
-    return kSmallest;
+// How many of the screen's pixels one of `o`'s units takes.
+float screenScale(const ScreenObject& o) {
+    float s = 1;
+    for (const ScreenObject* p = &o; p; p = p->parent()) s *= p->localScale().x;
+    return s;
 }
 
 }  // namespace
@@ -87,18 +84,17 @@ void AR_VideoCtrl::onStart() {
     shared.stopTime = 0;
     shared.substate = 1;
     isFullscreen = false;
-    VideoPlayer* player = scrMedia.get();
-    if (!player) {
-        engine().log().error("AR_VideoCtrl on '" + object().path() + "': no video player is wired");
-    } else {
+    if (VideoPlayer* player = scrMedia.get()) {
         // One listener per screen: a copy of the screen may share the player, and the
         // listeners of screens that are gone are dropped here.
         auto& listeners = player->endListeners;
         std::erase_if(listeners,
                       [this](const Binding& b) { return !b.target || b.target == this; });
         listeners.push_back(bindOp(this, "AR_VideoCtrl.OnEnd", &AR_VideoCtrl::OnEnd));
-        player->pause();
+    } else if (!scrAudio) {
+        engine().log().error("AR_VideoCtrl on '" + object().path() + "': no video player is wired");
     }
+    media().pause();
     if (engine().sceneName() != scenes::kCameraHint && UIVideo) {
         UIVideo->setRotation(Quat{});
         UIVideo->setLocalScale(uniform(1));
@@ -107,18 +103,18 @@ void AR_VideoCtrl::onStart() {
 
 void AR_VideoCtrl::onFrame() {
     auto& shared = engine().require<AppState>().AR_VideoCtrl;
-    VideoPlayer* player = scrMedia.get();
-    videoDuration = player ? static_cast<float>(player->durationMs()) / 1000.0f : 0;
-    shared.videoTime = player ? static_cast<float>(player->positionMs()) / 1000.0f : 0;
+    LessonMedia playing = media();
+    videoDuration = static_cast<float>(playing.durationMs()) / 1000.0f;
+    shared.videoTime = static_cast<float>(playing.positionMs()) / 1000.0f;
     showCaption();
     if (shared.stopTime != 0 && shared.stopTime <= shared.videoTime) {
         shared.stopTime = 0;
-        if (player) player->pause();
+        playing.pause();
     }
 }
 
-// The caption stays only while a row keeps writing it: it is emptied once shown. Its font
-// shrinks until the whole caption fits the label, measured only when the text changes.
+// The caption stays only while a row keeps writing it: it is emptied once shown. It is fitted
+// only when the text changes.
 void AR_VideoCtrl::showCaption() {
     auto& caption = engine().require<AppState>().AR_VideoCtrl.fullScreenSub;
     Text* label = widget<Text>(fullScreenSubObj);
@@ -126,17 +122,43 @@ void AR_VideoCtrl::showCaption() {
     if (isFullscreen) {
         std::string text = oneLine(join(caption));
         if (background) background->setEnabled(!text.empty());
-        if (label && label->text != text) {
-            if (!text.empty())
-                label->fontSize = fittingFontSize(engine().require<TextMeasure>(), text,
-                                                  fullScreenSubObj->size(), kCaptionFontSize);
+        // Fitted again when the text changes, or the screen's scale (the screen turning).
+        const float scale = fullScreenSubObj ? screenScale(*fullScreenSubObj) : 1;
+        if (label && (label->text != text || scale != m_captionScale)) {
             label->text = std::move(text);
+            m_captionScale = scale;
+            if (!label->text.empty()) fitCaption(*label);
         }
         caption = std::string();
     } else {
         if (label) label->text.clear();
         if (background) background->setEnabled(false);
     }
+}
+
+// The caption reads at 14 sp or more on the screen, wrapped to two lines before its font
+// shrinks below the largest size (and to more only past 14 sp), on a strip that hugs the text:
+// as wide as its lines, within the room the scene gave the strip, and grown upwards from the
+// strip's lower edge, so it covers no more of the video than it must.
+void AR_VideoCtrl::fitCaption(Text& label) {
+    ScreenObject* strip = fullScreenSubBGObj.get();
+    if (!strip || !strip->hasRect() || !fullScreenSubObj->hasRect()) return;
+    if (!m_captionRoom)
+        m_captionRoom = CaptionRoom{strip->size(), strip->size() - fullScreenSubObj->size(),
+                                    strip->anchoredPosition().y - strip->size().y / 2};
+    const CaptionRoom& room = *m_captionRoom;
+    const float wrap = room.size.x - room.inset.x;
+    const int smallest = static_cast<int>(std::ceil(kCaptionSmallestPixels / m_captionScale));
+    TextMeasure& measure = engine().require<TextMeasure>();
+    label.fontSize = fittingPixelSize(measure, label.text, wrap, kCaptionLines,
+                                      std::max(kCaptionFontSize, smallest), smallest);
+    const Result<TextSize> set = measure.measure(label.text, label.fontSize, wrap);
+    if (!set) return;  // no fonts: nothing is drawn
+    // A pixel to spare, so that the drawing breaks the lines where they were measured.
+    const Vec2 text{std::min(set->width + 1, wrap), set->height};
+    strip->setSize(text + room.inset);
+    strip->setAnchoredPosition({strip->anchoredPosition().x, room.bottom + strip->size().y / 2});
+    fullScreenSubObj->setSize(text);
 }
 
 void AR_VideoCtrl::onLateFrame() {
@@ -150,12 +172,18 @@ void AR_VideoCtrl::onLateFrame() {
     }
 }
 
+// Whichever way the learner leaves the screen (Back, Escape, a scene change), the menu under it
+// must not stay turned.
+void AR_VideoCtrl::onDestroy() {
+    if (isFullscreen) leaveFullScreen();
+}
+
 void AR_VideoCtrl::OnEnd() { m_bFinish = true; }
 
 void AR_VideoCtrl::play() {
-    VideoPlayer* player = scrMedia.get();
-    if (!player || !player->initialised()) return;
-    if (Result<> played = player->play(); !played)
+    LessonMedia playing = media();
+    if (!playing.ready()) return;
+    if (Result<> played = playing.play(); !played)
         engine().log().error("AR_VideoCtrl: " + played.error());
 }
 
@@ -166,7 +194,7 @@ void AR_VideoCtrl::playVideo() {
 
 void AR_VideoCtrl::pauseVideo() {
     engine().require<AppState>().AR_VideoCtrl.stopTime = 0;
-    if (scrMedia) scrMedia->pause();
+    media().pause();
 }
 
 void AR_VideoCtrl::ccState() {
@@ -179,9 +207,9 @@ void AR_VideoCtrl::ccState() {
 void AR_VideoCtrl::seekTime() {
     engine().require<AppState>().AR_VideoCtrl.stopTime = 0;
     Scrollbar* bar = widget<Scrollbar>(TimelineCtrl);
-    VideoPlayer* player = scrMedia.get();
-    if (!bar || !player) return;
-    player->seek(static_cast<int>(bar->value() * static_cast<float>(player->durationMs())));
+    if (!bar) return;
+    LessonMedia playing = media();
+    playing.seek(static_cast<int>(bar->value() * static_cast<float>(playing.durationMs())));
 }
 
 void AR_VideoCtrl::hideVideo() {
@@ -239,6 +267,13 @@ void AR_VideoCtrl::leaveFullScreen() {
         placeRect(UICtrlRoot, normal->controlsPosition);
         if (UICtrlRoot) UICtrlRoot->setLocalScale(normal->controlsScale);
     }
+    // The caption's strip goes back to the room it was given.
+    const auto room = std::exchange(m_captionRoom, std::nullopt);
+    if (ScreenObject* strip = fullScreenSubBGObj.get(); room && strip && strip->hasRect()) {
+        strip->setSize(room->size);
+        strip->setAnchoredPosition({strip->anchoredPosition().x, room->bottom + room->size.y / 2});
+        sizeRect(fullScreenSubObj, room->size - room->inset);
+    }
     isFullscreen = false;
 }
 
@@ -250,6 +285,7 @@ Routine AR_VideoCtrl::Resetbar() {
 
 void AR_VideoCtrl::fields(Fields& f) {
     f.ref("scrMedia", scrMedia);
+    if (scrAudio) f.ref("scrAudio", scrAudio);
     f.value("m_bFinish", m_bFinish);
     f.value("isplay", isplay);
     f.value("videoDuration", videoDuration);

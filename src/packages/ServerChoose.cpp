@@ -17,6 +17,9 @@ void ServerChoose::markCurrent(std::string_view server) {
     const bool china = server == kChinaServerName;
     if (ChinaServer) ChinaServer->interactable = !china;
     if (GlobelServer) GlobelServer->interactable = china;
+    // The current server's button cannot be pressed because it is the one chosen.
+    for (Button* b : {ChinaServer.get(), GlobelServer.get()})
+        if (b) b->chosen = !b->interactable;
 }
 
 void ServerChoose::SetServer(std::string nowServer) {

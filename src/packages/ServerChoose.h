@@ -1,6 +1,7 @@
 #pragma once
 // The content server chooser of a package screen: two buttons, of which the current server's
-// cannot be pressed. A choice lasts as long as the screen's DownLoadCtrl; it is never stored.
+// cannot be pressed and shows as the chosen one. A choice lasts as long as the screen's
+// DownLoadCtrl; it is never stored.
 
 #include <string>
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "ar/AR_Camera_temp.h"
 #include "ar/DynamicDataSetLoader.h"
 #include "content/ARSceneContent.h"
+#include "content/TargetKind.h"
 #include "lesson/QuestionCtrl.h"
 #include "media/AR_VideoCtrl.h"
 #include "media/AudioPlay.h"
@@ -26,6 +28,7 @@
 #include "media/VideoSeek.h"
 #include "platform/json/Json.h"
 #include "platform/render/Icons.h"
+#include "platform/text/TextMeasure.h"
 #include "scenes/LessonVideoScreen.h"
 #include "scenes/SceneContent.h"
 #include "scenes/UiKit.h"
@@ -34,55 +37,89 @@
 
 namespace brisklet {
 
+enum class PageKind { Video, Audio };
+
 // Which lesson panel and practice question the AR view offers: those of the page that last
-// opened its media (ARViewCamera's current media surface), or the book's for a page with none
-// of its own. They change only while the view is uncovered, and only the page's panel is shown,
-// so only its rows follow the shared player and write the full-screen caption.
+// opened its media (ARViewCamera's current media surface), or for a page with none of its own
+// the book's. Each panel plays what its page plays: a video page's the shared video player, an
+// audio page's the audio overlay's source, with the sound's picture where the video would be,
+// so no panel shows another page's video. A page without a lesson of its own, in a book without
+// one, offers none: the Lesson button of its lesson bar is hidden. The offer changes only while
+// the view is uncovered, and only its panel is shown, so only its rows follow the media and
+// write the full-screen caption.
 class PageLessons : public ComponentOf<PageLessons> {
 public:
     static constexpr std::string_view kTypeName = "PageLessons";
 
-    struct Page {
-        std::string name;  // empty: the book's
-        Ref<ScreenObject> lesson;
+    struct Offer {
+        Ref<ScreenObject> lesson;  // none: no lesson
         Ref<ScreenObject> question;
+    };
+    struct Page {
+        std::string name;
+        Offer offer;
     };
 
     Ref<ARViewCamera> view;
     Ref<ARViewUI> ui;
-    std::vector<Page> pages;  // the book's first
-    std::string current;      // the page whose lesson is offered; empty: none opened yet
+    std::vector<Page> pages;                // those the book's content names
+    Offer bookVideo, bookAudio;             // for the other pages, by their kind
+    std::vector<Ref<ScreenObject>> panels;  // every lesson panel
 
     void onFrame() override {
-        if (!view || !ui || pages.empty() || engine().require<AppState>().ARViewUI.UIAniLock)
-            return;
-        const std::string name = pageOf(view->AllARMovie.empty() ? nullptr : view->AllARMovie[0]);
-        if (name == current) return;
-        current = name;
-        const Page& page = chosen();
-        for (const Page& p : pages)
-            if (p.lesson) p.lesson->setShown(p.lesson.get() == page.lesson.get());
-        ui->NowLesson = page.lesson;
+        if (!view || !ui) return;
+        const AR_Camera_temp* page = currentPage();
+        if (!engine().require<AppState>().ARViewUI.UIAniLock) {
+            const Current now{page ? pageName(*page) : std::string(),
+                              !page || page->isVideo ? PageKind::Video : PageKind::Audio};
+            if (!m_current || now != *m_current) offer(now);
+        }
+        // A page's lesson bar is a new copy each time the page opens.
+        if (ScreenObject* bar = page ? page->LessonUIRoot.get() : nullptr)
+            if (ScreenObject* lesson = bar->findChild("Lesson"))
+                lesson->setShown(m_current && chosen(*m_current).lesson);
     }
 
-    ScreenObject* question() const { return pages.empty() ? nullptr : chosen().question.get(); }
+    ScreenObject* question() const {
+        return m_current ? chosen(*m_current).question.get() : bookVideo.question.get();
+    }
 
     void fields(Fields& f) override {
         f.ref("view", view);
         f.ref("ui", ui);
-        f.value("current", current);
+        f.value("current", m_current ? m_current->name : std::string());
     }
 
 private:
-    static std::string pageOf(const Ref<ScreenObject>& surface) {
-        const auto* media = surface ? surface->getComponent<AR_Camera_temp>() : nullptr;
-        return media ? std::filesystem::path(media->LessonName).stem().string() : std::string();
+    struct Current {
+        std::string name;  // empty: no page opened yet
+        PageKind kind = PageKind::Video;
+        bool operator==(const Current&) const = default;
+    };
+
+    const AR_Camera_temp* currentPage() const {
+        const ScreenObject* surface =
+            view->AllARMovie.empty() ? nullptr : view->AllARMovie[0].get();
+        return surface ? surface->getComponent<AR_Camera_temp>() : nullptr;
     }
-    const Page& chosen() const {
+    static std::string pageName(const AR_Camera_temp& page) {
+        return std::filesystem::path(page.LessonName).stem().string();
+    }
+    const Offer& chosen(const Current& current) const {
         const auto own = std::find_if(pages.begin(), pages.end(),
-                                      [this](const Page& p) { return p.name == current; });
-        return own != pages.end() ? *own : pages.front();
+                                      [&](const Page& p) { return p.name == current.name; });
+        if (own != pages.end()) return own->offer;
+        return current.kind == PageKind::Video ? bookVideo : bookAudio;
     }
+    void offer(const Current& now) {
+        m_current = now;
+        const Offer& chosenNow = chosen(now);
+        for (const Ref<ScreenObject>& panel : panels)
+            if (panel) panel->setShown(panel.get() == chosenNow.lesson.get());
+        ui->NowLesson = chosenNow.lesson;
+    }
+
+    std::optional<Current> m_current;
 };
 
 namespace {
@@ -234,45 +271,67 @@ void addAudioOverlay(ScreenObject& canvas, ScreenObject& players, ARSceneView& a
                        ARPlayerLock::kAudioPlayerRootName, &AudioRoot::AudioPlayerRoot,
                        &AudioPlay::audioCtrl, &AudioPlay::PlayAudioBtn, "AudioPlay.playAudio",
                        &AudioPlay::playAudio, &AudioSeek::audioCtrl, "AudioSeek.seekTime"});
-    p.movie->getComponent<RawImage>()->texture = ar.audioHint;
+    p.movie->getComponent<RawImage>()->texture = ar.audioScreen;
     lock.AudioPlayerMovie = p.movie;
 }
 
+// In the overlay player's row, between its play button and its read-out: off the page's media.
 void addLockButton(ScreenObject& canvas, ARPlayerLock& lock, bool locked) {
     ScreenObject* button =
-        ui::button(canvas, "Lock", "", {430, -540}, {120, 120},
+        ui::button(canvas, "Lock", "", {-260, -700}, {120, 120},
                    bindOp(&lock, "ARPlayerLock.SetLock", &ARPlayerLock::SetLock));
     button->getComponent<Image>()->icon = locked ? lock.LockBtnLock : lock.LockBtnUnlock;
     button->hide();
     lock.ARPlayerLockBtn = button->getComponent<Button>();
 }
 
+// A lesson panel of the book's content: a lesson video screen on the shared video player for a
+// video page, on the audio overlay's source for an audio page, whose picture it shows.
 ScreenObject* addLessonPanel(ScreenObject& slot, const ARSceneView& ar, const std::string& name,
-                             const std::string& lessonFile) {
+                             const std::string& lessonFile, PageKind kind) {
+    const bool video = kind == PageKind::Video;
     ScreenObject* lesson = ui::fill(slot, name);
-    LessonVideoScreen screen = buildLessonVideoScreen(*lesson, lessonFile, ar.player);
-    if (ScreenObject* video = screen.controller->UIVideo.get())
-        video->addComponent<PlayerPicture>()->scrMedia = ar.player;
+    LessonVideoScreen screen =
+        video ? buildLessonVideoScreen(*lesson, lessonFile, ar.player)
+              : buildLessonVideoScreen(*lesson, lessonFile, nullptr, ar.audio->source.get());
+    if (ScreenObject* picture = screen.controller->UIVideo.get()) {
+        if (video)
+            picture->addComponent<PlayerPicture>()->scrMedia = ar.player;
+        else
+            picture->getComponent<RawImage>()->texture = ar.audioScreen;
+    }
+    lesson->hide();
     return lesson;
 }
 
-// The book's lesson panel, shown, and one hidden panel per page with a lesson file of its own.
+// One panel per lesson file and kind of page that shows it: the book's (for pages the content
+// does not name, or names without a lesson of their own) and each page's own. A book without a
+// lesson file offers none of its own.
 void addLessonPanels(ScreenObject& canvas, ARSceneView& ar, const ARSceneContent& content,
                      PageLessons& pages) {
     ScreenObject* slot = ui::fill(canvas, "LessonSlot");
     slot->setAnchoredPosition(kLessonSlot);
-    ScreenObject* book = addLessonPanel(*slot, ar, "NowLesson", content.lessonFile);
-    pages.pages.push_back({"", book, nullptr});
-    for (const ARPageContent& page : content.pages) {
-        const std::string file = content.lessonOf(page.name).lessonFile;
-        ScreenObject* own = book;
-        if (file != content.lessonFile) {
-            own = addLessonPanel(*slot, ar, "NowLesson-" + page.name, file);
-            own->hide();
+    std::map<std::pair<std::string, PageKind>, ScreenObject*> built;
+    const auto panel = [&](const std::string& file, PageKind kind,
+                           const std::string& name) -> ScreenObject* {
+        if (file.empty()) return nullptr;
+        ScreenObject*& made = built[{file, kind}];
+        if (!made) {
+            made = addLessonPanel(*slot, ar, name, file, kind);
+            pages.panels.emplace_back(made);
         }
-        pages.pages.push_back({page.name, own, nullptr});
+        return made;
+    };
+    pages.bookVideo.lesson = panel(content.lessonFile, PageKind::Video, "NowLesson");
+    pages.bookAudio.lesson = panel(content.lessonFile, PageKind::Audio, "NowLesson-audio");
+    for (const ARPageContent& page : content.pages) {
+        const PageKind kind = isAudioTarget(page.name) ? PageKind::Audio : PageKind::Video;
+        pages.pages.push_back(
+            {page.name,
+             {panel(content.lessonOf(page.name).lessonFile, kind, "NowLesson-" + page.name),
+              nullptr}});
     }
-    ar.ui->NowLesson = book;
+    ar.ui->NowLesson = pages.bookVideo.lesson;
 }
 
 // Until a page is found: a frame on the camera picture where the page should go, and a line
@@ -330,23 +389,26 @@ std::shared_ptr<ScreenObject> buildView(Engine& e, ARSceneView& ar, const ARScen
         ui::goesBack(*ui::iconButton(*canvas, "BackAR", "Camera", "camera", {0, 0},
                                      ui::layout::kHeaderButtonSize, uncoverBinding(ar.ui)));
     ui::pinTopRight(*back);
-    for (const PageLessons::Page& page : pages->pages)
-        keepBelow(*page.lesson->findChild("LessonVideoScreen"), *back);
+    for (const Ref<ScreenObject>& panel : pages->panels)
+        keepBelow(*panel->findChild("LessonVideoScreen"), *back);
     back->hide();
     ar.ui->BackARBtn = back;
     return canvas;
 }
 
-// The lesson bar shown while a page plays, inside the video's right edge: lesson, question and
-// the lesson's cloud button, each a finger's touch target; the cloud button says where it goes.
+// The lesson bar shown while a page plays, in the header beside Back, where it lies over no
+// page's media: lesson, question and the lesson's cloud button, each a finger's touch target;
+// the cloud button says where it goes.
 void buildLessonBar(ScreenObject& templates, const ARSceneView& ar, const std::string& lessonId) {
     auto bar = templates.addChild(ui::canvas("LessonUI", kLessonBarOrder));
-    const Vec2 size{240, ui::layout::kTouchTarget};
-    ui::button(*bar, "Lesson", "Lesson", {370, 440}, size,
+    const Vec2 size = ui::layout::kHeaderButtonSize;
+    constexpr float kGap = ui::layout::kMargin;
+    const float right = 540 - kGap - size.x / 2, y = ui::layout::kHeaderRight.y;
+    ui::button(*bar, "Lesson", "Lesson", {right - 2 * (size.x + kGap), y}, size,
                bindOp(ar.ui, "ARViewUI.callLesson", &ARViewUI::callLesson));
-    ui::button(*bar, "Question", "Practice", {370, 290}, size,
+    ui::button(*bar, "Question", "Practice", {right - (size.x + kGap), y}, size,
                callQuestionBinding(ar.ui, ar.pages));
-    ScreenObject* button = ui::button(*bar, "LessonCloudBtn", "On the web", {370, 140}, size, {});
+    ScreenObject* button = ui::button(*bar, "LessonCloudBtn", "On the web", {right, y}, size, {});
     auto* cloud = button->addComponent<CallTargetCloud>();
     cloud->nowID = lessonId;
     button->getComponent<Button>()->binding =
@@ -376,13 +438,31 @@ ScreenObject* answerGroup(ScreenObject& panel, std::string_view name, const ARQu
     return group;
 }
 
-ScreenObject* buildQuestion(ScreenObject& templates, const ARSceneView& ar,
+// The question's title, in the header beside Close: wrapped to the room left of the button and
+// as many lines high as it sets in (measured as the sentence rows measure theirs), its font
+// shrinking only when two lines at the title's size do not hold it.
+void addQuestionTitle(Engine& e, ScreenObject& panel, const std::string& title) {
+    constexpr float kLeft = -480, kRight = ui::layout::kHeaderRight.x -
+                                           ui::layout::kHeaderButtonSize.x / 2 -
+                                           ui::layout::kMargin;
+    constexpr float kTop = ui::layout::kHeaderRight.y + ui::layout::kHeaderButtonSize.y / 2;
+    constexpr float kWidth = kRight - kLeft;
+    TextMeasure& measure = e.require<TextMeasure>();
+    const int size =
+        fittingPixelSize(measure, title, kWidth, 2, ui::style::kTitleSize, ui::style::kBodySize);
+    const Result<float> height = measure.height(title, size, kWidth);
+    const float h = std::max(ui::layout::kHeaderButtonSize.y, height ? *height : 0.0f);
+    ui::label(panel, "Title", title, {(kLeft + kRight) / 2, kTop - h / 2}, {kWidth, h}, size,
+              ui::style::kText, TextAlign::MiddleLeft);
+}
+
+ScreenObject* buildQuestion(Engine& e, ScreenObject& templates, const ARSceneView& ar,
                             const ARQuestionContent& q) {
     auto root = templates.addChild(ui::canvas("Question", kQuestionOrder));
     ScreenObject* panel = ui::panel(*root, "Panel", {0, 0}, {0, 0}, ui::style::kBackground);
     panel->stretchToParent();
     auto* ctrl = ui::node(*panel, "QuestionCtrl", {0, 0}, {0, 0})->addComponent<QuestionCtrl>();
-    ui::label(*panel, "Title", q.title, {0, 820}, {960, 100}, ui::style::kTitleSize);
+    addQuestionTitle(e, *panel, q.title);
     ScreenObject* a = answerGroup(*panel, QuestionCtrl::kGroupA, q.groups[0], 660, *ctrl);
     ScreenObject* b = answerGroup(*panel, QuestionCtrl::kGroupB, q.groups[1], 120, *ctrl);
     ctrl->RightAnsA = a->child(static_cast<std::size_t>(q.groups[0].right));
@@ -454,23 +534,25 @@ ARViewPieces buildARView(Engine& e, const ARSceneContent& content, const std::st
     e.addRoot(playerObject);
     IconSet icons(e.log(), iconFolder(e.require<Config>().roots.assetRoot));
     ar.audioHint = iconPicture(icons, "audio", 512, ui::style::kAccent, Color::white());
+    // Where a video would be, the picture has the video area's proportions, not stretched.
+    ar.audioScreen = iconPicture(icons, "audio", static_cast<int>(AR_VideoCtrl::kVideoSize.x),
+                                 static_cast<int>(AR_VideoCtrl::kVideoSize.y), ui::style::kAccent,
+                                 Color::white());
 
     pieces.view = buildView(e, ar, content);
     pieces.templates = ScreenObject::create("Templates");
     pieces.templates->hide();  // the templates never run; their copies do
     // The book's question, then one per page with a question of its own, each in its own
     // folder, so that every copy is called "Question".
-    ar.pages->pages.front().question = buildQuestion(*pieces.templates, ar, content.question);
-    for (PageLessons::Page& page : ar.pages->pages) {
-        if (page.name.empty()) continue;
-        const auto own =
-            std::find_if(content.pages.begin(), content.pages.end(),
-                         [&page](const ARPageContent& p) { return p.name == page.name; });
-        page.question =
-            own->question
-                ? buildQuestion(*pieces.templates->addChild(ScreenObject::create(page.name)), ar,
-                                *own->question)
-                : ar.pages->pages.front().question;
+    ScreenObject* book = buildQuestion(e, *pieces.templates, ar, content.question);
+    ar.pages->bookVideo.question = ar.pages->bookAudio.question = book;
+    for (std::size_t i = 0; i < content.pages.size(); ++i) {
+        const ARPageContent& own = content.pages[i];
+        ar.pages->pages[i].offer.question =
+            own.question
+                ? buildQuestion(e, *pieces.templates->addChild(ScreenObject::create(own.name)), ar,
+                                *own.question)
+                : book;
     }
     buildLessonBar(*pieces.templates, ar, lessonId);
     pieces.lessonBar = pieces.templates->findChild("LessonUI");

@@ -3,8 +3,8 @@
 // scene claims). What it shows of the lesson comes from AssetRoot/ar/<folder>.json, read when
 // the scene is built; every key may be left out:
 //
-//   {"lessonFile": "lessons/P0101.json",      the lesson panel's sentences (relative to the
-//                                             asset root; empty: the application's own lesson)
+//   {"lessonFile": "lessons/P0101.json",      the book's lesson panel's sentences (relative to
+//                                             the asset root; empty: the book has no lesson)
 //    "lessonId": "12",                        the lesson cloud button's `nowID` (default: folder)
 //    "question": {"title": "...",             the practice question: exactly two groups, A, B
 //                 "groups": [{"prompt": "...", "options": ["...", ...], "right": 0}, {...}]},
@@ -36,11 +36,14 @@
 //     AudioPlayerRoot             the audio overlay, the same children
 //     Lock                        the player lock button (ARPlayerLockBtn)
 //     Return                      alpha_menu.btn_return
-//     LessonSlot/NowLesson        the book's lesson panel (a lesson video screen on the shared
-//                                 player), the screen's size upright or turned, off screen
-//                                 until ARViewUI.callLesson places it
-//     LessonSlot/NowLesson-<page> the lesson panel of a page with a lesson file of its own,
-//                                 shown instead of the book's while that page is current
+//     LessonSlot/NowLesson        the book's lesson panel for video pages (a lesson video screen
+//                                 on the shared player), the screen's size upright or turned,
+//                                 off screen until ARViewUI.callLesson places it
+//     LessonSlot/NowLesson-audio  the book's lesson panel for audio pages: the same screen on the
+//                                 audio overlay's source, showing the sound's picture
+//     LessonSlot/NowLesson-<page> the lesson panel of a page with a lesson file of its own; the
+//                                 panel of the current page is the one shown (none for a page
+//                                 without a lesson in a book without one)
 //     BackAR                      the camera button, in the screen's top right corner over the
 //                                 lesson panel (Icon: its camera icon): uncovers the view
 //                                 (ARViewUI.closeQuestion) and puts the lesson panel back off
@@ -74,7 +77,8 @@ struct ARSceneView {
     ARViewCamera* view = nullptr;
     ARViewUI* ui = nullptr;
     PageLessons* pages = nullptr;  // the lesson panel and question of the current page
-    TexturePtr audioHint;
+    TexturePtr audioHint;          // an audio page's picture, on its page
+    TexturePtr audioScreen;        // the same where a video would be, in a video's proportions
 };
 
 // The AR scene without its dataset loader and target roots: ARCamera and ARVideoPlayer are added

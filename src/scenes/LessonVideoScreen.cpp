@@ -70,6 +70,9 @@ constexpr float kRowTextWidth = 640;
 constexpr int kRowFontSize = 26;
 constexpr Color kHeading = ui::style::kAccent;
 constexpr float kCaptionButtonWidth = 120;  // holds the longest mode's caption
+// The seek bar between Pause and CC: its track, and its thumb's side, as tall as the video
+// overlay's on the upright screen.
+constexpr float kSeekWidth = 150, kSeekTrackHeight = 24, kSeekThumb = 48;
 
 // Anchors `o` `drop` layout units below the screen's centre.
 void hangLower(ScreenObject& o, float drop) {
@@ -149,28 +152,33 @@ videoInfo* buildSentenceList(ScreenObject& screen, AR_VideoCtrl& ctrl, const std
     return list;
 }
 
-VideoPlayer* buildVideoArea(ScreenObject& screen, AR_VideoCtrl& ctrl, VideoPlayer* given) {
+VideoPlayer* buildVideoArea(ScreenObject& screen, AR_VideoCtrl& ctrl, VideoPlayer* given,
+                            AudioSource* sound) {
     ScreenObject* video =
         ui::node(screen, "UIVideo", AR_VideoCtrl::kVideoShown.video, AR_VideoCtrl::kVideoSize);
     video->addComponent<RawImage>();
+    ctrl.UIVideo = video;
+    ctrl.scrAudio = sound;
     VideoPlayer* player = given;
-    if (!player) {
+    if (!player && !sound) {
         player = video->addComponent<VideoPlayer>();
         player->outputSurfaces.emplace_back(video);
     }
     ctrl.scrMedia = player;
-    ctrl.UIVideo = video;
     return player;
 }
 
+// The caption's strip: the room it may take over the video's lower part; the controller fits it
+// to each caption, growing it up from its lower edge.
 void buildCaption(ScreenObject& screen, AR_VideoCtrl& ctrl) {
     ScreenObject* background =
         ui::panel(screen, "SubtitleBG", {0, -578}, {1800, 110}, ui::style::kShade);
     background->getComponent<Image>()->setEnabled(false);
-    // Two lines high, so a long caption wraps inside it before its font shrinks.
-    ScreenObject* caption = ui::label(*background, "Subtitle", "", {0, 0}, {1760, 110},
+    ScreenObject* caption = ui::label(*background, "Subtitle", "", {0, 0}, {0, 0},
                                       AR_VideoCtrl::kCaptionFontSize, Color::white());
     caption->stretchToParent();
+    caption->setOffsetMin({24, 8});
+    caption->setOffsetMax({-24, -8});
     ctrl.fullScreenSubBGObj = background;
     ctrl.fullScreenSubObj = caption;
 }
@@ -198,11 +206,19 @@ void buildControls(ScreenObject& screen, AR_VideoCtrl& ctrl, VideoLayout& names)
                       bindOp(c, "AR_VideoCtrl.playVideo", &AR_VideoCtrl::playVideo));
     controlButton(*controls, "Pause", "Pause", -194,
                   bindOp(c, "AR_VideoCtrl.pauseVideo", &AR_VideoCtrl::pauseVideo));
-    ScreenObject* timeline = ui::scrollbar(*controls, "Timeline", {-63, 0}, {150, 14});
+    // The seek bar as the overlay player draws its own: a track, and over it a square thumb
+    // that the touch area around the track carries (the track itself shows no handle).
+    ScreenObject* timeline =
+        ui::scrollbar(*controls, "Timeline", {-63, 0}, {kSeekWidth, kSeekTrackHeight});
     timeline->getComponent<Scrollbar>()->interactable = false;
-    ScreenObject* seek = ui::scrollbar(*controls, "TimelineCtrl", {-63, 0}, {150, kControlSide},
-                                       bindOp(c, "AR_VideoCtrl.seekTime", &AR_VideoCtrl::seekTime));
+    timeline->getComponent<Scrollbar>()->handleSize = 0;
+    ScreenObject* seek =
+        ui::scrollbar(*controls, "TimelineCtrl", {-63, 0}, {kSeekWidth, kControlSide},
+                      bindOp(c, "AR_VideoCtrl.seekTime", &AR_VideoCtrl::seekTime));
     seek->getComponent<Image>()->color = Color{1, 1, 1, 0};  // a touch area over the progress bar
+    auto* thumb = seek->getComponent<Scrollbar>();
+    thumb->handleSize = kSeekThumb / kSeekWidth;
+    thumb->handleAcross = kSeekThumb / kControlSide;
     controlButton(*controls, "CC", "CC", 78,
                   bindOp(c, "AR_VideoCtrl.ccState", &AR_VideoCtrl::ccState), kCaptionButtonWidth)
         ->addComponent<VideoCC>();
@@ -274,7 +290,7 @@ void keepBelow(ScreenObject& screen, ScreenObject& button) {
 }
 
 LessonVideoScreen buildLessonVideoScreen(ScreenObject& parent, const std::string& lessonFile,
-                                         VideoPlayer* player) {
+                                         VideoPlayer* player, AudioSource* sound) {
     // The parent gets the screen's background too, so the header strip hides what lies below.
     parent.addComponent<Image>()->color = ui::style::kBackground;
     ScreenObject* root = ui::panel(parent, "LessonVideoScreen", {0, 0}, {720, kLaidOutHeight},
@@ -286,7 +302,7 @@ LessonVideoScreen buildLessonVideoScreen(ScreenObject& parent, const std::string
     auto* names = root->addComponent<VideoLayout>();
     // Drawn in child order: the list, then the video over it, the caption, the controls.
     LessonVideoScreen screen{root, ctrl, buildSentenceList(*root, *ctrl, lessonFile), nullptr};
-    screen.player = buildVideoArea(*root, *ctrl, player);
+    screen.player = buildVideoArea(*root, *ctrl, player, sound);
     root->addComponent<VideoWithinScreen>()->video = ctrl->UIVideo;
     buildCaption(*root, *ctrl);
     buildControls(*root, *ctrl, *names);

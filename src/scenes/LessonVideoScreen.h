@@ -24,6 +24,7 @@
 namespace brisklet {
 
 class AR_VideoCtrl;
+class AudioSource;
 class ScreenObject;
 class VideoPlayer;
 class videoInfo;
@@ -37,10 +38,13 @@ struct LessonVideoScreen {
 
 // Builds the screen as the last child of `parent` (an object that fills the screen, such as a
 // canvas), listing the sentences of `lessonFile` (relative to the asset root; empty: the
-// application's own lesson). With no `player` the screen gets its own, drawing into UIVideo;
-// a given player is controlled as it is, its output surfaces left to the caller.
+// application's own lesson). With no `player` and no `sound` the screen gets its own player,
+// drawing into UIVideo; a given player is controlled as it is, its output surfaces left to the
+// caller; a given sound (an audio page's) is controlled instead of any player, and what UIVideo
+// shows is left to the caller.
 LessonVideoScreen buildLessonVideoScreen(ScreenObject& parent, const std::string& lessonFile,
-                                         VideoPlayer* player = nullptr);
+                                         VideoPlayer* player = nullptr,
+                                         AudioSource* sound = nullptr);
 
 // Keeps the lesson video screen `screen` (a LessonVideoScreen's root) below `button`, a header
 // button that the scene lays over it, in a canvas that fills the screen: the strip above the

@@ -1,6 +1,7 @@
 // "AR_schoool_preview_map": the map of named places under a fixed marker. The learner moves the
-// map with its two scroll bars; the lesson button follows the place nearest the marker. Points
-// and names come from the content file map/places.json under the asset root.
+// map with its two scroll bars, a finger or the wheel, never past the map's edges; the lesson
+// button follows the place nearest the marker. Points and names come from the content file
+// map/places.json under the asset root.
 
 #include <algorithm>
 
@@ -22,10 +23,19 @@ namespace {
 
 using namespace ui;
 
+// Where the map shows: between the header and the footer, the whole screen's width.
+constexpr Vec2 kMapWindow{1080, 1360};
+constexpr float kMapWindowY = 80;
+
 Vec2 at(const MapSpot& spot) { return {static_cast<float>(spot.x), static_cast<float>(spot.y)}; }
 
+std::string nameOf(const MapPlaces& places, std::size_t i) {
+    return i < places.names.size() ? places.names[i] : std::string();
+}
+
+// Each place a marker with its name under it.
 ScreenObject* addMap(ScreenObject& canvas, const MapPlaces& places, MapListMap*& list) {
-    ScreenObject* view = node(canvas, "MapView", {0, 40}, {1080, 1360});
+    ScreenObject* view = node(canvas, "MapView", {0, kMapWindowY}, kMapWindow);
     ScreenObject* map = panel(*view, "Map", {0, 0},
                               {static_cast<float>(places.width), static_cast<float>(places.height)},
                               Color::fromBytes(214, 232, 200));
@@ -36,6 +46,7 @@ ScreenObject* addMap(ScreenObject& canvas, const MapPlaces& places, MapListMap*&
         ScreenObject* point = panel(*points, "Point" + std::to_string(i), at(places.points[i]),
                                     {56, 56}, style::kAccent);
         point->addComponent<MapPoint>();
+        label(*point, "Name", nameOf(places, i), {0, -85}, {360, 50}, style::kSmallSize);
     }
     return map;
 }
@@ -49,10 +60,9 @@ void addFullMap(ScreenObject& canvas, const MapPlaces& places, MapCenter& center
         panel(*full, "Map", {0, 80}, Vec2{1.0f * places.width, 1.0f * places.height} * scale,
               Color::fromBytes(214, 232, 200));
     for (std::size_t i = 0; i < places.points.size(); ++i) {
-        const std::string name = i < places.names.size() ? places.names[i] : std::string();
         ScreenObject* spot = panel(*map, "Place" + std::to_string(i), at(places.points[i]) * scale,
                                    {40, 40}, style::kAccent);
-        label(*spot, "Name", name, {0, -44}, {320, 50}, style::kSmallSize);
+        label(*spot, "Name", nameOf(places, i), {0, -44}, {320, 50}, style::kSmallSize);
     }
     backButton(*full, "ZoomOut", "Close",
                bindOp(&center, "MapCenter.mapZoomOut", &MapCenter::mapZoomOut), {0, -800});
@@ -70,7 +80,7 @@ void addScrollBars(ScreenObject& canvas, MapScroll& scroll) {
     for (ScreenObject* bar : {across, upDown})
         bar->getComponent<Scrollbar>()->setValueWithoutNotify(0.5f);
     // Between the header and the footer a drag moves the map with the finger.
-    auto* drag = node(canvas, "MapArea", {0, 80}, {1080, 1360})->addComponent<DragScroll>();
+    auto* drag = node(canvas, "MapArea", {0, kMapWindowY}, kMapWindow)->addComponent<DragScroll>();
     drag->horizontal = across->getComponent<Scrollbar>();
     drag->vertical = upDown->getComponent<Scrollbar>();
     drag->travel = scroll.range;
@@ -88,15 +98,17 @@ void buildMapScene(Engine& engine) {
     MapListMap* list = nullptr;
     ScreenObject* map = addMap(*root, places, list);
     scroll->Content = map;
-    scroll->range = {static_cast<float>(places.width), static_cast<float>(places.height)};
+    // The map travels until its edges meet the window's, so it always fills the window.
+    scroll->range = {std::max(0.0f, map->size().x - kMapWindow.x),
+                     std::max(0.0f, map->size().y - kMapWindow.y)};
 
     // A cross hair wider and taller than the lesson button that sits on it.
-    ScreenObject* marker = node(*root, "Marker", {0, 40}, {520, 240});
+    ScreenObject* marker = node(*root, "Marker", {0, kMapWindowY}, {520, 240});
     panel(*marker, "Across", {0, 0}, {520, 6}, style::kWarning);
     panel(*marker, "Down", {0, 0}, {6, 240}, style::kWarning);
     auto* center = marker->addComponent<MapCenter>();
     center->MapPointRoot = &list->object();
-    ScreenObject* lesson = button(*root, "LessonBtn", "", {0, 40}, {380, 100},
+    ScreenObject* lesson = button(*root, "LessonBtn", "", {0, kMapWindowY}, {380, 100},
                                   bindOp(center, "MapCenter.btn_lesson", &MapCenter::btn_lesson));
     ScreenObject* caption =
         label(*lesson, "Text", "", {0, 0}, {380, 100}, style::kBodySize, style::kAccentText);

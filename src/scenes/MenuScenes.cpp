@@ -2,8 +2,10 @@
 // with its return button and its package screen.
 
 #include "app/SceneNames.h"
+#include "content/PackageCatalogue.h"
 #include "scenes/IntroScene.h"
 #include "scenes/PackageScreen.h"
+#include "scenes/SceneContent.h"
 #include "scenes/ShellScreens.h"
 #include "scenes/UiKit.h"
 #include "shell/HelpCtrl.h"
@@ -28,18 +30,26 @@ MenuCanvas menuCanvas(const std::string& title) {
     return {root, menu};
 }
 
-void addCourseButtons(ScreenObject& canvas, alpha_menu& menu) {
+// The course menu's name, from its catalogue. The menu itself reports what is wrong with the
+// file when it opens, so the top menu reads it quietly.
+std::string courseMenuTitle(Engine& engine, const CourseMenu& course) {
+    Log quiet{Log::Echo::Silent};
+    ContentSource source = sceneContent(engine);
+    return readPackageCatalogue({source.storage, quiet, source.assetRoot}, course.catalogue)
+        .title.value_or(course.title);
+}
+
+// One button per course menu, named as the menu names itself.
+void addCourseButtons(Engine& engine, ScreenObject& canvas, alpha_menu& menu) {
     ScreenObject* books = node(canvas, "Books", {0, 280}, {900, 700});
     label(*books, "Prompt", "Choose your book", {0, 300}, {900, 70}, style::kBodySize,
           style::kMuted);
-    button(*books, "Book1A", "Book 1A", {0, 170}, {800, 120},
-           bindOp(&menu, "alpha_menu.btn_e_menu", &alpha_menu::btn_e_menu));
-    button(*books, "Book1B", "Book 1B", {0, 20}, {800, 120},
-           bindOp(&menu, "alpha_menu.btn_d_menu", &alpha_menu::btn_d_menu));
-    button(*books, "Book1C", "Book 1C", {0, -130}, {800, 120},
-           bindOp(&menu, "alpha_menu.btn_a_menu", &alpha_menu::btn_a_menu));
-    button(*books, "Lessons", "Lesson videos", {0, -280}, {800, 120},
-           bindOp(&menu, "alpha_menu.btn_b_menu", &alpha_menu::btn_b_menu));
+    float y = 170;
+    for (const CourseMenu& course : kCourseMenus) {
+        button(*books, course.button, courseMenuTitle(engine, course), {0, y}, {800, 120},
+               bindOp(&menu, course.operation, course.open));
+        y -= 150;
+    }
 }
 
 ScreenObject* addTools(ScreenObject& canvas, alpha_menu& menu) {
@@ -66,7 +76,7 @@ ScreenObject* addLoadingIndicator(ScreenObject& canvas, const std::string& name)
 
 void buildTopMenuScene(Engine& engine) {
     auto [root, menu] = menuCanvas("Brisklet AR");
-    addCourseButtons(*root, *menu);
+    addCourseButtons(engine, *root, *menu);
     ScreenObject* logout = node(*root, "Account", {0, -780}, {900, 120});
     button(*logout, "Logout", "Log out", {220, 0}, {420, 100},
            bindOp(menu, "alpha_menu.btn_logout", &alpha_menu::btn_logout), style::kBackground,
@@ -84,12 +94,13 @@ void buildTopMenuScene(Engine& engine) {
     engine.addRoot(root);
 }
 
-void buildCourseMenuScene(Engine& engine, const std::string& title, const std::string& catalogue) {
-    auto [root, menu] = menuCanvas(title);
+void buildCourseMenuScene(Engine& engine, const CourseMenu& course) {
+    PackageCatalogue catalogue = readPackageCatalogue(sceneContent(engine), course.catalogue);
+    auto [root, menu] = menuCanvas(catalogue.title.value_or(course.title));
     backButton(*root, "Return", "Back",
                bindOp(menu, "alpha_menu.btn_return", &alpha_menu::btn_return));
     ScreenObject* canvas = engine.addRoot(root);
-    addPackageScreen(engine, *canvas, *menu, catalogue);
+    addPackageScreen(*canvas, *menu, std::move(catalogue.packages));
     // After the package screen, so the indicator covers its dialog too.
     menu->NowLoading = addLoadingIndicator(*canvas, "NowLoading");
 }

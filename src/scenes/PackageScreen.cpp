@@ -2,9 +2,9 @@
 
 #include "content/PackageCatalogue.h"
 #include "packages/DownLoadCtrl.h"
+#include "packages/InstalledMarks.h"
 #include "packages/ServerChoose.h"
 #include "platform/engine/Layout.h"
-#include "scenes/SceneContent.h"
 #include "scenes/UiKit.h"
 #include "shell/alpha_menu.h"
 
@@ -27,9 +27,10 @@ Text* panelText(ScreenObject& parent, const std::string& name, Vec2 position, in
     return label(parent, name, "", position, {820, 180}, fontSize)->getComponent<Text>();
 }
 
-// The catalogue's packages, one button each, in a list that scrolls when it is longer than
-// the screen: viewport > Packages (the stacked buttons), with its scroll bar beside it.
-void addPackageList(ScreenObject& screen, DownLoadCtrl& ctrl) {
+// The catalogue's packages, one button each with its installed tick at its right end, in a list
+// that scrolls when it is longer than the screen: viewport > Packages (the stacked buttons),
+// with its scroll bar beside it.
+void addPackageList(ScreenObject& screen, DownLoadCtrl& ctrl, InstalledMarks& marks) {
     constexpr float kBarWidth = 24;
     ScreenObject* view = node(screen, "PackageList", {0, 100}, {900, 1300});
     ScreenObject* viewport = fill(*view, "Viewport");
@@ -40,8 +41,13 @@ void addPackageList(ScreenObject& screen, DownLoadCtrl& ctrl) {
     scroll->content = list;
     for (std::size_t i = 0; i < ctrl.Catalogue.size(); ++i) {
         const auto index = static_cast<std::int32_t>(i);
-        button(*list, "Package" + std::to_string(i), ctrl.Catalogue[i].name, {0, 0}, {800, 120},
-               bindOp(&ctrl, "DownLoadCtrl.SetLesson", &DownLoadCtrl::SetLesson, index));
+        ScreenObject* package =
+            button(*list, "Package" + std::to_string(i), ctrl.Catalogue[i].name, {0, 0}, {800, 120},
+                   bindOp(&ctrl, "DownLoadCtrl.SetLesson", &DownLoadCtrl::SetLesson, index));
+        ScreenObject* tick =
+            panel(*package, "Installed", {340, 0}, {56, 56}, style::kAccentText, "tick");
+        tick->hide();
+        marks.Marks.emplace_back(tick);
     }
     ScreenObject* bar =
         scrollbar(*view, "Scroll", {0, 0}, {kBarWidth, 0},
@@ -169,16 +175,17 @@ void addServerChooser(ScreenObject& screen, DownLoadCtrl& ctrl, ServerChoose& ch
 
 }  // namespace
 
-void addPackageScreen(Engine& engine, ScreenObject& canvas, alpha_menu& menu,
-                      const std::string& catalogue) {
+void addPackageScreen(ScreenObject& canvas, alpha_menu& menu, std::vector<PackageEntry> catalogue) {
     // Built apart and added whole, so that the creation hooks find everything wired.
     auto screen = ScreenObject::createUI("PackageScreen", {0, 0});
     screen->stretchToParent();
     auto* ctrl = screen->addComponent<DownLoadCtrl>();
     auto* chooser = screen->addComponent<ServerChoose>();
     ctrl->MyMenu = &menu;
-    ctrl->Catalogue = readPackageCatalogue(sceneContent(engine), catalogue).packages;
-    addPackageList(*screen, *ctrl);
+    ctrl->Catalogue = std::move(catalogue);
+    auto* marks = screen->addComponent<InstalledMarks>();
+    marks->MyDLCtrl = ctrl;
+    addPackageList(*screen, *ctrl, *marks);
     addServerChooser(*screen, *ctrl, *chooser);
     addDialog(*screen, *ctrl);
     addSceneHint(*screen, *ctrl);

@@ -1,18 +1,18 @@
 #pragma once
-// The package screen of a course menu: its catalogue (read from a content file under the asset
-// root), the package dialog with its panels and progress bar, the server chooser.
+// The package screen of a course menu: its catalogue's packages, the package dialog with its
+// panels and progress bar, the server chooser.
 
-#include <string>
+#include <vector>
+
+#include "content/PackageCatalogue.h"
 
 namespace brisklet {
 
-class Engine;
 class ScreenObject;
 class alpha_menu;
 
-// Adds the package screen for the catalogue file `catalogue` (relative to the asset root) to
-// the menu's canvas.
-void addPackageScreen(Engine& engine, ScreenObject& canvas, alpha_menu& menu,
-                      const std::string& catalogue);
+// Adds the package screen listing `catalogue` (read from the course's catalogue file) to the
+// menu's canvas.
+void addPackageScreen(ScreenObject& canvas, alpha_menu& menu, std::vector<PackageEntry> catalogue);
 
 }  // namespace brisklet

@@ -5,19 +5,43 @@
 #include <string>
 #include <string_view>
 
+#include "app/SceneNames.h"
+#include "shell/alpha_menu.h"
+
 namespace brisklet {
 
 class Engine;
 class ScreenObject;
-class alpha_menu;
 class HelpCtrl;
 
 inline constexpr std::string_view kMapScene = "AR_schoool_preview_map";
 
+// A course menu: its scene, its package catalogue (under the asset root), the top menu's button
+// that opens it, and its name where the catalogue gives none.
+struct CourseMenu {
+    std::string_view scene;
+    const char* catalogue;
+    const char* button;     // the top menu's button object
+    const char* operation;  // the button's operation
+    void (alpha_menu::*open)();
+    const char* title;
+};
+
+inline constexpr CourseMenu kCourseMenus[] = {
+    {scenes::kMenuV1a, "catalogues/v1a.json", "Book1A", "alpha_menu.btn_e_menu",
+     &alpha_menu::btn_e_menu, "Book 1A"},
+    {scenes::kMenuV1b, "catalogues/v1b.json", "Book1B", "alpha_menu.btn_d_menu",
+     &alpha_menu::btn_d_menu, "Book 1B"},
+    {scenes::kMenuV1c, "catalogues/v1c.json", "Book1C", "alpha_menu.btn_a_menu",
+     &alpha_menu::btn_a_menu, "Book 1C"},
+    {scenes::kMenuLesson, "catalogues/lesson.json", "Lessons", "alpha_menu.btn_b_menu",
+     &alpha_menu::btn_b_menu, "Lesson videos"},
+};
+
 void buildTitleScene(Engine& engine);
 void buildTopMenuScene(Engine& engine);
-// A course menu: its title, its return button and the package screen of `catalogue`.
-void buildCourseMenuScene(Engine& engine, const std::string& title, const std::string& catalogue);
+// A course menu: its title, its return button and the package screen of its catalogue.
+void buildCourseMenuScene(Engine& engine, const CourseMenu& course);
 void buildMapScene(Engine& engine);
 
 // The debug panel: a top-level canvas of its own, drawn over everything.

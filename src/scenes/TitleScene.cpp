@@ -16,10 +16,12 @@ namespace {
 
 using namespace ui;
 
-// A centred card with one message, hidden until the login shows it.
+// A card with one message, hidden until the login shows it. It lies under the login form, where
+// the forgot-password panel goes, so a result never covers a field the learner may want to
+// correct: the password after a failed login, the account name after a failed reset.
 ScreenObject* messagePanel(ScreenObject& canvas, const std::string& name, const std::string& text) {
-    ScreenObject* card = panel(canvas, name, {0, 0}, {880, 320});
-    label(*card, "Text", text, {0, 0}, {800, 260});
+    ScreenObject* card = panel(canvas, name, {0, -470}, {880, 280});
+    label(*card, "Text", text, {0, 0}, {800, 220});
     card->hide();
     return card;
 }

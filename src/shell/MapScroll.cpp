@@ -3,7 +3,7 @@
 namespace brisklet {
 
 namespace {
-// At 0.5 the map's centre lies under the marker; the ends bring its edges there.
+// At 0.5 the map's centre lies at the window's; the ends bring its edges to the window's.
 float offsetFor(float value, float extent) { return (0.5f - value) * extent; }
 }  // namespace
 

@@ -217,7 +217,7 @@ TEST_F(ContentReaders, EachPageHasItsOwnLessonAndQuestionOrTheBooks) {
 }
 
 TEST_F(ContentReaders, CatalogueEntriesBindFloatsAndWrongEntriesAreLeftOut) {
-    write("catalogues/v1a.json", R"({"packages": [
+    write("catalogues/v1a.json", R"({"title": "Book 1", "packages": [
         {"name": "Good", "folder": "G", "zipFile": "g", "zipSize": 9000000000, "sizeMB": 0.19},
         {"name": "Whole", "folder": "W", "zipFile": "w", "zipSize": 0, "sizeMB": 120},
         {"name": "Climbs", "folder": "../G", "zipFile": "g", "zipSize": 1, "sizeMB": 1},
@@ -230,6 +230,7 @@ TEST_F(ContentReaders, CatalogueEntriesBindFloatsAndWrongEntriesAreLeftOut) {
         {"Name": "Case", "folder": "C", "zipFile": "c", "zipSize": 1, "sizeMB": 1},
         7]})");
     const PackageCatalogue catalogue = readPackageCatalogue(source(), "catalogues/v1a.json");
+    EXPECT_EQ(catalogue.title, "Book 1");
     ASSERT_EQ(catalogue.packages.size(), 2u);
     const PackageEntry& good = catalogue.packages[0];
     EXPECT_EQ(good.name, "Good");
@@ -251,6 +252,13 @@ TEST_F(ContentReaders, CatalogueEntriesBindFloatsAndWrongEntriesAreLeftOut) {
           "package 10 is left out: not an object"})
         EXPECT_TRUE(log.contains(prefix + why)) << why;
     EXPECT_EQ(log.entries().size(), 9u);
+
+    // A title that is not a text leaves the menu its own name and the packages as they are.
+    write("catalogues/v1b.json", R"({"title": 1, "packages": [
+        {"name": "Good", "folder": "G", "zipFile": "g", "zipSize": 1, "sizeMB": 1}]})");
+    const PackageCatalogue untitled = readPackageCatalogue(source(), "catalogues/v1b.json");
+    EXPECT_EQ(untitled.title, std::nullopt);
+    EXPECT_EQ(untitled.packages.size(), 1u);
 }
 
 TEST(TargetKind, AudioTargetsHaveSevenCharactersAndALowerCaseRAtIndexFive) {

@@ -45,18 +45,24 @@ protected:
 TEST_F(TrackedArViewTest, APageInViewIsDrawnOnItsCornersWithTheSurfacesUnderItsTarget) {
     EXPECT_FALSE(trackedArView(engine).camera) << "nothing pumped yet";
     engine.runFrame();
+    // Without pictures yet (a video not at its first frame), the page shows nothing of itself.
+    EXPECT_TRUE(trackedArView(engine).pages.empty());
+    surface->mainTexture = std::make_shared<Texture>(16, 9, "video");
     const ArView view = trackedArView(engine);
     ASSERT_TRUE(view.camera);
     ASSERT_EQ(view.pages.size(), 1u);
     EXPECT_EQ(view.pages[0].corners, target("P1")->corners());
-    // The target's own renderer is there too (no turn-off marker here): both are drawn.
-    EXPECT_EQ(view.pages[0].surfaces.size(), 2u);
-    EXPECT_NE(std::find(view.pages[0].surfaces.begin(), view.pages[0].surfaces.end(), surface),
-              view.pages[0].surfaces.end());
+    // The target's own renderer (no turn-off marker here) has no picture: only the surface.
+    EXPECT_EQ(view.pages[0].surfaces, (std::vector<const Renderer*>{surface}));
+    // The page's proportions as printed, for the media to keep their own inside it.
+    const Vec2 printed = target("P1")->printedSize();
+    ASSERT_GT(printed.y, 0);
+    EXPECT_FLOAT_EQ(view.pages[0].aspect, printed.x / printed.y);
 }
 
 TEST_F(TrackedArViewTest, WhatTheFrameOrTheTreeLeavesOutIsNotDrawn) {
     engine.runFrame();
+    surface->mainTexture = std::make_shared<Texture>(16, 9, "video");
     ASSERT_EQ(trackedArView(engine).pages.size(), 1u);
 
     // Disabled surfaces: the camera picture alone.

@@ -26,6 +26,7 @@
 
 #include "content/LessonRecords.h"
 #include "content/TargetKind.h"
+#include "integration/ShellApp.h"
 #include "platform/fetch/CurlFetchService.h"
 #include "platform/log/Log.h"
 #include "platform/tracking/Dataset.h"
@@ -261,6 +262,48 @@ TEST_F(DemoContent, PackagesMatchTheirFileListsCataloguesAndPages) {
         EXPECT_GE(loaded->targets.size(), 4u);
         EXPECT_GE(audioPages, 1);
         EXPECT_LT(audioPages, static_cast<int>(loaded->targets.size()));
+    }
+}
+
+// A course menu is named like the printed books it holds: the menu of one book by that book's
+// name, as its cover and its package call it ("Book 1" for "Book 1: Hello and Home").
+TEST_F(DemoContent, EachCourseMenuIsNamedLikeTheBooksItHolds) {
+    for (const char* menu : {"v1a", "v1b", "v1c", "lesson"}) {
+        SCOPED_TRACE(menu);
+        const json catalogue =
+            readJson(kDemo / "assets/catalogues" / (std::string(menu) + ".json"));
+        ASSERT_TRUE(catalogue["title"].is_string());
+        const std::string title = catalogue["title"];
+        EXPECT_FALSE(title.empty());
+        if (catalogue["packages"].size() == 1) {
+            EXPECT_TRUE(
+                catalogue["packages"][0]["name"].get<std::string>().starts_with(title + ":"))
+                << catalogue["packages"][0]["name"];
+        }
+    }
+}
+
+// The map never moves past its edges, so the marker reaches only the map's middle: every demo
+// place must still come under the lesson button somewhere, the bars at its nearest reach.
+TEST_F(DemoContent, EveryPlaceOfTheMapCanBeChosen) {
+    const fs::path folder = installRoot() / "map";
+    fs::create_directories(folder / "assets" / "map");
+    fs::copy_file(kDemo / "assets/map/places.json", folder / "assets/map/places.json",
+                  fs::copy_options::overwrite_existing);
+    const json places = readJson(folder / "assets/map/places.json");
+    ShellApp app(folder);
+    app.start("AR_schoool_preview_map");
+    const float travelX = places["width"].get<float>() - 1080,
+                travelY = places["height"].get<float>() - 1360;
+    for (std::size_t i = 0; i < places["points"].size(); ++i) {
+        const json& point = places["points"][i];
+        SCOPED_TRACE(places["names"][i].get<std::string>());
+        // The bar value that brings the point under the marker, kept within the bar.
+        const float x = std::clamp(0.5f + point["x"].get<float>() / travelX, 0.0f, 1.0f);
+        const float y = std::clamp(0.5f + point["y"].get<float>() / travelY, 0.0f, 1.0f);
+        ASSERT_TRUE(app.run("drag Canvas/ScrollX " + std::to_string(x) + "\ndrag Canvas/ScrollY " +
+                            std::to_string(y) + "\nframes 1\n"));
+        EXPECT_EQ(app.object("Canvas/LessonBtn/Text")["text"], places["names"][i]);
     }
 }
 

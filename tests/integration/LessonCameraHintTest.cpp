@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
 #include "LessonScreenLayout.h"
 #include "ShellApp.h"
 #include "app/SceneNames.h"
+#include "platform/render/PointerInput.h"
 #include "platform/video/TestMedia.h"
 #include "scenes/UiKit.h"
 
@@ -144,7 +146,7 @@ TEST(LessonCameraHint, TheExampleScriptPlaysTheHintWithItsSentences) {
 }
 
 // Upright, with the video hidden and in full screen, every control is a finger's touch target
-// and the Back, the video, the controls and the list each have their own place.
+// and the Back, the video, the controls, the list and the caption each have their own place.
 TEST(LessonCameraHint, ControlsAreTouchTargetsAndNothingOverlaps) {
     const fs::path folder = freshFolder("lesson-hint-layout");
     writeHintContent(folder / "assets");
@@ -159,7 +161,43 @@ TEST(LessonCameraHint, ControlsAreTouchTargetsAndNothingOverlaps) {
     ASSERT_TRUE(app.run("press AR_VideoCtrl.hideVideo\npress AR_VideoCtrl.fullScreen\nframes 2\n"));
     ASSERT_EQ(app.engine().screenWidth(), 1920);
     expectLessonScreenLaidOut(app.engine(), screen, back);
+    // With the second sentence's caption on the video.
+    ASSERT_TRUE(app.run("press AR_VideoCtrl.playVideo\nwait 2.5\n"));
+    ASSERT_TRUE(app.engine().find(screen + "/SubtitleBG")->getComponent<Image>()->enabled());
+    expectLessonScreenLaidOut(app.engine(), screen, back);
     fs::remove_all(folder);
+}
+
+// Leaving the screen from full screen, by its Back or the Escape key, turns the screen upright
+// again for the menu under it.
+TEST(LessonCameraHint, EveryWayOutOfFullScreenTurnsTheScreenUpright) {
+    const std::map<std::string, std::function<void(ShellApp&)>> ways = {
+        {"Back", [](ShellApp& app) { ASSERT_TRUE(app.run("tap Canvas/Back\n")); }},
+        {"Escape", [](ShellApp& app) { PointerInput(app.engine()).back(); }},
+    };
+    for (const auto& [way, leave] : ways) {
+        SCOPED_TRACE(way);
+        const fs::path folder = freshFolder("lesson-hint-leave");
+        writeHintContent(folder / "assets");
+        ShellApp app(folder);
+        app.start(std::string(scenes::kCameraHint));
+        // In full screen, with a caption showing.
+        ASSERT_TRUE(
+            app.run("frames 4\npress AR_VideoCtrl.fullScreen\npress AR_VideoCtrl.playVideo\n"
+                    "wait 2.5\n"));
+        ASSERT_EQ(app.engine().orientation(), Orientation::LandscapeLeft);
+        ASSERT_TRUE(app.shown("Canvas/LessonVideoScreen/SubtitleBG"));
+        ASSERT_TRUE(app.engine()
+                        .find("Canvas/LessonVideoScreen/SubtitleBG")
+                        ->getComponent<Image>()
+                        ->enabled());
+        leave(app);
+        app.engine().runFrames(3);
+        EXPECT_EQ(app.engine().sceneName(), scenes::kTopMenu);
+        EXPECT_EQ(app.engine().orientation(), Orientation::Portrait);
+        EXPECT_EQ(app.engine().screenWidth(), 1080);
+        fs::remove_all(folder);
+    }
 }
 
 TEST(LessonCameraHint, BrokenContentIsReportedAndTheDefaultsAreUsed) {

@@ -71,6 +71,34 @@ inline void expectLessonScreenLaidOut(const Engine& e, const std::string& screen
     if (!full) {
         EXPECT_FALSE(overVideo(list));
     }
+    // A caption that shows reads at 14 sp or more, on the screen, over no control.
+    const ScreenObject* strip = e.find(screen + "/SubtitleBG");
+    const bool captioned = full && strip && strip->getComponent<Image>()->enabled();
+    const Box caption = captioned ? onScreen(*strip) : Box{};
+    if (captioned) {
+        const ScreenObject& label = *e.find(screen + "/SubtitleBG/Subtitle");
+        float scale = 1;
+        for (const ScreenObject* p = &label; p; p = p->parent()) scale *= p->localScale().x;
+        EXPECT_GE(label.getComponent<Text>()->fontSize * scale,
+                  AR_VideoCtrl::kCaptionSmallestPixels - 0.5f);
+        EXPECT_TRUE(caption.inside(whole));
+        EXPECT_FALSE(caption.overlaps(header));
+    }
+    // The seek bar reads as one: a track as tall as the overlay player's (20 pixels) and a
+    // square thumb, as the overlay's thumb is, that a finger sees.
+    {
+        const ScreenObject& seek = *e.find(screen + "/UICtrlRoot/TimelineCtrl");
+        const Box touch = box(screen + "/UICtrlRoot/TimelineCtrl"),
+                  track = box(screen + "/UICtrlRoot/Timeline");
+        const Scrollbar& bar = *seek.getComponent<Scrollbar>();
+        const float across = (touch.top - touch.bottom) * bar.handleAcross,
+                    along = (touch.right - touch.left) * bar.handleSize;
+        EXPECT_GE(track.top - track.bottom, 20 - 0.5f);
+        EXPECT_NEAR(across, along, 0.5f);
+        EXPECT_GE(across, 56);
+        EXPECT_EQ(e.find(screen + "/UICtrlRoot/Timeline")->getComponent<Scrollbar>()->handleSize, 0)
+            << "one thumb only";
+    }
     // In full screen the hide button has shrunk out of sight.
     for (std::string control :
          {"Play", "Pause", "TimelineCtrl", "CC", "FullScreen", "UIHideButton"}) {
@@ -81,6 +109,7 @@ inline void expectLessonScreenLaidOut(const Engine& e, const std::string& screen
         EXPECT_GE(c.shortSide(), ui::layout::kTouchTarget - 0.5f);
         EXPECT_FALSE(c.overlaps(header));
         EXPECT_FALSE(overVideo(c));
+        EXPECT_FALSE(captioned && c.overlaps(caption));
         if (!full) {
             EXPECT_FALSE(c.overlaps(list));
         }

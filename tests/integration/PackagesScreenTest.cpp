@@ -213,6 +213,34 @@ frames 2
                 run->logged("No scene named 'AR_schoool_preview_B1'"));
 }
 
+// An installed book's button carries a tick: on opening the screen, and from the dialog's
+// closing after an install or a removal on.
+TEST_F(PackageScreen, InstalledBooksCarryATick) {
+    const auto ticked = [this](int package) {
+        return shown("PackageList/Viewport/Packages/Package" + std::to_string(package) +
+                     "/Installed");
+    };
+    startMenu();
+    script(
+        "frames 2\npress DownLoadCtrl.SetLesson 0\nframes 2\npress DownLoadCtrl.UnZipFile\n"
+        "settle\n");
+    ASSERT_TRUE(shown("DownLoad/Finish"));
+    EXPECT_FALSE(ticked(0));  // under the dialog, until it closes
+    script("tap Canvas/PackageScreen/DownLoad/Close\nframes 1\n");
+    EXPECT_TRUE(ticked(0));
+    EXPECT_FALSE(ticked(1));
+
+    startMenu();  // a new screen over the installed book, once the lists are read
+    script("frames 4\n");
+    EXPECT_TRUE(ticked(0));
+    EXPECT_FALSE(ticked(1));
+
+    script(
+        "press DownLoadCtrl.SetLesson 0\nframes 2\npress DownLoadCtrl.OpenDeleteUI\n"
+        "press DownLoadCtrl.DeleteFiles\npress DownLoadCtrl.CloseSetLesson\nframes 1\n");
+    EXPECT_FALSE(ticked(0));
+}
+
 TEST_F(PackageScreen, TheChinaServerIsUsedOnceChosenAndAWrongSizeShowsTheError) {
     writeBytes(root.path / "china" / "book2.zip", "12345");
     writeBytes(assets() / "B2.txt", R"({"data":[{"name":"B2.xml","size":10}]})");

@@ -389,7 +389,8 @@ void WindowTest::logInInTheWindow(bool keyboard) {
           "xdotool mousemove --window " + id + " " + at(540, 990) + " sleep 0.2 click 1");
     }
 
-    const cv::Rect2d panel{100 / 1080.0, 800 / 1920.0, 880 / 1080.0, 320 / 1920.0};
+    // The result panels lie under the form: 1290 to 1570 from the top.
+    const cv::Rect2d panel{100 / 1080.0, 1290 / 1920.0, 880 / 1080.0, 280 / 1920.0};
     bool shown = false;
     const std::string file = (folder / "window-login.png").string();
     for (auto end = std::chrono::steady_clock::now() + 3s;

@@ -214,24 +214,48 @@ TEST_F(VideoCtrlFixture, TheFullScreenCaptionShowsOnlyWhatWasWrittenSinceTheLast
     EXPECT_FALSE(background.enabled());
 }
 
-// A short caption keeps the full font; a long one wraps and then shrinks until it fits the label.
-TEST_F(VideoCtrlFixture, TheFullScreenCaptionFitsItsLabel) {
-    app.start();
+// A short caption keeps the largest font on a strip that hugs it; a longer one wraps to two
+// lines first and then shrinks, never below 14 sp on the screen (a still longer one takes more
+// lines instead); the strip's lower edge stays where the scene put it.
+TEST_F(VideoCtrlFixture, TheFullScreenCaptionReadsAt14SpAndHugsItsText) {
+    app.start("lesson", [](ScreenObject& screen, AR_VideoCtrl&) {
+        screen.setLocalScale({0.9f, 0.9f, 1});  // shrunk, as the turned screen's is
+    });
     app.engine().runFrame();
     app.ctrl->fullScreen();
+    ScreenObject& strip = *app.ctrl->fullScreenSubBGObj;
+    const Vec2 room = strip.size();
+    const float bottom = strip.anchoredPosition().y - room.y / 2;
     Text& label = *app.ctrl->fullScreenSubObj->getComponent<Text>();
-    const Vec2 box = app.ctrl->fullScreenSubObj->size();
-    std::string longer;
-    for (int i = 0; i < 12; ++i) longer += "Point the camera at the page of the book. ";
-    for (const std::string& caption : {std::string("Hello\r\n你好"), longer + "\r\n" + longer}) {
-        SCOPED_TRACE(caption.size());
-        app.shared().fullScreenSub = caption;
+    const int smallest = 36;  // 32 pixels, 14 sp, at this scale
+    std::string sentence = "Point the camera at the page of the book. ", two, many;
+    for (int i = 0; i < 3; ++i) two += sentence;
+    for (int i = 0; i < 12; ++i) many += sentence;
+    struct Case {
+        std::string caption;
+        int maxLines;
+    };
+    for (const Case& c : {Case{"Hello\r\n你好", 1}, Case{two, 2}, Case{many, 99}}) {
+        SCOPED_TRACE(c.caption.size());
+        app.shared().fullScreenSub = c.caption;
         app.engine().runFrame();
-        const auto height =
-            app.engine().require<TextMeasure>().height(label.text, label.fontSize, box.x);
-        if (!height) GTEST_SKIP() << "no fonts to measure with";
-        EXPECT_LE(*height, box.y);
-        EXPECT_EQ(label.fontSize<AR_VideoCtrl::kCaptionFontSize, caption.size()> 100);
+        const Vec2 text = app.ctrl->fullScreenSubObj->size();
+        const auto set =
+            app.engine().require<TextMeasure>().measure(label.text, label.fontSize, text.x);
+        if (!set) GTEST_SKIP() << "no fonts to measure with";
+        EXPECT_GE(label.fontSize, smallest);
+        EXPECT_LE(set->lines, c.maxLines);
+        EXPECT_LE(set->height, text.y + 0.5f);
+        EXPECT_LE(strip.size().x, room.x + 0.5f);
+        EXPECT_NEAR(strip.anchoredPosition().y - strip.size().y / 2, bottom, 0.5f);
+        if (c.maxLines == 1) {
+            EXPECT_EQ(label.fontSize, AR_VideoCtrl::kCaptionFontSize);
+            EXPECT_LT(strip.size().x, room.x / 2);
+        }
+        if (c.maxLines == 99) {
+            EXPECT_EQ(label.fontSize, smallest);
+            EXPECT_GT(set->lines, 2);
+        }
     }
 }
 

@@ -39,6 +39,9 @@ TEST_F(ServerChoice, CreationReadsThePreferenceAndStoresGlobelWhenMissingOrEmpty
         EXPECT_EQ(preference(), c.storedAfter);
         EXPECT_EQ(chooser->GlobelServer->interactable, c.globelPressable);
         EXPECT_EQ(chooser->ChinaServer->interactable, c.chinaPressable);
+        // Only the current server's button shows as the chosen one.
+        EXPECT_EQ(chooser->GlobelServer->chosen, !c.globelPressable);
+        EXPECT_EQ(chooser->ChinaServer->chosen, !c.chinaPressable);
         run.reset();
     }
 }
@@ -52,6 +55,8 @@ TEST_F(ServerChoice, ChinaLastsOnlyAsLongAsItsScreen) {
     EXPECT_EQ(ctrl->ServerLink, ctrl->ChinaServer);
     EXPECT_FALSE(chooser->ChinaServer->interactable);
     EXPECT_TRUE(chooser->GlobelServer->interactable);
+    EXPECT_TRUE(chooser->ChinaServer->chosen);
+    EXPECT_FALSE(chooser->GlobelServer->chosen);
     EXPECT_EQ(preference(), "Globel") << "a choice is never stored";
 
     chooser->SetServer("Elsewhere");  // changes neither the buttons nor the server

@@ -7,7 +7,9 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "HostilePictures.h"
+#include "integration/LessonScreenLayout.h"
 #include "integration/ShellApp.h"
+#include "platform/render/PointerInput.h"
 #include "shell/DebugMsgUI.h"
 #include "shell/LoginUI.h"
 
@@ -155,9 +157,10 @@ TEST_F(ShellScenes, MapButtonFollowsTheScrollBarsToTheNearestPlace) {
         app.run("frames 1\ntap Canvas/Help/HelpRoot/Close\ntap Canvas/Tools/Map\nframes 1"));
     EXPECT_EQ(app.engine().sceneName(), "AR_schoool_preview_map");
     EXPECT_EQ(app.object("Canvas/LessonBtn/Text")["text"], "Market Square");
-    ASSERT_TRUE(app.run("drag Canvas/ScrollX 0.24\ndrag Canvas/ScrollY 0.805\nframes 1"));
+    EXPECT_EQ(app.object("Canvas/MapView/Map/Points/Point0/Name")["text"], "Harbour School");
+    ASSERT_TRUE(app.run("drag Canvas/ScrollX 0\ndrag Canvas/ScrollY 1\nframes 1"));
     EXPECT_EQ(app.object("Canvas/LessonBtn/Text")["text"], "Harbour School");
-    ASSERT_TRUE(app.run("drag Canvas/ScrollX 0.78\ndrag Canvas/ScrollY 0.22\nframes 1"));
+    ASSERT_TRUE(app.run("drag Canvas/ScrollX 1\ndrag Canvas/ScrollY 0\nframes 1"));
     EXPECT_EQ(app.object("Canvas/LessonBtn/Text")["text"], "");  // a point without a name
     EXPECT_TRUE(app.log().contains("3 map points but only 2 names"));
     ASSERT_TRUE(app.run("tap Canvas/ZoomIn"));
@@ -169,24 +172,47 @@ TEST_F(ShellScenes, MapButtonFollowsTheScrollBarsToTheNearestPlace) {
     EXPECT_EQ(app.engine().sceneName(), "AR_schoool_preview_v1b");
 }
 
-// The marker sits at screen (540, 1000); dragging the map by (420, -610) brings the point at
-// (-420, 610) under it, as the bars at 0.2375 and 0.805 do.
-TEST_F(ShellScenes, TheMapFollowsTheFinger) {
+// The marker sits at screen (540, 1040), the middle of the map's window. The map follows the
+// finger (a drag of 130 moves it 130), and neither a drag nor the wheel takes it past its edges:
+// the window always shows map.
+TEST_F(ShellScenes, TheMapFollowsTheFingerAndTheWheelUpToItsEdges) {
     writeText(folder / "assets" / "map" / "places.json",
               R"({"width": 1600, "height": 2000,
                   "points": [{"x": -420, "y": 610}, {"x": 0, "y": 0}],
                   "names": ["Harbour School", "Market Square"]})");
     ShellApp app(folder);
     app.start("AR_schoool_preview_map");
+    const auto bar = [&](const char* name) {
+        return app.engine().find(std::string("Canvas/") + name)->getComponent<Scrollbar>()->value();
+    };
+    const Box window = onScreen(*app.engine().find("Canvas/MapView"));
+    const auto fillsWindow = [&] {
+        const Box map = onScreen(*app.engine().find("Canvas/MapView/Map"));
+        return window.inside(map);
+    };
     ASSERT_TRUE(
-        app.run("frames 1\ntouch 540 1000\ntouch 700 800\ntouch 960 390\nframes 10\n"
-                "release\nframes 5"));
+        app.run("frames 1\ntouch 540 1040\ntouch 600 1040\ntouch 670 1040\nframes 5\n"
+                "release\nframes 2"));
+    EXPECT_NEAR(bar("ScrollX"), 0.5 - 130.0 / 520, 1e-3);
+    ASSERT_TRUE(
+        app.run("touch 540 1040\ntouch 700 800\ntouch 960 390\nframes 10\nrelease\n"
+                "frames 5"));
     EXPECT_EQ(app.object("Canvas/LessonBtn/Text")["text"], "Harbour School");
-    EXPECT_NEAR(app.engine().find("Canvas/ScrollX")->getComponent<Scrollbar>()->value(), 0.2375,
-                1e-3);
+    EXPECT_EQ(bar("ScrollX"), 0);
+    EXPECT_EQ(bar("ScrollY"), 1);
+    EXPECT_TRUE(fillsWindow());
     // A touch on the header above the map moves nothing.
-    ASSERT_TRUE(app.run("touch 540 1800\ntouch 540 1000\nrelease\nframes 5"));
+    ASSERT_TRUE(app.run("touch 540 1800\ntouch 540 1040\nrelease\nframes 5"));
     EXPECT_EQ(app.object("Canvas/LessonBtn/Text")["text"], "Harbour School");
+
+    PointerInput pointer(app.engine());
+    for (float notches : {-40.0f, 40.0f}) {
+        SCOPED_TRACE(notches);
+        pointer.wheel({540, 1040}, notches);
+        app.engine().runFrames(2);
+        EXPECT_EQ(bar("ScrollY"), notches > 0 ? 1 : 0);
+        EXPECT_TRUE(fillsWindow());
+    }
 }
 
 TEST_F(ShellScenes, AMapWithoutItsPlacesFileIsReportedAndStillOpens) {
@@ -202,6 +228,41 @@ TEST_F(ShellScenes, AMapWithoutItsPlacesFileIsReportedAndStillOpens) {
     app.engine().loadScene("AR_schoool_preview_map");
     ASSERT_TRUE(app.run("frames 2"));
     EXPECT_TRUE(app.log().contains("Map places: "));
+}
+
+// A course menu takes its name from its catalogue, on its own title and on the top menu's button
+// that opens it; a menu whose catalogue names nothing keeps its own.
+TEST_F(ShellScenes, CourseMenusAreNamedByTheirCatalogues) {
+    writeText(folder / "assets" / "catalogues" / "v1a.json",
+              R"({"title": "Book 1", "packages": []})");
+    ShellApp app(folder);
+    app.start(kTopMenu);
+    ASSERT_TRUE(app.run("frames 1"));
+    EXPECT_EQ(app.object("Canvas/Books/Book1A/Text")["text"], "Book 1");
+    EXPECT_EQ(app.object("Canvas/Books/Book1B/Text")["text"], "Book 1B");
+    EXPECT_FALSE(app.log().contains("Package catalogue")) << "each menu reports its own";
+    ASSERT_TRUE(app.run("tap Canvas/Help/HelpRoot/Close\ntap Canvas/Books/Book1A\nframes 1"));
+    EXPECT_EQ(app.object("Canvas/Title")["text"], "Book 1");
+}
+
+// The login's and the reset's panels show while the learner may want to correct what was typed:
+// none covers a field.
+TEST_F(ShellScenes, TheLoginPanelsCoverNoField) {
+    ShellApp app(folder);
+    app.start();
+    ASSERT_TRUE(app.run("frames 1"));
+    std::vector<std::string> fields;
+    app.engine().forEachObject([&](ScreenObject& o) {
+        if (o.getComponent<InputField>()) fields.push_back(o.path());
+    });
+    ASSERT_EQ(fields.size(), 2u);
+    for (const char* panel : {"NowLogin", "LoginSuccess", "LoginFailed", "LoginUnreachable",
+                              "NowSending", "ResetOK", "ResetFailed", "ForgotPw"}) {
+        SCOPED_TRACE(panel);
+        const Box card = onScreen(*app.engine().find("Canvas/" + std::string(panel)));
+        for (const std::string& field : fields)
+            EXPECT_FALSE(card.overlaps(onScreen(*app.engine().find(field)))) << field;
+    }
 }
 
 TEST_F(ShellScenes, EveryControlIsBoundToItsOperation) {

@@ -71,7 +71,7 @@ Result<Clip> readClip(const json& object) {
 
 // The course file as read: the part that can throw, inside loadCourse's catch.
 Result<Course> readCourse(const json& root) {
-    Course course{text(root, "title"), {}, {}};
+    Course course{text(root, "title"), {}, {}, {}};
     std::set<std::string> names;
     const auto unique = [&](const std::string& name) -> Result<> {
         if (!names.insert(name).second) return Error{name + " is listed twice"};
@@ -95,6 +95,7 @@ Result<Course> readCourse(const json& root) {
         TRY_VOID(unique(clip.name));
         course.clips.push_back(std::move(clip));
     }
+    course.menus = root.value("menus", json::object()).get<std::map<std::string, std::string>>();
     return course;
 }
 

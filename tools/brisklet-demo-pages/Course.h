@@ -5,6 +5,7 @@
 // all made from it.
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,6 +67,9 @@ struct Course {
     std::string title;
     std::vector<Package> packages;
     std::vector<Clip> clips;
+    // The course menus' names by menu ("v1a"), as the app's top menu and the menus show them:
+    // named like the printed books they hold.
+    std::map<std::string, std::string> menus;
 
     // The page of that name and its package, or none.
     std::pair<const Package*, const Page*> findPage(const std::string& name) const;

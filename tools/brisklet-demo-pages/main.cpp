@@ -9,6 +9,7 @@
 //   brisklet-demo-pages still COURSE NAME OUT.png    the picture of its video
 //   brisklet-demo-pages lesson COURSE NAME TIMINGS OUT.json
 //   brisklet-demo-pages ar-scene COURSE FOLDER OUT.json   what the book's AR scene shows
+//   brisklet-demo-pages menu-title COURSE MENU       the course menu's name, as a JSON text
 //   brisklet-demo-pages card --title T [--line L] [--seed-name N] [--width W] OUT.png
 // TIMINGS holds one "BEGIN_MS END_MS" line per sentence: where the sentence is spoken.
 
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <opencv2/imgcodecs.hpp>
 
 #include "Course.h"
@@ -70,13 +72,13 @@ Result<Item> findItem(const Course& course, const std::string& name) {
 }
 
 struct Arguments {
-    std::string coursePath, name, out, timings, title, line, seedName = "card", folder;
+    std::string coursePath, name, out, timings, title, line, seedName = "card", folder, menu;
     int width = 0;
 };
 
 struct Commands {
     CLI::App *pages, *packages, *clips, *sentences, *describe, *draw, *still, *lesson, *arScene,
-        *card;
+        *menuTitle, *card;
 };
 
 // The subcommand of a course, once it is read.
@@ -103,6 +105,12 @@ Result<> runOnCourse(const Commands& c, const Arguments& a, const Course& course
                                           [&](const Package& p) { return p.folder == a.folder; });
         if (package == course.packages.end()) return Error{"the course has no book " + a.folder};
         return writeText(a.out, arSceneText(*package, "lessons"));
+    }
+    if (c.menuTitle->parsed()) {
+        const auto title = course.menus.find(a.menu);
+        if (title == course.menus.end()) return Error{"the course names no menu " + a.menu};
+        std::cout << nlohmann::json(title->second).dump() << '\n';
+        return {};
     }
     TRY(const Item item, findItem(course, a.name));
     const auto& spoken = item.page ? item.page->sentences : item.clip->sentences;
@@ -166,6 +174,9 @@ int main(int argc, char** argv) {
     c.arScene->add_option("course", a.coursePath)->required();
     c.arScene->add_option("folder", a.folder, "the book's package folder")->required();
     c.arScene->add_option("out", a.out)->required();
+    c.menuTitle = app.add_subcommand("menu-title", "print a course menu's name as a JSON text");
+    c.menuTitle->add_option("course", a.coursePath)->required();
+    c.menuTitle->add_option("menu", a.menu, "the menu: v1a, v1b, v1c or lesson")->required();
     c.card = app.add_subcommand("card", "draw a title card");
     c.card->add_option("--title", a.title)->required();
     c.card->add_option("--line", a.line);

@@ -5,8 +5,8 @@
 // its hooks in a fixed order (Engine.h lists the frame) and only while the component is enabled
 // and its object is shown in the hierarchy: the creation hook once, when the component exists
 // in a live scene (after the scene or copy it came with is wired), the start hook once before
-// its first frame hook, then the frame and late-frame hooks every frame. A component also owns
-// the routines it starts.
+// its first frame hook, then the frame and late-frame hooks every frame, and the destruction
+// hook once when it leaves the scene. A component also owns the routines it starts.
 
 #include <cstdint>
 #include <memory>
@@ -37,6 +37,10 @@ public:
 
     virtual void onCreate() {}  // creation hook
     virtual void onStart() {}   // start hook
+    // Destruction hook: once, when a component whose creation hook ran leaves the live scene
+    // (it, its object or its scene is destroyed). Its object and everything destroyed with it
+    // are dead by then, so it can only put right what outlives them (the screen's settings).
+    virtual void onDestroy() {}
     // Frame and late-frame hooks. The base's do nothing and tell the engine so, which then
     // leaves the component out of that hook's passes (a long list's rows are mostly labels).
     virtual void onFrame() { m_withoutHook |= kNoFrameHook; }

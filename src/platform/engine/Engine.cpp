@@ -308,6 +308,7 @@ void Engine::destroy(Component* component) {
     if (it == list.end()) return;
     m_graveyard.push_back(*it);
     list.erase(it);
+    if (component->m_created) component->onDestroy();
 }
 
 void Engine::freeDestroyed() {

@@ -244,10 +244,15 @@ void ScreenObject::stretchToParent() {
 // --- life ---
 
 void ScreenObject::destroyTree() {
-    forEach([](ScreenObject& o) {
+    std::vector<Component*> leaving;  // kept until freed, at the end of the frame at the soonest
+    forEach([&leaving](ScreenObject& o) {
         o.markDead();
-        for (auto& c : o.m_components) c->markDead();
+        for (auto& c : o.m_components) {
+            if (c->alive() && c->m_created) leaving.push_back(c.get());
+            c->markDead();
+        }
     });
+    for (Component* c : leaving) c->onDestroy();
 }
 
 void ScreenObject::setEngineTree(Engine* engine) {

@@ -55,6 +55,7 @@ bool Button::tap() {
 void Button::fields(Fields& f) {
     f.value("interactable", interactable);
     if (back) f.value("back", back);
+    if (chosen) f.value("chosen", chosen);
     f.binding("binding", binding);
 }
 

@@ -68,6 +68,9 @@ public:
     static constexpr std::string_view kTypeName = "Button";
     bool interactable = true;
     bool back = false;  // the screen's or panel's Back or Close: the Escape key taps it
+    // The current one of a choice: not interactable for that reason, so it is drawn at full
+    // contrast with a tick rather than greyed.
+    bool chosen = false;
     Binding binding;
     bool tap();  // fires the binding when shown, enabled and interactable; true if it did
     void fields(Fields& f) override;
@@ -92,7 +95,8 @@ public:
     static constexpr std::string_view kTypeName = "Scrollbar";
     enum class Direction { LeftToRight, BottomToTop, TopToBottom };
     Direction direction = Direction::LeftToRight;
-    float handleSize = 0.1f;
+    float handleSize = 0.1f;    // the handle's share of the bar's length
+    float handleAcross = 1.0f;  // and of its breadth, centred: a thumb smaller than its touch area
     bool interactable = true;
     Binding binding;  // fired with this scroll bar when the value changes
     float value() const { return m_value; }

@@ -158,6 +158,7 @@ void ImageTracker::bindTargets(Binding& binding) {
 void ImageTracker::bind(Binding& binding, std::size_t slot, TrackedTarget& target) {
     binding.objects[slot] = &target;
     target.m_target = binding.targets[slot].id;
+    target.m_printedSize = binding.targets[slot].printedSize;
 }
 
 bool ImageTracker::isBound(const TrackedTarget& target) const {

@@ -35,6 +35,7 @@ public:
     TargetStatus status() const { return m_status; }
     bool isFound() const { return m_status != TargetStatus::NotFound; }  // detected or tracked
     const CameraQuad& corners() const { return m_corners; }  // meaningful only while found
+    Vec2 printedSize() const { return m_printedSize; }  // metres, from the bound target; 0 unknown
 
     void onCreate() override;  // makes itself known to the image tracker
     void fields(Fields& f) override;
@@ -46,6 +47,7 @@ private:
     TargetId m_target;
     TargetStatus m_status = TargetStatus::NotFound;
     CameraQuad m_corners{};
+    Vec2 m_printedSize;
 };
 
 }  // namespace brisklet

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <opencv2/core.hpp>
 #include <opencv2/core/hal/intrin.hpp>
+#include <opencv2/imgproc.hpp>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -149,6 +150,21 @@ void scaleOnto(const cv::Mat& rgba, cv::Rect part, cv::Size size, cv::Point orig
                 out[x] = x < x0 || x >= x1 ? blank : toScreen(wordAt(in + columns[x - x0]));
         });
     }
+}
+
+std::array<cv::Point2f, 4> fittedOnPage(const std::array<cv::Point2f, 4>& page, float pageAspect,
+                                        float pictureAspect) {
+    if (!(pageAspect > 0) || !(pictureAspect > 0)) return page;
+    // The picture's share of the page's width and height, in the page's own unit square.
+    const float wide = std::min(1.0f, pictureAspect / pageAspect);
+    const float high = std::min(1.0f, pageAspect / pictureAspect);
+    const float left = (1 - wide) / 2, top = (1 - high) / 2;
+    const std::array<cv::Point2f, 4> unit{{{0, 0}, {1, 0}, {1, 1}, {0, 1}}};
+    const std::vector<cv::Point2f> inside{
+        {left, top}, {left + wide, top}, {left + wide, top + high}, {left, top + high}};
+    std::vector<cv::Point2f> fitted;
+    cv::perspectiveTransform(inside, fitted, cv::getPerspectiveTransform(unit.data(), page.data()));
+    return {fitted[0], fitted[1], fitted[2], fitted[3]};
 }
 
 void coverRows(const std::array<cv::Point2f, 4>& corners, std::vector<cv::Range>& rows) {

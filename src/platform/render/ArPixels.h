@@ -30,6 +30,13 @@ void scaleOnto(const cv::Mat& rgba, cv::Rect part, cv::Size size, cv::Point orig
 // a page warped onto those corners draws every one of them.
 void coverRows(const std::array<cv::Point2f, 4>& corners, std::vector<cv::Range>& rows);
 
+// Where a picture goes on a page: fitted inside it with its own proportions (`pictureAspect`,
+// width over height) and centred, the page being `pageAspect` as printed; the corners (in the
+// order of `page`: top left, top right, bottom right, bottom left) follow the page's
+// perspective. An aspect that is not above 0 (unknown) gives the page's own corners.
+std::array<cv::Point2f, 4> fittedOnPage(const std::array<cv::Point2f, 4>& page, float pageAspect,
+                                        float pictureAspect);
+
 // Draws the BGRA picture onto `area` through `toArea` (picture texels to area pixels), as
 // cv::warpPerspective with INTER_NEAREST samples it at pixel centres; texels are blended by their
 // alpha unless the picture is opaque. Only the rows and spans that the picture's quadrangle

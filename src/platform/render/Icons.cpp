@@ -88,12 +88,20 @@ TexturePtr IconSet::picture(std::string_view name, int size) {
 }
 
 TexturePtr iconPicture(IconSet& icons, std::string_view icon, int size, Color ink, Color paper) {
-    size = std::clamp(size, 1, kMaxSize);
-    auto out = std::make_shared<Texture>(size, size, std::string(icon));
+    return iconPicture(icons, icon, size, size, ink, paper);
+}
+
+TexturePtr iconPicture(IconSet& icons, std::string_view icon, int width, int height, Color ink,
+                       Color paper) {
+    width = std::clamp(width, 1, kMaxSize);
+    height = std::clamp(height, 1, kMaxSize);
+    const int size = std::min(width, height), left = (width - size) / 2, top = (height - size) / 2;
+    auto out = std::make_shared<Texture>(width, height, std::string(icon));
     TexturePtr coverage = icons.picture(icon, size);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            float a = coverage ? coverage->pixel(x, y)[3] / 255.0f : 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool inside = x >= left && x < left + size && y >= top && y < top + size;
+            float a = coverage && inside ? coverage->pixel(x - left, y - top)[3] / 255.0f : 0;
             auto mix = [&](float i, float p) {
                 return static_cast<std::uint8_t>(std::lround((i * a + p * (1 - a)) * 255));
             };

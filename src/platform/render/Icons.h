@@ -36,5 +36,8 @@ private:
 // An icon drawn in `ink` on `paper` into a square picture of its own, for what shows textures
 // only; plain paper when the icon has no file.
 TexturePtr iconPicture(IconSet& icons, std::string_view icon, int size, Color ink, Color paper);
+// The same on paper of `width` by `height`, the icon as large as it fits and centred.
+TexturePtr iconPicture(IconSet& icons, std::string_view icon, int width, int height, Color ink,
+                       Color paper);
 
 }  // namespace brisklet

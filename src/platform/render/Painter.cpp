@@ -104,7 +104,8 @@ bool hasBackground(const ScreenObject& o) {
 
 constexpr Color kUnavailableGrey = Color::fromBytes(190, 190, 190);
 
-// A button that cannot be used fades towards grey, with its caption; one held down darkens.
+// A button that cannot be used fades towards grey, with its caption, unless it is the chosen
+// one of a choice; one held down darkens.
 Color buttonLook(Color color, const ScreenObject& object, const PaintState& state) {
     const ScreenObject* owner = &object;
     const Button* button = owner->getComponent<Button>();
@@ -117,7 +118,7 @@ Color buttonLook(Color color, const ScreenObject& object, const PaintState& stat
         return Color{color.r + (toward.r - color.r) * share, color.g + (toward.g - color.g) * share,
                      color.b + (toward.b - color.b) * share, color.a};
     };
-    if (!button->interactable) return mix(kUnavailableGrey, 0.65f);
+    if (!button->interactable && !button->chosen) return mix(kUnavailableGrey, 0.65f);
     if (button == state.pressed) return mix(Color::black(), 0.25f);
     return color;
 }
@@ -196,9 +197,12 @@ void addWidget(Digest& d, const Component& c, const PaintState& state) {
             .add(static_cast<int>(field->content))
             .add(field == state.focused);
     else if (auto* bar = dynamic_cast<const Scrollbar*>(&c))
-        d.add(bar->value()).add(bar->handleSize).add(static_cast<int>(bar->direction));
+        d.add(bar->value())
+            .add(bar->handleSize)
+            .add(bar->handleAcross)
+            .add(static_cast<int>(bar->direction));
     else if (auto* button = dynamic_cast<const Button*>(&c))  // pressed and greyed looks
-        d.add(button->interactable).add(button == state.pressed);
+        d.add(button->interactable).add(button->chosen).add(button == state.pressed);
 }
 
 }  // namespace
@@ -239,21 +243,24 @@ bool Painter::drawArView(const ArView& ar) {
     cv::Mat screen = frameBuffer();
     // The camera picture is not drawn where an opaque page will cover it.
     std::vector<cv::Range> covered(static_cast<std::size_t>(screen.rows), cv::Range(0, 0));
-    std::vector<std::pair<Corners, const ArPage*>> shown;
+    // Each surface where its picture goes on its page.
+    std::vector<std::pair<Corners, const WarpSource*>> shown;
     for (const ArPage& page : ar.pages) {
         std::array<Vec2, 4> quad;
         for (int i = 0; i < 4; ++i) quad[i] = offset + page.corners[i] * scale;
         const std::optional<Corners> corners = pageCorners(quad);
         if (!corners) continue;
-        if (std::ranges::any_of(page.surfaces,
-                                [&](const Renderer* s) { return source(*s).opaque; }))
-            coverRows(*corners, covered);
-        shown.emplace_back(*corners, &page);
+        for (const Renderer* surface : page.surfaces) {
+            const WarpSource& picture = source(*surface);
+            const TexturePtr& own = surface->mainTexture;  // a plain colour fills the page
+            const float aspect = own && usable(*own) ? float(own->width) / float(own->height) : 0;
+            const Corners fitted = fittedOnPage(*corners, page.aspect, aspect);
+            if (picture.opaque) coverRows(fitted, covered);
+            shown.emplace_back(fitted, &picture);
+        }
     }
     drawCamera(ar.camera, scale, offset, covered, screen);
-    for (const auto& [corners, page] : shown)
-        for (const Renderer* surface : page->surfaces)
-            drawWarped(corners, source(*surface), screen);
+    for (const auto& [corners, picture] : shown) drawWarped(corners, *picture, screen);
     return true;
 }
 
@@ -337,7 +344,22 @@ void Painter::drawObject(const DrawItem& item, const PaintState& state) {
             drawInputField(item, *field, field == state.focused);
         else if (auto* bar = dynamic_cast<const Scrollbar*>(c.get()))
             drawScrollbar(item, *bar);
+        else if (auto* button = dynamic_cast<const Button*>(c.get()); button && button->chosen)
+            drawChosenTick(item);
     }
+}
+
+// A tick at the button's right end, in its caption's colour.
+void Painter::drawChosenTick(const DrawItem& item) {
+    const ScreenObject* caption = item.object->findChild("Text");
+    const Text* text = caption ? caption->getComponent<Text>() : nullptr;
+    const float side = item.rect.size().y * 0.45f;
+    const Vec2 max{item.rect.max.x - side * 0.6f, (item.rect.min.y + item.rect.max.y + side) / 2};
+    Image tick;
+    tick.icon = "tick";
+    DrawItem at = item;
+    at.rect = {max - Vec2{side, side}, max};
+    drawImage(at, tick, text ? text->color : Color::white());
 }
 
 void Painter::drawImage(const DrawItem& item, const Image& image, Color color) {
@@ -423,16 +445,19 @@ void Painter::drawScrollbar(const DrawItem& item, const Scrollbar& bar) {
     float length = horizontal ? size.x : size.y;
     float handle = std::clamp(bar.handleSize, 0.0f, 1.0f) * length;
     float start = bar.value() * (length - handle);
+    // Across the bar the handle takes its share of the breadth, centred.
+    float margin =
+        (1 - std::clamp(bar.handleAcross, 0.0f, 1.0f)) / 2 * (horizontal ? size.y : size.x);
     LocalRect area = item.rect;
     if (horizontal) {
-        area.min.x += start;
-        area.max.x = area.min.x + handle;
+        area.min = area.min + Vec2{start, margin};
+        area.max = {area.min.x + handle, area.max.y - margin};
     } else if (bar.direction == Scrollbar::Direction::BottomToTop) {
-        area.min.y += start;
-        area.max.y = area.min.y + handle;
+        area.min = area.min + Vec2{margin, start};
+        area.max = {area.max.x - margin, area.min.y + handle};
     } else {
-        area.max.y -= start;
-        area.min.y = area.max.y - handle;
+        area.max = area.max - Vec2{margin, start};
+        area.min = {area.min.x + margin, area.max.y - handle};
     }
     fill(item, area, kHandle);
 }

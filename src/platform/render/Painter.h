@@ -124,6 +124,7 @@ private:
     void drawText(const DrawItem& item, const Text& text, Color color);
     void drawInputField(const DrawItem& item, const InputField& field, bool focused);
     void drawScrollbar(const DrawItem& item, const Scrollbar& bar);
+    void drawChosenTick(const DrawItem& item);
 
     // Primitives: parts of an item's rectangle in its local coordinates.
     void fill(const DrawItem& item, LocalRect area, Color color, const Picture& picture = {});

@@ -34,4 +34,16 @@ public:
     }
 };
 
+// The largest pixel size from `largest` down to `smallest`, in steps of 2, at which `utf8`
+// wrapped to `wrapWidth` takes at most `lines` lines: `smallest` when none does, and `largest`
+// when there are no fonts to measure with (nothing is drawn then either).
+inline int fittingPixelSize(TextMeasure& measure, std::string_view utf8, float wrapWidth, int lines,
+                            int largest, int smallest) {
+    for (int size = largest; size > smallest; size -= 2) {
+        const Result<TextSize> set = measure.measure(utf8, size, wrapWidth);
+        if (!set || set->lines <= lines) return size;
+    }
+    return smallest;
+}
+
 }  // namespace brisklet

@@ -114,7 +114,10 @@ std::vector<TargetInfo> DesktopTrackingServer::targets(DataSetId id) const {
     std::vector<TargetInfo> infos;
     if (const Set* set = find(id); set && set->data)
         for (std::size_t i = 0; i < set->targets.size(); ++i)
-            infos.push_back({set->targets[i], set->data->targets[i].name});
+            infos.push_back({set->targets[i],
+                             set->data->targets[i].name,
+                             {set->data->targets[i].physicalSize.width,
+                              set->data->targets[i].physicalSize.height}});
     return infos;
 }
 

@@ -37,6 +37,7 @@ struct DataSetInfo {
 struct TargetInfo {
     TargetId id;
     std::string name;  // the trackable name, unique in its dataset
+    Vec2 printedSize;  // the printed page's width and height in metres; 0 by 0 when unknown
 };
 
 enum class CameraKind { None, Synthetic, Device, Image, Video, Page };

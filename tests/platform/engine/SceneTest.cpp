@@ -141,6 +141,47 @@ TEST(Scene, PersistentObjectsSurviveSceneChanges) {
     EXPECT_NE(std::find(j.begin(), j.end(), "panel1:frame2"), j.end());
 }
 
+// Notes its destruction hook in the journal.
+class Leaver : public ComponentOf<Leaver> {
+public:
+    static constexpr std::string_view kTypeName = "Leaver";
+    Leaver(Journal* journal = nullptr, std::string tag = "")
+        : journal(journal), tag(std::move(tag)) {}
+    Journal* journal;
+    std::string tag;
+    void onDestroy() override { journal->push_back(tag + ":destroy"); }
+};
+
+// Once for each component that lived in the scene: destroyed alone, with its object's subtree
+// or with the scene; never for one whose creation hook has not run.
+TEST(Scene, TheDestructionHookRunsOnceForWhatLeavesTheScene) {
+    EngineFixture f;
+    Journal j;
+    Leaver* alone = nullptr;
+    ScreenObject* parent = nullptr;
+    f.engine.registerScene("next", [](Engine&, const std::string&) {});
+    f.start([&](Engine& e, const std::string&) {
+        auto root = ScreenObject::create("Root");
+        alone = root->addComponent<Leaver>(&j, "alone");
+        auto branch = root->addChild(ScreenObject::create("Branch"));
+        branch->addChild(ScreenObject::create("Leaf"))->addComponent<Leaver>(&j, "leaf");
+        root->addChild(ScreenObject::create("Stays"))->addComponent<Leaver>(&j, "stays");
+        auto hidden = root->addChild(ScreenObject::create("Hidden"));
+        hidden->addComponent<Leaver>(&j, "hidden");
+        hidden->hide();
+        parent = branch.get();
+        e.addRoot(root);
+    });
+    f.engine.runFrame();
+    f.engine.destroy(parent);
+    f.engine.destroy(alone);
+    f.engine.destroy(alone);
+    EXPECT_EQ(j, (Journal{"leaf:destroy", "alone:destroy"}));
+    f.engine.loadScene("next");
+    f.engine.runFrame();
+    EXPECT_EQ(j, (Journal{"leaf:destroy", "alone:destroy", "stays:destroy"}));
+}
+
 TEST(Screen, OrientationTurnsTheScreenAtTheNextFrame) {
     EngineFixture f;
     ScreenObject* canvas = nullptr;

@@ -205,5 +205,39 @@ TEST(CoverRows, ThePageDrawsEveryPixelItCovers) {
     }
 }
 
+// A picture on a page keeps its proportions, centred: on an upright page a wide picture takes
+// the width, a tall one the height; on a page leaning away its corners follow the perspective,
+// the wide picture's centre where the page's diagonals cross.
+TEST(FittedOnPage, APictureKeepsItsProportionsCentredOnThePage) {
+    using Corners = std::array<cv::Point2f, 4>;
+    const Corners upright{{{100, 100}, {300, 100}, {300, 400}, {100, 400}}};  // 2:3
+    const auto near = [](const Corners& a, const Corners& b) {
+        for (std::size_t i = 0; i < 4; ++i)
+            if (cv::norm(a[i] - b[i]) > 0.01) return false;
+        return true;
+    };
+    EXPECT_TRUE(near(fittedOnPage(upright, 2.0f / 3, 2),
+                     {{{100, 200}, {300, 200}, {300, 300}, {100, 300}}}));
+    EXPECT_TRUE(near(fittedOnPage(upright, 2.0f / 3, 1.0f / 3),
+                     {{{150, 100}, {250, 100}, {250, 400}, {150, 400}}}));
+    EXPECT_TRUE(near(fittedOnPage(upright, 2.0f / 3, 2.0f / 3), upright));
+    EXPECT_TRUE(near(fittedOnPage(upright, 0, 2), upright)) << "a page of unknown proportions";
+    EXPECT_TRUE(near(fittedOnPage(upright, 2.0f / 3, 0), upright)) << "a picture of none";
+
+    const Corners leaning{{{150, 100}, {250, 100}, {300, 400}, {100, 400}}};
+    const Corners wide = fittedOnPage(leaning, 2.0f / 3, 2);
+    cv::Point2f crossing, centre = (wide[0] + wide[1] + wide[2] + wide[3]) * 0.25f;
+    // The page's diagonals cross on the vertical middle line; the picture lies across it.
+    const cv::Matx33d toPage = cv::getPerspectiveTransform(
+        std::array<cv::Point2f, 4>{{{0, 0}, {1, 0}, {1, 1}, {0, 1}}}.data(), leaning.data());
+    std::vector<cv::Point2f> middle;
+    cv::perspectiveTransform(std::vector<cv::Point2f>{{0.5f, 0.5f}}, middle, toPage);
+    crossing = middle[0];
+    EXPECT_NEAR(centre.x, 200, 0.01);
+    EXPECT_NEAR(wide[0].y, wide[1].y, 0.01);  // its top edge stays level, as the page's
+    EXPECT_LT(wide[0].y, crossing.y);
+    EXPECT_GT(wide[3].y, crossing.y);
+}
+
 }  // namespace
 }  // namespace brisklet::test

@@ -226,6 +226,24 @@ public:
     }
 };
 
+// The chosen one of a choice cannot be pressed either, but shows at full contrast, with a tick
+// in its caption's colour at its right end, where an unusable button shows none.
+TEST_F(IconTest, TheChosenButtonOfAChoiceKeepsItsColourAndShowsATick) {
+    const Color face = Color::fromBytes(32, 118, 196);
+    Image* image = icon("", {600, 200}, face);
+    auto* button = image->object().addComponent<Button>();
+    button->interactable = false;
+    auto* caption = add(image->object(), "Text", {0, 0}, {600, 200})->addComponent<Text>();
+    caption->color = Color::white();
+    const auto white = [](Rgba p) { return p[0] > 240 && p[1] > 240 && p[2] > 240; };
+    ASSERT_TRUE(withIcons.draw(engine));
+    EXPECT_EQ(countIn(640, 860, 840, 1060, white), 0);  // greyed, and no tick
+    button->chosen = true;
+    ASSERT_TRUE(withIcons.draw(engine));
+    EXPECT_TRUE(close(withIcons.pixel(260, 1920 - 1 - 1040), rgba(face)));
+    EXPECT_GT(countIn(700, 860, 800, 1060, white), 300);  // the tick
+}
+
 TEST_F(IconTest, EveryIconOfTheSetDrawsInsideItsSquareInTheImagesColour) {
     for (const char* name : {"play", "pause", "replay", "lock", "unlock", "cloud", "camera", "tick",
                              "cross", "back", "close", "map", "help", "audio"}) {
@@ -498,6 +516,13 @@ TEST_F(RenderTest, AScrollbarsHandleSitsAtItsValue) {
     auto [s1, e1] = handleAt(1);
     EXPECT_NEAR(s1, 720, 1);
     EXPECT_NEAR(e1, 839, 1);
+    // A thumb half as broad as the bar sits in the middle of its breadth.
+    bar->handleAcross = 0.5f;
+    bar->setValueWithoutNotify(0);
+    draw();
+    const auto dark = [](Rgba p) { return p[0] < 150; };
+    EXPECT_EQ(count(240, 940, 360, 950, dark), 0);     // the bar's lower quarter: track
+    EXPECT_GT(count(240, 951, 360, 969, dark), 1500);  // its middle half: thumb
 }
 
 TEST_F(RenderTest, BadInputIsLoggedOnceAndDrawingGoesOn) {
@@ -672,6 +697,29 @@ TEST_F(ArViewTest, TheCameraPictureCoversTheScreenAndPagesShowTheirMedia) {
     EXPECT_TRUE(close(fromTop(330, 800), green));
     EXPECT_TRUE(close(fromTop(750, 1120), green));
     EXPECT_TRUE(close(fromTop(540, 710), green));
+}
+
+// A picture keeps its own proportions on the page, centred: a 2:1 picture on a 400 x 480 page
+// takes its width and 200 of its height; a tall one takes its height.
+TEST_F(ArViewTest, MediaKeepTheirProportionsCentredOnThePage) {
+    const float aspect = 400.0f / 480;
+    surface->mainTexture = solid(64, 32, red);
+    state.ar.pages.push_back(
+        {{Vec2{270, 180}, {370, 180}, {370, 300}, {270, 300}}, {surface}, aspect});
+    struct Point {
+        int x, y;
+        Rgba colour;
+    };
+    const auto expectAt = [&](std::initializer_list<Point> points) {
+        ASSERT_TRUE(screen.draw(engine, state));
+        for (const Point& p : points)
+            EXPECT_TRUE(close(fromTop(p.x, p.y), p.colour)) << p.x << ", " << p.y;
+    };
+    // Across 340..740, down 860..1060.
+    expectAt(
+        {{540, 960, red}, {345, 960, red}, {735, 960, red}, {540, 850, green}, {540, 1070, green}});
+    surface->mainTexture = solid(16, 32, blue);  // 1:2, 240 wide: 420..660 across
+    expectAt({{540, 725, blue}, {425, 1195, blue}, {410, 960, green}, {670, 960, green}});
 }
 
 TEST_F(ArViewTest, APagePartlyOffTheScreenShowsItsPartOnTheScreen) {
