@@ -29,7 +29,6 @@ namespace {
 
 using nlohmann::json;
 
-const fs::path kWork = fs::path(BRISKLET_BINARY_DIR) / "camera-film-test";
 const std::string kTool = BRISKLET_BINARY_DIR "/tools/brisklet-demo-pages/brisklet-demo-pages";
 const std::string kCourse = BRISKLET_SOURCE_DIR "/tools/brisklet-demo-pages/course.json";
 constexpr const char* kFolder = "B1";
@@ -46,8 +45,22 @@ CommandRun film(const fs::path& page, const fs::path& out, const std::string& op
     return runCommand(kTool + " film " + page.string() + " " + out.string() + " " + options);
 }
 
+// This process's folder in the build tree, removed when it exits: CTest runs each test in a
+// process of its own, side by side.
+const fs::path& work() {
+    static const struct Folder {
+        fs::path path =
+            fs::path(BRISKLET_BINARY_DIR) / ("camera-film-test-" + std::to_string(::getpid()));
+        ~Folder() {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+        }
+    } folder;
+    return folder.path;
+}
+
 // Two pages of the demo course's first book as the course draws them, the package made from
-// them, and a 320x240 film of the video page that lasts 2 s; made once, into the build tree.
+// them, and a 320x240 film of the video page that lasts 2 s; made once per process.
 struct FilmedPage {
     fs::path page, film;
     json plan;
@@ -56,20 +69,21 @@ struct FilmedPage {
 
 const FilmedPage& filmedPage() {
     static const FilmedPage made = [] {
-        fs::remove_all(kWork);
-        fs::create_directories(kWork / "pages");
-        fs::create_directories(kWork / "film");
+        const fs::path folder = work();
+        fs::remove_all(folder);
+        fs::create_directories(folder / "pages");
+        fs::create_directories(folder / "film");
         for (const char* name : {kVideoPage, kAudioPage}) {
             const CommandRun drawn = runCommand(kTool + " draw " + kCourse + " " + name + " " +
-                                                (kWork / "pages" / name).string() + ".png");
+                                                (folder / "pages" / name).string() + ".png");
             if (drawn.status != 0) throw std::runtime_error("cannot draw: " + drawn.output);
         }
-        fs::copy_file(longVideo(), kWork / "pages" / (std::string(kVideoPage) + ".mp4"));
-        fs::copy_file(longSound(), kWork / "pages" / (std::string(kAudioPage) + ".mp3"));
-        FilmedPage p{kWork / "pages" / (std::string(kVideoPage) + ".png"),
-                     kWork / "film" / (std::string(kVideoPage) + ".y4m"),
+        fs::copy_file(longVideo(), folder / "pages" / (std::string(kVideoPage) + ".mp4"));
+        fs::copy_file(longSound(), folder / "pages" / (std::string(kAudioPage) + ".mp3"));
+        FilmedPage p{folder / "pages" / (std::string(kVideoPage) + ".png"),
+                     folder / "film" / (std::string(kVideoPage) + ".y4m"),
                      {},
-                     packPages(kWork, kFolder)};
+                     packPages(folder, kFolder)};
         const CommandRun filmed = film(p.page, p.film, "--size 320x240 --seconds 2");
         if (filmed.status != 0) throw std::runtime_error("cannot film: " + filmed.output);
         p.plan = json::parse(readFile(fs::path(p.film).replace_extension(".json")));
@@ -124,17 +138,17 @@ TEST(CameraFilm, IsYuv4mpegFramesWithTheirPlanBeside) {
 
 TEST(CameraFilm, TheSameSeedGivesTheSameFilm) {
     const FilmedPage& filmed = filmedPage();
-    const fs::path again = kWork / "film" / "again.y4m", other = kWork / "film" / "other.y4m";
+    const fs::path again = work() / "film" / "again.y4m", other = work() / "film" / "other.y4m";
     ASSERT_EQ(film(filmed.page, again, "--size 320x240 --seconds 2").status, 0);
     ASSERT_EQ(film(filmed.page, other, "--size 320x240 --seconds 2 --seed 2").status, 0);
     EXPECT_EQ(readFile(again), readFile(filmed.film));
     EXPECT_NE(readFile(other), readFile(filmed.film));
-    EXPECT_EQ(json::parse(readFile(kWork / "film" / "again.json"))["frames"],
+    EXPECT_EQ(json::parse(readFile(work() / "film" / "again.json"))["frames"],
               filmedPage().plan["frames"]);
 }
 
 TEST(CameraFilm, RefusesWhatItCannotFilm) {
-    const fs::path page = filmedPage().page, out = kWork / "film" / "refused.y4m";
+    const fs::path page = filmedPage().page, out = work() / "film" / "refused.y4m";
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"--size 321x240", "must be even"},      {"--size 640", "WIDTHxHEIGHT"},
         {"--size 640x480x2", "WIDTHxHEIGHT"},    {"--fps 0", "frame rate"},
@@ -146,9 +160,12 @@ TEST(CameraFilm, RefusesWhatItCannotFilm) {
         EXPECT_EQ(run.status, 1) << run.output;
         EXPECT_NE(run.output.find(message), std::string::npos) << run.output;
     }
-    const CommandRun missing = film(kWork / "no-such-page.png", out, "");
+    const CommandRun missing = film(work() / "no-such-page.png", out, "");
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.output.find("cannot read the picture"), std::string::npos) << missing.output;
+    const CommandRun unwritable = film(page, work() / "no-such-folder" / "film.y4m", "");
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_NE(unwritable.output.find("cannot write"), std::string::npos) << unwritable.output;
 }
 
 const TrackedTarget* targetNamed(ImageTracker& tracker, const std::string& name) {

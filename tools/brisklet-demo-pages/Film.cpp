@@ -175,6 +175,7 @@ public:
         m_out.write(reinterpret_cast<const char*>(m_yuv.data),
                     static_cast<std::streamsize>(m_yuv.total()));
     }
+    bool good() const { return m_out.good(); }
     bool finish() { return static_cast<bool>(m_out.flush()); }
 
 private:
@@ -198,8 +199,6 @@ cv::Matx33d homographyTo(cv::Size page, const Quad& corners) {
     return cv::getPerspectiveTransform(pageCorners.data(), corners.data());
 }
 
-}  // namespace
-
 Result<> checkFilmOptions(const FilmOptions& o) {
     if (o.size.width < 32 || o.size.height < 32 || o.size.width > 4096 || o.size.height > 4096 ||
         o.size.width % 2 || o.size.height % 2)
@@ -210,6 +209,8 @@ Result<> checkFilmOptions(const FilmOptions& o) {
                      " frames and last at most 600 seconds"};
     return {};
 }
+
+}  // namespace
 
 std::vector<FilmFrame> planFilm(cv::Size page, const FilmOptions& options) {
     cv::RNG rng(0xf11a0000u + options.seed);
@@ -249,6 +250,7 @@ Result<> writeFilm(const cv::Mat& page, const FilmOptions& options, const std::s
         cv::Matx33d::diag({static_cast<double>(page.cols) / shown.cols,
                            static_cast<double>(page.rows) / shown.rows, 1});
     Y4mWriter writer(film, options);
+    if (!writer.good()) return Error{"cannot write " + film};
     for (const FilmFrame& frame : plan) {
         const cv::Matx33d homography = homographyTo(page.size(), frame.corners) * toFullPage;
         cv::Mat picture = renderPage(desk, shown, homography);

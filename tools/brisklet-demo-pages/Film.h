@@ -37,7 +37,6 @@ struct FilmFrame {
     PageView view = PageView::None;
 };
 
-Result<> checkFilmOptions(const FilmOptions& options);
 std::vector<FilmFrame> planFilm(cv::Size page, const FilmOptions& options);  // one per frame
 
 // Writes the film of `page` (BGR) to `film` and its frames' plan to `sidecar`.
