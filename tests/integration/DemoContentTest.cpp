@@ -369,6 +369,35 @@ TEST_F(DemoContent, PackagedVideosAndPrintablesAreThere) {
     }
 }
 
+// A browser's fake camera films: one of each book's first video page and first audio page, 6 s
+// at 640x480, each with its plan beside it.
+TEST_F(DemoContent, EachBooksFirstVideoAndAudioPageIsFilmed) {
+    std::set<std::string> expected;
+    for (const auto& [folder, entry] : catalogued()) {
+        const fs::path installed = install(folder, entry["zipFile"]);
+        const Result<Dataset> loaded = loadDataset(installed / (folder + ".xml"));
+        ASSERT_TRUE(loaded) << loaded.error();
+        std::set<bool> kinds;
+        for (const ImageTarget& target : loaded->targets)
+            if (kinds.insert(isAudioTarget(target.name)).second) expected.insert(target.name);
+    }
+    std::set<std::string> filmed;
+    for (const auto& file : fs::directory_iterator(kDemo / "print/films")) {
+        if (file.path().extension() != ".y4m") continue;
+        const std::string name = file.path().stem().string();
+        SCOPED_TRACE(name);
+        filmed.insert(name);
+        const json plan = readJson(fs::path(file.path()).replace_extension(".json"));
+        EXPECT_EQ(plan["frameCount"], 180);
+        const std::string header = "YUV4MPEG2 W640 H480 F30:1 Ip A1:1 C420jpeg\n";
+        std::string start(header.size(), '\0');
+        std::ifstream(file.path(), std::ios::binary).read(start.data(), std::ssize(start));
+        EXPECT_EQ(start, header);
+        EXPECT_EQ(file.file_size(), header.size() + 180 * (6 + 640 * 480 * 3 / 2));
+    }
+    EXPECT_EQ(filmed, expected);
+}
+
 // A printed page held in front of the camera, on a desk, is found as that page and no other,
 // with every page of both books active.
 TEST_F(DemoContent, EveryPrintedPageIsRecognisedAsItself) {

@@ -11,16 +11,21 @@
 //   brisklet-demo-pages ar-scene COURSE FOLDER OUT.json   what the book's AR scene shows
 //   brisklet-demo-pages menu-title COURSE MENU       the course menu's name, as a JSON text
 //   brisklet-demo-pages card --title T [--line L] [--seed-name N] [--width W] OUT.png
+//   brisklet-demo-pages film PAGE.png OUT.y4m [--seconds S] [--size WxH] [--fps F] [--seed N]
+//                                                    a camera's film of the page, and OUT.json
 // TIMINGS holds one "BEGIN_MS END_MS" line per sentence: where the sentence is spoken.
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <opencv2/imgcodecs.hpp>
 
 #include "Course.h"
+#include "Film.h"
 #include "PageArt.h"
 
 namespace {
@@ -74,11 +79,13 @@ Result<Item> findItem(const Course& course, const std::string& name) {
 struct Arguments {
     std::string coursePath, name, out, timings, title, line, seedName = "card", folder, menu;
     int width = 0;
+    std::string picture, filmSize = "640x480";
+    FilmOptions film;
 };
 
 struct Commands {
     CLI::App *pages, *packages, *clips, *sentences, *describe, *draw, *still, *lesson, *arScene,
-        *menuTitle, *card;
+        *menuTitle, *card, *film;
 };
 
 // The subcommand of a course, once it is read.
@@ -137,7 +144,28 @@ Result<> runOnCourse(const Commands& c, const Arguments& a, const Course& course
     return {};
 }
 
+// WIDTHxHEIGHT, as the command line gives a film's size.
+Result<cv::Size> parseSize(const std::string& text) {
+    cv::Size size;
+    char by = 0, rest = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &size.width, &by, &size.height, &rest) != 3 ||
+        by != 'x')
+        return Error{"a size is WIDTHxHEIGHT, such as 640x480, not '" + text + "'"};
+    return size;
+}
+
+// The film of a page picture, with its frames' plan beside it (OUT's name, .json).
+Result<> film(const Arguments& a) {
+    FilmOptions options = a.film;
+    TRY(options.size, parseSize(a.filmSize));
+    const cv::Mat page = cv::imread(a.picture, cv::IMREAD_COLOR);
+    if (page.empty()) return Error{"cannot read the picture " + a.picture};
+    return writeFilm(page, options, a.out,
+                     std::filesystem::path(a.out).replace_extension(".json").string());
+}
+
 Result<> run(const Commands& c, const Arguments& a) {
+    if (c.film->parsed()) return film(a);
     if (c.card->parsed()) {
         const cv::Size size = a.width > 0 ? cv::Size(a.width, a.width * 9 / 16) : kStillSize;
         return writePicture(a.out, drawCard(a.title, a.line, seedOf(a.seedName), size));
@@ -183,6 +211,14 @@ int main(int argc, char** argv) {
     c.card->add_option("--seed-name", a.seedName, "a word the shapes are drawn from");
     c.card->add_option("--width", a.width, "picture width in pixels, 16:9 (default 480)");
     c.card->add_option("out", a.out)->required();
+    c.film = app.add_subcommand("film", "film a printed page as a hand-held camera sees it");
+    c.film->add_option("page", a.picture, "the page picture (PNG or JPEG)")->required();
+    c.film->add_option("out", a.out, "the film (YUV4MPEG2); its plan goes beside it as .json")
+        ->required();
+    c.film->add_option("--seconds", a.film.seconds, "how long it lasts (default 6)");
+    c.film->add_option("--size", a.filmSize, "WIDTHxHEIGHT, even (default 640x480)");
+    c.film->add_option("--fps", a.film.fps, "frames a second (default 30)");
+    c.film->add_option("--seed", a.film.seed, "the desk, side, shake and grain (default 1)");
     CLI11_PARSE(app, argc, argv);
 
     Result<> done = Error{"nothing was run"};
