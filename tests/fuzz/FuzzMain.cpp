@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "entries/FuzzEntries.h"
 #include "platform/video/Decoding.h"
@@ -10,8 +9,7 @@
 // The decoding module is opened before the first input, so that libFuzzer counts the coverage
 // of its code from the start.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::string error;
-    (void)brisklet::decodingModule(error);
+    (void)brisklet::decodingModule();
     return 0;
 }
 
