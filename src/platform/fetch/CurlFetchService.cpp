@@ -138,7 +138,8 @@ struct CurlFetchService::Transfer {
     std::int64_t maxBytes = -1;
     int triesLeft = 0;
     int resumes = 0;
-    std::string origin;  // where a request that keeps to its origin may be redirected
+    bool keepToOrigin = false;
+    std::string origin;  // where such a request may be redirected (empty: nowhere)
     std::chrono::milliseconds deadlineLength{0};
     Clock::time_point deadline = Clock::time_point::max();
 
@@ -193,11 +194,11 @@ struct CurlFetchService::Transfer {
         if (space != std::string::npos)
             std::from_chars(statusLine.data() + space + 1, statusLine.data() + statusLine.size(),
                             code);
-        if (origin.empty() || code < 300 || code > 399) return false;
+        if (!keepToOrigin || code < 300 || code > 399) return false;
         char* current = nullptr;
         curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &current);
         const std::string target(location.substr(0, location.find_last_not_of(" \t\r\n") + 1));
-        if (originOf(target, current ? current : "") == origin) return false;
+        if (!origin.empty() && originOf(target, current ? current : "") == origin) return false;
         fail(FetchFailure::Redirected,
              "redirected to " + loggable(target) + ", another origin than the request may go to");
         return true;
@@ -505,7 +506,8 @@ void CurlFetchService::startHttp(const std::shared_ptr<Fetch>& fetch) {
     transfer->resumable = request.method == "GET" && !request.body;
     transfer->triesLeft = m_settings.resumeTries;
     transfer->maxBytes = request.maxBytes;
-    if (request.redirects == Redirects::SameOrigin) transfer->origin = originOf(request.url);
+    transfer->keepToOrigin = request.redirects == Redirects::SameOrigin;
+    if (transfer->keepToOrigin) transfer->origin = originOf(request.url);
     if (request.deadline.count() > 0) {
         transfer->deadlineLength = request.deadline;
         transfer->deadline = Clock::now() + request.deadline;
