@@ -46,10 +46,12 @@ demo: app
 run: demo
 	scripts/run-demo build/release
 
-# Each fuzz target for FUZZ_SECONDS seconds (60 by default): make fuzz FUZZ_SECONDS=600
+# Each fuzz target for FUZZ_SECONDS seconds (60 by default), FUZZ_PARALLEL at a time (1):
+# make fuzz FUZZ_SECONDS=600 FUZZ_PARALLEL=2
 FUZZ_SECONDS ?= 60
+FUZZ_PARALLEL ?= 1
 fuzz: deps
-	FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/run-fuzz
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_PARALLEL=$(FUZZ_PARALLEL) scripts/run-fuzz
 
 bench: deps-bench release
 	scripts/run-bench build/release

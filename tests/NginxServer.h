@@ -1,7 +1,8 @@
 #pragma once
-// nginx as the content server of a test: its own configuration in a temporary folder, serving
-// the global and China content folders under /arapp/ and /Velderpak/ on a free 127.0.0.1 port,
-// in the foreground as a child process, stopped (SIGQUIT, then SIGKILL) at the end.
+// nginx as the content server of a test: the configuration the project writes for it
+// (scripts/nginx-content-config) in a temporary folder, serving the global and China content
+// folders under /arapp/ and /Velderpak/ on a free 127.0.0.1 port, in the foreground as a child
+// process, stopped (SIGQUIT, then SIGKILL) at the end.
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -13,10 +14,10 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
+#include "CommandRun.h"
 #include "Loopback.h"
 
 namespace brisklet::test {
@@ -30,19 +31,12 @@ public:
         : m_port(freeLoopbackPort()) {
         std::filesystem::create_directories(folder / "temp");
         const std::string conf = (folder / "nginx.conf").string();
-        std::ofstream(conf) << "daemon off;\nmaster_process off;\nworker_processes 1;\n"
-                            << (::geteuid() == 0 ? "user root root;\n" : "") << "pid "
-                            << (folder / "nginx.pid").string() << ";\n"
-                            << "error_log " << (folder / "error.log").string() << ";\n"
-                            << "events { worker_connections 64; }\n"
-                            << "http {\n  access_log " << (folder / "access.log").string() << ";\n"
-                            << "  client_body_temp_path " << (folder / "temp").string() << ";\n"
-                            << "  types { application/zip zip; application/json json; }\n"
-                            << "  default_type application/octet-stream;\n"
-                            << "  server {\n    listen 127.0.0.1:" << m_port << ";\n"
-                            << "    location /arapp/ { alias " << globalDir.string() << "/; }\n"
-                            << "    location /Velderpak/ { alias " << chinaDir.string() << "/; }\n"
-                            << "  }\n}\n";
+        const CommandRun written =
+            runCommand(std::string(BRISKLET_SOURCE_DIR "/scripts/nginx-content-config") +
+                       " --listen 127.0.0.1:" + std::to_string(m_port) + " --global '" +
+                       globalDir.string() + "' --china '" + chinaDir.string() + "' --run '" +
+                       folder.string() + "' > '" + conf + "'");
+        if (written.status != 0) ADD_FAILURE() << "no nginx configuration: " << written.output;
         const std::string prefix = folder.string() + "/";
         const std::string errors = (folder / "error.log").string();
         m_pid = ::fork();

@@ -4,6 +4,7 @@
 // front/CommandLine.h); the defaults point at the local demo servers and at folders under the
 // user's data directory.
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct Config {
     std::string demoAccount;  // shown on the title screen when set (the demo's account)
     StorageRoots roots;
     FetchSettings fetch;  // time-outs and retries of every request
+    // The longest a request to the learning platform may take, answer included.
+    std::chrono::milliseconds platformDeadline = std::chrono::seconds(20);
 
     static Config defaults();                    // local demo servers, user data folders
     Result<> loadFile(const std::string& path);  // merges a JSON file's values

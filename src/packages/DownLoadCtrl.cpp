@@ -9,21 +9,17 @@
 #include "app/SceneNames.h"
 #include "app/StoragePaths.h"
 #include "packages/PackageFiles.h"
+#include "packages/PackageInstall.h"
 #include "packages/PackageTexts.h"
 #include "platform/engine/Engine.h"
 #include "platform/fetch/Fetch.h"
 #include "platform/json/Json.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/storage/Storage.h"
-#include "platform/zip/ZipArchive.h"
 
 namespace brisklet {
 
 namespace {
-
-// As large as the file writer's block, so that each step reads from the archive straight into
-// the buffer and writes it with one system call, copying nothing in between.
-constexpr std::size_t kCopyBufferBytes = PackageFileWriter::kBlockBytes;
 
 void setShown(const Ref<ScreenObject>& object, bool shown) {
     if (object) object->setShown(shown);
@@ -35,40 +31,6 @@ void setText(const Ref<Text>& label, std::string text) {
 
 void setInteractable(const Ref<Button>& button, bool interactable) {
     if (button) button->interactable = interactable;
-}
-
-Error tooLarge(const std::string& entryName, std::int64_t limit) {
-    return Error{entryName + ": larger than the file list allows (" + std::to_string(limit) +
-                 " bytes)"};
-}
-
-// Streams an entry's data into its file until the data ends, stopping as soon as it passes
-// `limit` bytes.
-Result<> copyData(ZipEntryReader& reader, PackageFileWriter& file, const std::string& entryName,
-                  std::int64_t limit, std::span<std::uint8_t> buffer) {
-    for (std::int64_t copied = 0;;) {
-        Result<std::size_t> count = reader.read(buffer);
-        if (!count.ok()) return Error{entryName + ": " + count.error()};
-        if (*count == 0) return {};
-        copied += static_cast<std::int64_t>(*count);
-        if (copied > limit) return tooLarge(entryName, limit);
-        TRY_VOID(file.write(buffer.first(*count)));
-    }
-}
-
-// Copies one entry into its file. A file whose copy failed half-way is removed: its length
-// could match a file list while its content is wrong.
-Result<> copyEntry(Storage& storage, ZipEntryReader& reader, const std::string& target,
-                   const std::string& entryName, std::int64_t limit,
-                   std::span<std::uint8_t> buffer) {
-    TRY(PackageFileWriter file, PackageFileWriter::create(storage, target));
-    const Result<> copied = copyData(reader, file, entryName, limit, buffer);
-    const Result<> closed = file.close();
-    if (copied.ok() && closed.ok()) return {};
-    const std::string failure = copied.ok() ? closed.error() : copied.error();
-    if (auto removed = storage.deleteFile(target); !removed.ok())
-        return Error{failure + "; " + removed.error()};
-    return Error{failure};
 }
 
 // Why a download failed, in a line the learner understands; the log has the details.
@@ -85,6 +47,20 @@ std::string downloadFailureReason(const Fetch& fetch) {
 }
 
 constexpr std::string_view kDiskFull = "Not enough free space for this book.";
+
+// Why an install failed, in a line the learner understands; the status line and the log have
+// the details.
+std::string_view installFailureReason(PackageInstall::Fault fault) {
+    switch (fault) {
+        case PackageInstall::Fault::NoRoom:
+            return kDiskFull;
+        case PackageInstall::Fault::Storage:
+            return "The book cannot be saved on this device.";
+        case PackageInstall::Fault::Archive:
+            break;
+    }
+    return "The book received is damaged.";
+}
 
 // One field of every package, in catalogue order.
 template <class T>
@@ -277,7 +253,8 @@ Routine DownLoadCtrl::GetZipFile(std::int32_t package) {
         log().info("The download of " + url + " is dropped: another package was selected");
         co_return;
     }
-    if (fetch->receivedBytes() != lesson.zipSize) {
+    // Only a whole answer with a 2xx status is the package, whatever its length.
+    if (!fetch->error().empty() || fetch->receivedBytes() != lesson.zipSize) {
         log().warning("Download " + url + ": received " + std::to_string(fetch->receivedBytes()) +
                       " bytes of " + std::to_string(lesson.zipSize) +
                       (fetch->error().empty() ? "" : " (" + fetch->error() + ")"));
@@ -303,11 +280,18 @@ void DownLoadCtrl::ExtractZipFile(std::span<const std::uint8_t> data,
     setInteractable(DownLoadingStop, false);
     setText(statusLabel, "Installing ...");
     MyFileList = FileList{std::vector<FileListData>{}};
-    if (auto installed = install(data, outFolder); !installed.ok()) {
-        log().error("Install into " + outFolder + ": " + installed.error());
-        setText(statusLabel, "Error: " + installed.error());
+    if (!m_packagedList || !m_packagedList->data) {
+        failInstall(outFolder, "no file list to check the package against",
+                    "This book's file list is missing.");
         return;
     }
+    PackageInstall install(engine().require<Storage>(), *m_packagedList->data, outFolder);
+    Result<std::vector<FileListData>> written = install.run(data);
+    if (!written.ok()) {
+        failInstall(outFolder, written.error(), installFailureReason(install.fault()));
+        return;
+    }
+    MyFileList->data = std::move(*written);
     if (CheckLesson()) {
         showDownloadFailure("Install error");
         return;
@@ -316,39 +300,12 @@ void DownLoadCtrl::ExtractZipFile(std::span<const std::uint8_t> data,
     setShown(DownLoadFinishBG, true);
 }
 
-// The archive lives only in here, so it is closed before the installed check.
-Result<> DownLoadCtrl::install(std::span<const std::uint8_t> data, const std::string& outFolder) {
-    if (!m_packagedList || !m_packagedList->data)
-        return Error{"no file list to check the package against"};
-    TRY(ZipArchive archive, ZipArchive::open(data));
-    return extractEntries(archive, outFolder);
-}
-
-Result<> DownLoadCtrl::extractEntries(ZipArchive& archive, const std::string& outFolder) {
-    Storage& storage = engine().require<Storage>();
-    const std::string folder =
-        outFolder.ends_with('/') ? outFolder.substr(0, outFolder.size() - 1) : outFolder;
-    InstallBudget budget(*m_packagedList->data);
-    const std::int64_t needed = budget.bytesToWrite(storage, outFolder);
-    if (const Result<std::int64_t> free = storage.freeBytes(folder); free.ok() && *free < needed)
-        return Error{"not enough free space: the package needs " + std::to_string(needed) +
-                     " bytes, " + std::to_string(*free) + " are free"};
-    std::vector<std::uint8_t> buffer(kCopyBufferBytes);
-    for (const ZipEntry& entry : archive.entries()) {
-        if (entry.kind != ZipEntryKind::File) continue;
-        TRY_VOID(checkEntryName(entry.name));
-        const std::int64_t limit = budget.entryLimit(entry.name);
-        if (entry.size > static_cast<std::uint64_t>(limit)) return tooLarge(entry.name, limit);
-        Result<ZipEntryReader> reader = archive.openEntry(entry);
-        if (!reader.ok()) return Error{entry.name + ": " + reader.error()};
-        if (!storage.folderExists(folder)) TRY_VOID(storage.createFolders(folder));
-        const std::string target = outFolder + entry.name;
-        TRY_VOID(copyEntry(storage, *reader, target, entry.name, limit, buffer));
-        TRY(const std::int64_t length, storage.fileLength(target));
-        budget.spend(length);
-        MyFileList->data->push_back({entry.name, length});
-    }
-    return {};
+// The status line says what failed, and the error panel why, with its Retry.
+void DownLoadCtrl::failInstall(const std::string& outFolder, const std::string& message,
+                               std::string_view reason) {
+    log().error("Install into " + outFolder + ": " + message);
+    setText(statusLabel, "Error: " + message);
+    showDownloadFailure("Install error", reason);
 }
 
 void DownLoadCtrl::DeleteFiles() {

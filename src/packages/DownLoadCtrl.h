@@ -25,8 +25,6 @@
 
 namespace brisklet {
 
-class ZipArchive;
-
 // The content servers by name, as the preference "ZipServer" and both SetServer operations
 // spell them.
 inline constexpr std::string_view kGlobelServerName = "Globel";
@@ -89,8 +87,8 @@ private:
     bool roomFor(std::int32_t package) const;  // free space for the download and its install
     // "Download error" or "Install error", and a line saying why.
     void showDownloadFailure(std::string_view state, std::string_view reason = {});
-    Result<> install(std::span<const std::uint8_t> data, const std::string& outFolder);
-    Result<> extractEntries(ZipArchive& archive, const std::string& outFolder);
+    void failInstall(const std::string& outFolder, const std::string& message,
+                     std::string_view reason);
     void removePackageFolder(const std::string& folder);
 
     // The selected package's packaged file list: what the installed check and the install hold

@@ -20,6 +20,7 @@ Result<> checkEntryName(std::string_view name) {
         if (name.substr(start, end - start) == "..") return refused("a \"..\" segment");
         start = end + 1;
     }
+    if (!isPlainName(name)) return refused("not a plain file name (a package has no folders)");
     return {};
 }
 
@@ -39,12 +40,25 @@ InstallBudget::InstallBudget(const std::vector<FileListData>& list)
                                   return sum + std::max<std::int64_t>(entry.size, 0);
                               })) {}
 
-std::int64_t InstallBudget::entryLimit(std::string_view name) const {
-    const std::int64_t left = std::max<std::int64_t>(m_total + kMarginBytes - m_written, 0);
-    const auto listed = std::ranges::find(m_list, name, [](const FileListData& entry) {
+const FileListData* InstallBudget::find(std::string_view name) const {
+    const auto found = std::ranges::find(m_list, name, [](const FileListData& entry) {
         return std::string_view(entry.name ? *entry.name : std::string_view());
     });
-    return listed == m_list.end() ? std::min(left, kMarginBytes) : std::min(left, listed->size);
+    return found == m_list.end() ? nullptr : &*found;
+}
+
+bool InstallBudget::listed(std::string_view name) const { return find(name) != nullptr; }
+
+Result<> InstallBudget::admit(std::string_view name) {
+    if (listed(name) || ++m_unlisted <= kMaxUnlistedEntries) return {};
+    return Error{"more than " + std::to_string(kMaxUnlistedEntries) +
+                 " entries that the file list does not name"};
+}
+
+std::int64_t InstallBudget::entryLimit(std::string_view name) const {
+    const std::int64_t left = std::max<std::int64_t>(m_total + kMarginBytes - m_written, 0);
+    const FileListData* listedEntry = find(name);
+    return listedEntry ? std::min(left, listedEntry->size) : std::min(left, kMarginBytes);
 }
 
 std::int64_t InstallBudget::bytesToWrite(const Storage& storage, const std::string& folder) const {

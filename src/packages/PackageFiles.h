@@ -15,8 +15,9 @@
 
 namespace brisklet {
 
-// An archive entry's name may be written below the package folder, unless it is an absolute
-// name, a drive or has a ".." segment ("\" counts as a separator too): then it says why not.
+// An archive entry's name may be written into the package folder when it is a plain file name:
+// not an absolute name or a drive, no ".." segment, no folder part ("\" counts as a separator
+// too), not empty; otherwise it says why not.
 Result<> checkEntryName(std::string_view name);
 
 // Whether every file of `list` is in `folder` (ending in "/") with its listed size. A list
@@ -25,13 +26,18 @@ bool installedAsListed(const Storage& storage, const FileList& list, const std::
 
 // How much an install may write, from the packaged file list: each listed file up to its
 // listed size, and all entries together up to the list's total plus a small margin (which is
-// also all an entry the list does not name may take).
+// also all the entries the list does not name may take), and at most kMaxUnlistedEntries of
+// those, however small: each costs a file.
 class InstallBudget {
 public:
     static constexpr std::int64_t kMarginBytes = 64 << 10;
+    static constexpr int kMaxUnlistedEntries = 1000;
 
     explicit InstallBudget(const std::vector<FileListData>& list);
     std::int64_t total() const { return m_total; }  // the list's sizes added up
+    bool listed(std::string_view name) const;
+    // Counts one more entry named `name`; refused past the unlisted entries' number.
+    Result<> admit(std::string_view name);
     // The most bytes the entry `name` may still have, given what was written before it.
     std::int64_t entryLimit(std::string_view name) const;
     void spend(std::int64_t bytes) { m_written += bytes; }
@@ -39,9 +45,12 @@ public:
     std::int64_t bytesToWrite(const Storage& storage, const std::string& folder) const;
 
 private:
+    const FileListData* find(std::string_view name) const;
+
     const std::vector<FileListData>& m_list;
     std::int64_t m_total = 0;
     std::int64_t m_written = 0;
+    int m_unlisted = 0;
 };
 
 // A package file written from the start. Small writes are gathered into large blocks, so they

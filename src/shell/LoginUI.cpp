@@ -55,9 +55,9 @@ std::string LoginUI::loginBody() const {
 
 Routine LoginUI::doLogin() {
     setShown(nowLoginBG, true);
-    auto fetch = engine().require<FetchService>().request(platformRequest(
-        "POST", engine().require<Config>().platformServer + "/Quillmere/Account/LogIn",
-        {{"X-HTTP-Method-Override", "POST"}}, loginBody()));
+    auto fetch = engine().require<FetchService>().request(
+        platformRequest(engine().require<Config>(), "POST", "/Quillmere/Account/LogIn",
+                        {{"X-HTTP-Method-Override", "POST"}}, loginBody()));
     co_await waitFor(fetch);
     setShown(nowLoginBG, false);
     // A wrong password or an empty account name is the learner's to mend: no warning.
@@ -83,8 +83,7 @@ Routine LoginUI::doResetPw() {
         writeJson(Json{{"userName", join(engine().require<AppState>().LoginUI.userId)}});
     engine().log().info(body);
     auto fetch = engine().require<FetchService>().request(platformRequest(
-        "POST",
-        engine().require<Config>().platformServer + "/Quillmere/learning/Account/ForgotPassword",
+        engine().require<Config>(), "POST", "/Quillmere/learning/Account/ForgotPassword",
         {{"X-HTTP-Method-Override", "POST"}, {"Content-type", "application/json"}}, body));
     co_await waitFor(fetch);
     setShown(nowSending, false);

@@ -1,13 +1,17 @@
 #include "shell/PlatformResponse.h"
 
+#include "app/Config.h"
 #include "platform/log/Log.h"
 
 namespace brisklet {
 
-FetchRequest platformRequest(std::string method, std::string url, FetchHeaders headers,
-                             std::optional<std::string> body) {
-    FetchRequest request{std::move(method), std::move(url), std::move(headers), std::move(body)};
+FetchRequest platformRequest(const Config& config, std::string method, std::string_view path,
+                             FetchHeaders headers, std::optional<std::string> body) {
+    FetchRequest request{std::move(method), config.platformServer + std::string(path),
+                         std::move(headers), std::move(body)};
     request.maxBytes = kPlatformReplyLimit;
+    request.redirects = Redirects::SameOrigin;
+    request.deadline = config.platformDeadline;
     return request;
 }
 
@@ -31,6 +35,7 @@ Result<Json> responseObject(const Fetch& fetch, Log& log, std::string_view reque
 bool platformUnreachable(const Fetch& fetch) {
     switch (fetch.failure()) {
         case FetchFailure::None:
+        case FetchFailure::Redirected:
             return false;
         case FetchFailure::Status:
             return fetch.status() >= 500;

@@ -18,9 +18,10 @@ std::string webAppAddress(std::string_view platformServer, const std::optional<s
 }
 
 Routine gotoCloud(Engine& engine, std::string destination) {
-    const std::string server = engine.require<Config>().platformServer;
+    const Config& config = engine.require<Config>();
+    const std::string server = config.platformServer;
     auto fetch = engine.require<FetchService>().request(platformRequest(
-        "GET", server + "/Quillmere/Account/TemporaryToken",
+        config, "GET", "/Quillmere/Account/TemporaryToken",
         {{"X-HTTP-Method-Override", "GET"},
          {"Authorization", "Bearer " + join(engine.require<AppState>().LoginUI.theToken)}}));
     co_await waitFor(fetch);

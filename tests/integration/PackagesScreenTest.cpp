@@ -254,14 +254,18 @@ frames 2
 press DownLoadCtrl.UnZipFile
 settle
 )");
-    // Five bytes that are no archive: the size matches, the install fails.
-    EXPECT_TRUE(shown("DownLoad/Downloading"));
+    // Five bytes that are no archive: the size matches, the install fails, saying why.
+    EXPECT_TRUE(shown("DownLoad/Error"));
+    EXPECT_EQ(text("DownLoad/Error/Info"),
+              "File size : 120MB\r\nInstall error\r\nThe book received is damaged.");
     EXPECT_EQ(text("DownLoad/Downloading/Status"), "Error: Not a zip archive");
     EXPECT_FALSE(dumped(kScreen + "DownLoad/Downloading/Stop")["components"][1]["interactable"]);
     EXPECT_FALSE(dumped(kScreen + "ServerChoose/Panel/China")["components"][1]["interactable"]);
     EXPECT_EQ(run->engine().require<PreferenceStore>().get("ZipServer"), "Globel");
 
-    script("press DownLoadCtrl.CloseSetLesson\npress DownLoadCtrl.SetLesson 0\nframes 2\n");
+    script(
+        "press DownLoadCtrl.CloseError\npress DownLoadCtrl.CloseSetLesson\n"
+        "press DownLoadCtrl.SetLesson 0\nframes 2\n");
     fs::remove(root.path / "china" / "book1.zip");
     script("press DownLoadCtrl.UnZipFile\nsettle\n");
     EXPECT_TRUE(shown("DownLoad/Error"));

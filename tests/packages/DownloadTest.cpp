@@ -3,6 +3,7 @@
 
 #include "PackageDialog.h"
 #include "SilentServer.h"
+#include "shell/RecordingServer.h"
 
 namespace brisklet::test {
 namespace {
@@ -67,6 +68,10 @@ constexpr const char* kServerError = "The content server could not send the book
 
 TEST_F(Download, AnyOtherSizeOrAFailedRequestIsADownloadErrorThatSaysWhy) {
     SilentServer silent;
+    // An error status whose body is the package itself, to the byte: still no package.
+    RecordingServer failing;
+    failing.reply("/arapp/book1.zip",
+                  {500, std::string(zip.begin(), zip.end()), "application/zip"});
     struct Case {
         const char* what;
         std::int64_t expectedOffset;
@@ -84,6 +89,8 @@ TEST_F(Download, AnyOtherSizeOrAFailedRequestIsADownloadErrorThatSaysWhy) {
         {"another file on the China server", 0, "{}", kWrongSize, {}, true},
         {"nothing listens", 0, "{}", kNoConnection, "http://127.0.0.1:9/arapp/"},
         {"accepts and sends nothing", 0, "{}", kNoConnection, silent.base() + "/arapp/"},
+        {"the package's bytes with an error status", 0, "{}", kServerError,
+         failing.base() + "/arapp/"},
     };
     startWithServer();
     for (const Case& c : cases) {

@@ -7,13 +7,14 @@
 namespace brisklet::test {
 namespace {
 
-TEST(PackageFiles, RefusesNamesThatLeaveThePackageFolder) {
+TEST(PackageFiles, RefusesNamesThatAreNoPlainFileName) {
     const std::pair<const char*, bool> cases[] = {
         {"good.txt", false},
         {"a..b.txt", false},
         {"..txt", false},
-        {"sub/file.txt", false},
-        {"", false},
+        {"sub/file.txt", true},
+        {"", true},
+        {".", true},
         {"../evil.txt", true},
         {"sub/../../evil.txt", true},
         {"sub/..", true},

@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -22,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "CommandRun.h"
 #include "front/App.h"
 #include "platform/fetch/CurlFetchService.h"
 
@@ -157,7 +157,7 @@ public:
             ADD_FAILURE() << "cannot start " << executable;
             return;
         }
-        const std::string line = readLine();
+        const std::string line = readLine(m_output);
         const std::string prefix = "listening on ";
         if (!line.starts_with(prefix)) {
             ADD_FAILURE() << "the content server did not start (is brisklet-demo-server built?) "
@@ -194,15 +194,6 @@ public:
     }
 
 private:
-    std::string readLine() {
-        std::string line;
-        char c = 0;
-        pollfd ready{m_output, POLLIN, 0};
-        while (::poll(&ready, 1, 10000) == 1 && ::read(m_output, &c, 1) == 1 && c != '\n')
-            line += c;
-        return line;
-    }
-
     pid_t m_pid = -1;
     int m_output = -1;
     std::string m_base = "http://127.0.0.1:9";

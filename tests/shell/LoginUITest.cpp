@@ -221,6 +221,9 @@ TEST_F(LoginFixture, ARequestThatFailedSaysThePlatformCannotBeReached) {
     };
     const std::string tooLong(static_cast<std::size_t>(kPlatformReplyLimit) + 1, ' ');
     const auto warned = LogLevel::Warning;
+    // A byte every 100 ms never stalls the request, but keeps it going past its deadline.
+    constexpr std::chrono::milliseconds kTrickle(100);
+    config->platformDeadline = std::chrono::milliseconds(600);
     for (const Case& c : std::vector<Case>{
              {"nothing listens", "http://127.0.0.1:9", std::nullopt, "LoginUnreachable",
               "LoginFailed", warned},
@@ -229,6 +232,10 @@ TEST_F(LoginFixture, ARequestThatFailedSaysThePlatformCannotBeReached) {
              {"server error", server.base(), RecordingServer::Reply{500, "{}"}, "LoginUnreachable",
               "LoginFailed", warned},
              {"answer past the limit", server.base(), RecordingServer::Reply{200, tooLong},
+              "LoginUnreachable", "LoginFailed", warned},
+             {"answer still coming at the deadline", server.base(),
+              RecordingServer::Reply{
+                  200, R"({"access_token":"late"})", "application/json", {}, kTrickle},
               "LoginUnreachable", "LoginFailed", warned},
              {"refused", server.base(), RecordingServer::Reply{401, R"({"error":"wrong"})"},
               "LoginFailed", "LoginUnreachable", LogLevel::Info},
@@ -249,6 +256,25 @@ TEST_F(LoginFixture, ARequestThatFailedSaysThePlatformCannotBeReached) {
         timeWhile([&] { return shown(panel(c.shownPanel)); }, 200);
         EXPECT_FALSE(shown(panel(c.shownPanel))) << "the panel goes after its three seconds";
     }
+}
+
+// The login carries the password: a redirect to another origin is not followed, and counts as
+// a refusal.
+TEST_F(LoginFixture, ALoginRedirectedToAnotherOriginSendsThePasswordNowhereElse) {
+    RecordingServer elsewhere;
+    elsewhere.reply(kLogIn, {200, R"({"access_token":"stolen"})"});
+    for (const int status : {307, 308}) {
+        SCOPED_TRACE(status);
+        server.reply(kLogIn, {status, "", "text/plain", {{"Location", elsewhere.base() + kLogIn}}});
+        startTitle();
+        password->edit("hunter2");
+        login->sendUserData();
+        waitForAnswer();
+        EXPECT_TRUE(shown(panel("LoginFailed")));
+        EXPECT_EQ(state().LoginUI.theToken, "");
+    }
+    EXPECT_TRUE(elsewhere.requests().empty());
+    EXPECT_TRUE(logHolds("another origin"));
 }
 
 TEST_F(LoginFixture, ThePasswordReachesNeitherTheLogNorADump) {

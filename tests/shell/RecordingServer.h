@@ -28,6 +28,8 @@ public:
         int status = 200;
         std::string body;
         std::string contentType = "application/json";
+        std::vector<std::pair<std::string, std::string>> headers = {};  // more, in order
+        std::chrono::milliseconds trickle{0};  // a pause before each byte of the body
     };
     struct Request {
         std::string method;
@@ -137,16 +139,31 @@ private:
             m_requests.push_back(request);
             if (auto it = m_replies.find(request.path); it != m_replies.end()) reply = it->second;
         }
-        const std::string response = "HTTP/1.1 " + std::to_string(reply.status) +
-                                     " Canned\r\nContent-Type: " + reply.contentType +
-                                     "\r\nContent-Length: " + std::to_string(reply.body.size()) +
-                                     "\r\nConnection: close\r\n\r\n" + reply.body;
-        for (std::size_t sent = 0; sent < response.size();) {
-            const ssize_t n =
-                ::send(fd, response.data() + sent, response.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0) break;
+        std::string head = "HTTP/1.1 " + std::to_string(reply.status) +
+                           " Canned\r\nContent-Type: " + reply.contentType +
+                           "\r\nContent-Length: " + std::to_string(reply.body.size()) +
+                           "\r\nConnection: close\r\n";
+        for (const auto& [name, value] : reply.headers) head += name + ": " + value + "\r\n";
+        if (!sendAll(fd, head + "\r\n")) return;
+        if (reply.trickle.count() == 0) {
+            sendAll(fd, reply.body);
+            return;
+        }
+        for (const char byte : reply.body) {
+            for (auto waited = std::chrono::milliseconds(0); waited < reply.trickle && !m_stop;
+                 waited += std::chrono::milliseconds(10))
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (m_stop || !sendAll(fd, std::string(1, byte))) return;
+        }
+    }
+
+    static bool sendAll(int fd, const std::string& bytes) {
+        for (std::size_t sent = 0; sent < bytes.size();) {
+            const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) return false;
             sent += static_cast<std::size_t>(n);
         }
+        return true;
     }
 
     void serve() {

@@ -144,6 +144,22 @@ TEST_F(HandOffFixture, Failures) {
     }
 }
 
+// The request carries the access token: a redirect to another origin is not followed and
+// opens nothing, whatever the other origin would answer.
+TEST_F(HandOffFixture, ATokenRequestRedirectedToAnotherOriginOpensNothing) {
+    RecordingServer elsewhere;
+    elsewhere.reply(kTemporaryToken, {200, R"({"data":"t"})"});
+    for (const int status : {302, 307, 308}) {
+        SCOPED_TRACE(status);
+        answer({status, "", "text/plain", {{"Location", elsewhere.base() + kTemporaryToken}}});
+        menu->btn_c_menu();
+        settle();
+    }
+    EXPECT_TRUE(elsewhere.requests().empty());
+    EXPECT_TRUE(browser->opened().empty());
+    EXPECT_TRUE(logHolds("another origin"));
+}
+
 TEST_F(HandOffFixture, ASceneChangeBeforeTheAnswerOpensNothing) {
     answer({200, R"({"data":"t"})"});
     menu->btn_c_menu();

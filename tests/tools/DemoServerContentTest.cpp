@@ -69,6 +69,37 @@ TEST_F(ContentTest, BothServersSendTheirPackagesWithTheExactLength) {
     EXPECT_EQ(empty.contentLength, "0");
 }
 
+// A range is answered with its part (206), as a resumed download asks; one with no byte of the
+// package in it is answered 416 with the package's length, never a part of no bytes.
+TEST_F(ContentTest, RangesGetTheirPartAndOnesPastTheEndGet416) {
+    start();
+    const std::string whole = readFile(globalDir() / "unit1.zip");
+    ASSERT_EQ(whole.size(), 10000u);
+    struct Case {
+        const char* range;
+        int status;
+        std::string body;
+        const char* contentRange;
+    };
+    const Case cases[] = {
+        {"bytes=9990-", 206, whole.substr(9990), "bytes 9990-9999/10000"},
+        {"bytes=0-", 206, whole, "bytes 0-9999/10000"},
+        {"bytes=-10", 206, whole.substr(9990), "bytes 9990-9999/10000"},
+        {"bytes=10000-", 416, {}, "bytes */10000"},
+        {"bytes=20000-20010", 416, {}, "bytes */10000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.range);
+        auto answer = client().Get("/arapp/unit1.zip", {{"Range", c.range}});
+        ASSERT_TRUE(answer) << httplib::to_string(answer.error());
+        EXPECT_EQ(answer->status, c.status);
+        EXPECT_EQ(answer->get_header_value("Content-Range"), c.contentRange);
+        if (c.status == 206) {
+            EXPECT_TRUE(answer->body == c.body);
+        }
+    }
+}
+
 TEST_F(ContentTest, OnlyPlainFileNamesAreServed) {
     writeFile(m_dir / "secret.zip", "outside");
     writeFile(globalDir() / "sub" / "inner.zip", "nested");

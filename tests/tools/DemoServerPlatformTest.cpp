@@ -177,37 +177,64 @@ TEST_F(PlatformTest, TemporaryTokenServesOnceAndOnlyForAShortTime) {
         400);
 }
 
-TEST_F(PlatformTest, RepeatedWrongPasswordsLockTheAccountForAWhile) {
+// Wrong passwords slow their own pair of account and client address, with a wait that grows,
+// never the account's owner elsewhere: five wrong passwords every 12 s from one address used to
+// keep the account locked for ever.
+TEST_F(PlatformTest, WrongPasswordsSlowOnlyTheAddressTheyComeFrom) {
     using std::chrono::seconds;
     addAccount("other", "secret");
     start();
-    const auto tryPassword = [&](const std::string& user, const std::string& password) {
-        return logIn("username=" + user + "&password=" + password);
+    const auto tryFrom = [&](const char* address, const std::string& user,
+                             const std::string& password) {
+        httplib::Client from = client();
+        from.set_interface(address);
+        return from.Post("/Quillmere/Account/LogIn", "username=" + user + "&password=" + password,
+                         formType);
     };
-    const auto wrong = tryPassword("demo", "guess");
+    const auto attacker = [&](const std::string& user, const std::string& password) {
+        return tryFrom("127.0.0.2", user, password);
+    };
+    const auto wrong = attacker("demo", "guess");
+    ASSERT_TRUE(wrong) << httplib::to_string(wrong.error());
     ASSERT_EQ(wrong->status, 401);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(tryPassword("demo", "guess")->status, 401);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(attacker("demo", "guess")->status, 401);
     // Four failures and a success: the count starts again.
-    EXPECT_EQ(tryPassword("demo", "secret")->status, 200);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(tryPassword("demo", "guess")->status, 401);
-    // Failures older than a minute no longer count.
-    advanceClock(seconds(61));
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(tryPassword("demo", "guess")->status, 401);
-    EXPECT_EQ(tryPassword("demo", "secret")->status, 200);
+    EXPECT_EQ(attacker("demo", "secret")->status, 200);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(attacker("demo", "guess")->status, 401);
+    EXPECT_EQ(attacker("demo", "secret")->status, 200) << "five are free";
 
-    // The fifth failure within a minute locks: the right password gets the wrong one's answer.
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(tryPassword("demo", "guess")->status, 401);
-    const auto locked = tryPassword("demo", "secret");
-    EXPECT_EQ(locked->status, 401);
-    EXPECT_EQ(locked->body, wrong->body);
-    EXPECT_EQ(locked->get_header_value("Content-Type"), wrong->get_header_value("Content-Type"));
-    EXPECT_EQ(tryPassword("other", "secret")->status, 200) << "other accounts are not locked";
-    advanceClock(seconds(29));
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(tryPassword("demo", "guess")->status, 401);
-    EXPECT_EQ(tryPassword("demo", "secret")->status, 401);
-    // Tries during the lock are not counted: it ends 30 s after it began.
-    advanceClock(seconds(2));
-    EXPECT_EQ(tryPassword("demo", "secret")->status, 200);
+    // The sixth failure in a row makes the pair wait a second, the seventh two, the eighth four:
+    // meanwhile even the right password gets the wrong one's answer, and tries do not prolong it.
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(attacker("demo", "guess")->status, 401);
+    for (const int wait : {1, 2, 4}) {
+        SCOPED_TRACE(wait);
+        const auto held = attacker("demo", "secret");
+        EXPECT_EQ(held->status, 401);
+        EXPECT_EQ(held->body, wrong->body);
+        EXPECT_EQ(held->get_header_value("Content-Type"), wrong->get_header_value("Content-Type"));
+        advanceClock(seconds(wait) - std::chrono::milliseconds(1));
+        EXPECT_EQ(attacker("demo", "secret")->status, 401);
+        advanceClock(std::chrono::milliseconds(1));
+        if (wait < 4) {
+            EXPECT_EQ(attacker("demo", "guess")->status, 401);
+        }
+    }
+    // The owner elsewhere, and the other account from the attacker's address, never wait.
+    for (int round = 0; round < 5; ++round) {
+        for (int i = 0; i < 5; ++i) attacker("demo", "guess");
+        EXPECT_EQ(tryFrom("127.0.0.1", "demo", "secret")->status, 200);
+        EXPECT_EQ(attacker("other", "secret")->status, 200);
+        advanceClock(seconds(12));
+    }
+    // However often it failed, the pair waits at most five minutes.
+    advanceClock(std::chrono::minutes(5));
+    EXPECT_EQ(attacker("demo", "secret")->status, 200);
+
+    // A pair quiet for a quarter of an hour starts afresh.
+    for (int i = 0; i < 5; ++i) attacker("demo", "guess");
+    advanceClock(std::chrono::minutes(15));
+    EXPECT_EQ(attacker("demo", "guess")->status, 401);
+    EXPECT_EQ(attacker("demo", "secret")->status, 200);
 }
 
 TEST_F(PlatformTest, NoSecretReachesTheAccessLog) {

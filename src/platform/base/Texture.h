@@ -10,6 +10,10 @@
 
 namespace brisklet {
 
+// The largest picture any server hands out, in texels: a file that claims more is refused
+// before its pixels are allocated.
+inline constexpr std::int64_t kMaxTexels = 40'000'000;
+
 struct Texture {
     int width = 0;
     int height = 0;

@@ -90,6 +90,32 @@ std::string loggable(const std::string& url) {
     return text;
 }
 
+// "scheme://host:port" of an address, the port filled in from the scheme, or empty when it is
+// no address; `base`, when given, is what a relative address is taken from.
+std::string originOf(const std::string& url, const std::string& base = {}) {
+    CURLU* parsed = curl_url();
+    std::string origin;
+    char* scheme = nullptr;
+    char* host = nullptr;
+    char* port = nullptr;
+    const bool set =
+        (base.empty() || curl_url_set(parsed, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK) &&
+        curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
+    if (set && curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+        origin = std::string(scheme) + "://" + host + ":" + port;
+        std::ranges::transform(origin, origin.begin(), [](char c) {
+            return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        });
+    }
+    curl_free(scheme);
+    curl_free(host);
+    curl_free(port);
+    curl_url_cleanup(parsed);
+    return origin;
+}
+
 void initialiseCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -107,10 +133,15 @@ struct CurlFetchService::Transfer {
     CURL* easy = curl_easy_init();
     curl_slist* headers = nullptr;
     char errorText[CURL_ERROR_SIZE] = {};
-    bool resumable = false;  // a GET: asking again for the rest means the same
+    bool resumable = false;   // a GET: asking again for the rest means the same
+    bool rangeAsked = false;  // a part of the body was asked for, to resume it
     std::int64_t maxBytes = -1;
     int triesLeft = 0;
     int resumes = 0;
+    bool keepToOrigin = false;
+    std::string origin;  // where such a request may be redirected (empty: nowhere)
+    std::chrono::milliseconds deadlineLength{0};
+    Clock::time_point deadline = Clock::time_point::max();
 
     Body body;
     std::int64_t responseBytes = 0;  // of the current response
@@ -143,6 +174,36 @@ struct CurlFetchService::Transfer {
         error = std::move(text);
     }
 
+    // Only a 2xx answer is one, and a part of a body (206) only when a part was asked for.
+    bool failedByStatus(long code) {
+        const std::string line = statusLine.empty() ? "HTTP " + std::to_string(code) : statusLine;
+        if (code < 200 || code > 299) {
+            fail(FetchFailure::Status, line);
+        } else if (code == 206 && !rangeAsked) {
+            fail(FetchFailure::Status, line + " to a request for the whole body");
+        }
+        return failure != FetchFailure::None;
+    }
+
+    // A redirect named by `location` that leads outside the request's origin fails the request
+    // before it is followed.
+    bool leavesOrigin(std::string_view location) {
+        // The status line of the answer whose headers these are: "HTTP/1.1 307 ...".
+        int code = 0;
+        const auto space = statusLine.find(' ');
+        if (space != std::string::npos)
+            std::from_chars(statusLine.data() + space + 1, statusLine.data() + statusLine.size(),
+                            code);
+        if (!keepToOrigin || code < 300 || code > 399) return false;
+        char* current = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &current);
+        const std::string target(location.substr(0, location.find_last_not_of(" \t\r\n") + 1));
+        if (!origin.empty() && originOf(target, current ? current : "") == origin) return false;
+        fail(FetchFailure::Redirected,
+             "redirected to " + loggable(target) + ", another origin than the request may go to");
+        return true;
+    }
+
     // Called with the first bytes of each response: a resumed body goes on only when the
     // server answers with the part asked for; any other answer replaces what came before.
     bool beginResponse() {
@@ -150,6 +211,7 @@ struct CurlFetchService::Transfer {
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
         curl_off_t length = -1;
         curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        if (code == 206 && failedByStatus(code)) return false;
         if (!body.empty()) {
             if (code == 206 && rangeStart != static_cast<std::int64_t>(body.size())) {
                 fail(FetchFailure::Connection, "the server resumed at byte " +
@@ -206,6 +268,10 @@ struct CurlFetchService::Transfer {
         if (line.starts_with("HTTP/")) {  // a new response (after a redirect, say) starts over
             transfer.statusLine = line.substr(0, line.find_last_not_of("\r\n") + 1);
             transfer.rangeStart = -1;
+        } else if (startsWithIgnoringCase(line, "location:")) {
+            const auto value = line.find_first_not_of(" \t", std::string_view("location:").size());
+            if (value != std::string_view::npos && transfer.leavesOrigin(line.substr(value)))
+                return 0;  // ends the transfer before the redirect is followed
         } else if (startsWithIgnoringCase(line, "content-range:")) {
             const auto bytes = line.find_first_of("0123456789");
             if (bytes != std::string_view::npos) {
@@ -235,9 +301,7 @@ struct CurlFetchService::Transfer {
         if (cancelled) fail(FetchFailure::Cancelled, "cancelled");
         if (failure != FetchFailure::None) return true;
         if (result == CURLE_OK) {
-            if (status >= 400)
-                fail(FetchFailure::Status,
-                     statusLine.empty() ? "HTTP " + std::to_string(status) : statusLine);
+            failedByStatus(code);
             return true;
         }
         std::string text = curl_easy_strerror(result);
@@ -252,6 +316,7 @@ struct CurlFetchService::Transfer {
         curl_multi_remove_handle(multi, easy);
         const std::string range = std::to_string(body.size()) + "-";
         curl_easy_setopt(easy, CURLOPT_RANGE, range.c_str());
+        rangeAsked = true;
         responseBytes = 0;
         errorText[0] = '\0';
         lastProgress = Clock::now();
@@ -442,6 +507,12 @@ void CurlFetchService::startHttp(const std::shared_ptr<Fetch>& fetch) {
     transfer->resumable = request.method == "GET" && !request.body;
     transfer->triesLeft = m_settings.resumeTries;
     transfer->maxBytes = request.maxBytes;
+    transfer->keepToOrigin = request.redirects == Redirects::SameOrigin;
+    if (transfer->keepToOrigin) transfer->origin = originOf(request.url);
+    if (request.deadline.count() > 0) {
+        transfer->deadlineLength = request.deadline;
+        transfer->deadline = Clock::now() + request.deadline;
+    }
     curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -513,8 +584,15 @@ void CurlFetchService::work() {
                 transfer->closeEasy();  // nobody reads a cancelled transfer's result
                 return true;
             }
-            if (now - transfer->lastProgress < m_settings.stallTimeout) return false;
-            transfer->fail(FetchFailure::Stalled, stallText);
+            if (now >= transfer->deadline) {
+                transfer->fail(FetchFailure::Stalled,
+                               "no whole answer within " +
+                                   std::to_string(transfer->deadlineLength.count()) + " ms");
+            } else if (now - transfer->lastProgress >= m_settings.stallTimeout) {
+                transfer->fail(FetchFailure::Stalled, stallText);
+            } else {
+                return false;
+            }
             publish(*transfer);
             return true;
         });

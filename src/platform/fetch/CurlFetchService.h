@@ -6,9 +6,11 @@
 // allows whatever the frame rate; everything a Fetch shows is taken over from the worker by
 // pump(), on the caller's thread.
 //
-// Only http and https reach libcurl, redirects included. There is a connect time-out and a
-// stall time-out (no byte in or out for FetchSettings::stallTimeout) but no limit on a whole
-// transfer: a large download may take minutes. A body longer than the request's maxBytes is
+// Only http and https reach libcurl, redirects included; a request that keeps to its origin
+// ends at the headers of a redirect that leads elsewhere, before anything is sent there. There
+// is a connect time-out and a stall time-out (no byte in or out for
+// FetchSettings::stallTimeout), and a limit on the whole transfer only where the request sets a
+// deadline: a large download may take minutes. A body longer than the request's maxBytes is
 // refused as soon as it passes it. A GET whose connection drops after part of a successful body
 // asks again from the byte it reached (a Range request); a server that answers with the whole
 // body starts it over.

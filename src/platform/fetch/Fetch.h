@@ -6,10 +6,11 @@
 // frame, shows its progress and then its result in the Fetch. Order it guarantees: a fetch
 // never completes inside request(); once done it never changes again. A fetch whose only owner
 // left is the service (everyone else dropped it) is cancelled at the next pump, so an abandoned
-// download frees its memory. Errors: transport failures in the transport's words, HTTP status
-// 400 and above as the status line ("HTTP/1.1 404 Not Found"), the body received either way;
-// failure() sorts them. A failure goes to the one who asked, who reports it in its own words:
-// the service itself logs none.
+// download frees its memory. Errors: transport failures in the transport's words, an answer
+// whose status is not 2xx as the status line ("HTTP/1.1 404 Not Found"), the body received
+// either way; failure() sorts them. A part of a body (206) counts only as the answer to a Range
+// request the service made itself, to resume a download. A failure goes to the one who asked,
+// who reports it in its own words: the service itself logs none.
 //
 // CurlFetchService (CurlFetchService.h) is the desktop's service.
 
@@ -54,12 +55,23 @@ struct BodyAllocator {
 using FetchBody = std::vector<std::uint8_t, detail::BodyAllocator<std::uint8_t>>;
 using FetchHeaders = std::vector<std::pair<std::string, std::string>>;  // sent in this order
 
+// Where a request may be sent on. Whatever it carries (a password in its body, a token in its
+// headers) goes along to the address a redirect names.
+enum class Redirects {
+    Follow,      // to any http or https address
+    SameOrigin,  // only within the request's scheme, host and port; elsewhere fails (Redirected)
+};
+
 struct FetchRequest {
     std::string method = "GET";
     std::string url;  // http://, https://, file:// or an absolute path
     FetchHeaders headers;
     std::optional<std::string> body;  // sent as form data unless a header sets Content-Type
     std::int64_t maxBytes = -1;       // a longer body fails the request (TooLarge); -1: no limit
+    Redirects redirects = Redirects::Follow;
+    // The whole request, from the first pump that sends it to its last byte, fails (Stalled) when
+    // it takes longer; zero: no limit beyond the service's time-outs.
+    std::chrono::milliseconds deadline{0};
 };
 
 // How patient a service is and whom it trusts. TLS certificates and host names are always
@@ -77,8 +89,9 @@ enum class FetchFailure {
     None,
     Refused,     // the request could not go out as asked (bad location, method or header)
     Connection,  // no answer, or the connection broke off: the server cannot be reached
-    Stalled,     // nothing arrived for the stall time-out
-    Status,      // the server answered with status 400 or above
+    Stalled,     // nothing arrived for the stall time-out, or the request passed its deadline
+    Status,      // the server answered with a status other than 2xx
+    Redirected,  // a redirect to an origin the request may not go to, not followed
     TooLarge,    // the body passed the request's maxBytes, or memory ran out
     File,        // a local file cannot be read
     Cancelled,   // cancelled, abandoned, or the service closed

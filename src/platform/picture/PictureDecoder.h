@@ -9,13 +9,14 @@
 #include <span>
 
 #include "platform/base/Result.h"
+#include "platform/base/Texture.h"
 
 namespace brisklet {
 
 namespace picture {
 
 struct Settings {
-    std::int64_t maxPixels = 40'000'000;  // width x height above this is refused
+    std::int64_t maxPixels = kMaxTexels;  // width x height above this is refused
 };
 
 enum class Format { Png, Jpeg };

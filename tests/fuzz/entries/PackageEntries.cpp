@@ -1,5 +1,6 @@
 // A package as it arrives: the archive installed into its folder, and the dataset inside it.
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -64,6 +65,14 @@ void zipInstall(Input input) {
     engine.runFrames(2);  // the list is read
     if (!ctrl->MyFileList) brokenInvariant("the packaged file list was not read");
     ctrl->ExtractZipFile(input, packageFolder.string() + "/");
+    // The folder passes the installed check only when this install wrote the listed file: a
+    // failed install takes back what it wrote.
+    const auto& written = *ctrl->MyFileList->data;
+    const bool wroteListed = std::ranges::any_of(written, [](const FileListData& entry) {
+        return entry.name == "B1.xml" && entry.size == 1048576;
+    });
+    if (!ctrl->CheckLesson() && !wroteListed)
+        brokenInvariant("a folder that no install completed counts as installed");
 
     for (auto it = fs::recursive_directory_iterator(sandbox); it != fs::end(it); ++it) {
         const fs::path& path = it->path();

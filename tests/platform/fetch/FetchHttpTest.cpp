@@ -3,7 +3,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 #include "TestServer.h"
@@ -289,6 +291,96 @@ TEST_F(FetchHttp, FollowsWebRedirectsButNeverToOtherSchemes) {
     EXPECT_EQ(moved->text(), "answer:");
     EXPECT_NE(toFile->error(), "");
     EXPECT_EQ(toFile->text().find("root:"), std::string::npos);
+}
+
+// A request that keeps to its origin follows a redirect within it, and ends at the headers of
+// one that leads to another scheme, host or port, before anything (a password in the body) is
+// sent there; one that may go anywhere follows both.
+TEST_F(FetchHttp, ARequestKeptToItsOriginNeverFollowsARedirectElsewhere) {
+    test::TestServer elsewhere;
+    std::atomic<int> reachedElsewhere = 0;
+    elsewhere.http.Post("/take", [&](const httplib::Request&, httplib::Response& response) {
+        ++reachedElsewhere;
+        response.set_content("taken", "text/plain");
+    });
+    elsewhere.http.set_keep_alive_max_count(1);  // so that it stops without waiting
+    elsewhere.start();
+    // Targets are made when asked for: the ports are known only once the servers listen.
+    const auto redirect = [this](const std::string& path, int status,
+                                 std::function<std::string()> target) {
+        server.http.Post(path, [status, target](const httplib::Request&, httplib::Response& r) {
+            r.status = status;
+            r.set_header("Location", target());
+        });
+    };
+    redirect("/same", 307, [] { return "/echo"; });
+    redirect("/same-absolute", 308, [this] { return server.url("/echo"); });
+    redirect("/other-port", 307, [&] { return elsewhere.url("/take"); });
+    redirect("/other-host", 308, [this] { return server.url("/echo", "localhost"); });
+    redirect("/other-scheme", 307, [this] { return "https" + server.url("/echo").substr(4); });
+    server.start();
+    struct Case {
+        const char* path;
+        bool followed;
+    };
+    const Case cases[] = {{"/same", true},
+                          {"/same-absolute", true},
+                          {"/other-port", false},
+                          {"/other-host", false},
+                          {"/other-scheme", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        FetchRequest request{"POST", server.url(c.path), {}, "password=secret"};
+        request.redirects = Redirects::SameOrigin;
+        auto fetch = service.request(std::move(request));
+        ASSERT_TRUE(pumpUntilDone(service, *fetch));
+        if (c.followed) {
+            EXPECT_EQ(fetch->error(), "");
+            EXPECT_EQ(fetch->text(), "answer:password=secret");
+        } else {
+            EXPECT_EQ(fetch->failure(), FetchFailure::Redirected);
+            EXPECT_NE(fetch->error().find("another origin"), std::string::npos) << fetch->error();
+        }
+    }
+    EXPECT_EQ(reachedElsewhere, 0);
+
+    auto anywhere = service.post(server.url("/other-port"), "password=secret");
+    ASSERT_TRUE(pumpUntilDone(service, *anywhere));
+    EXPECT_EQ(anywhere->text(), "taken");
+    EXPECT_EQ(reachedElsewhere, 1);
+}
+
+// Only a 2xx answer is one: a redirect that is not followed and a part of a body nobody asked
+// a part of are errors, with their bodies kept as for any error status.
+TEST_F(FetchHttp, AnAnswerOtherThan2xxIsAnError) {
+    server.http.Get("/no-content", [](const httplib::Request&, httplib::Response& response) {
+        response.status = 204;
+    });
+    server.http.Get("/nowhere", [](const httplib::Request&, httplib::Response& response) {
+        response.status = 300;
+        response.set_content("pick one", "text/plain");
+    });
+    server.http.Get("/part", [](const httplib::Request&, httplib::Response& response) {
+        response.status = 206;
+        response.set_header("Content-Range", "bytes 0-3/100");
+        response.set_content("part", "application/zip");
+    });
+    server.start();
+    struct Case {
+        const char* path;
+        int status;
+        FetchFailure failure;
+    };
+    const Case cases[] = {{"/no-content", 204, FetchFailure::None},
+                          {"/nowhere", 300, FetchFailure::Status},
+                          {"/part", 206, FetchFailure::Status}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto fetch = service.get(server.url(c.path));
+        ASSERT_TRUE(pumpUntilDone(service, *fetch));
+        EXPECT_EQ(fetch->status(), c.status);
+        EXPECT_EQ(fetch->failure(), c.failure) << fetch->error();
+    }
 }
 
 TEST_F(FetchHttp, RefusesHeadersThatWouldSplitTheRequest) {

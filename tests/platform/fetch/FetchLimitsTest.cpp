@@ -55,6 +55,28 @@ TEST_F(FetchLimits, NothingArrivingForTheStallTimeOutFailsTheRequest) {
     EXPECT_TRUE(log.entries().empty()) << "the one who asked reports the failure, once";
 }
 
+// A body that keeps trickling is no stall, but a request with a deadline ends when it passes.
+TEST_F(FetchLimits, ARequestWithADeadlineEndsWhenItPassesIt) {
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    server.http.Post("/trickle", [stop](const httplib::Request&, httplib::Response& response) {
+        response.set_content_provider(
+            1000, "application/json", [stop](std::size_t, std::size_t, httplib::DataSink& sink) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                return !*stop && sink.write("{", 1);
+            });
+    });
+    server.start();
+    CurlFetchService service(log);
+    FetchRequest request{"POST", server.url("/trickle"), {}, "username=a&password=b"};
+    request.deadline = std::chrono::milliseconds(400);
+    auto fetch = service.request(std::move(request));
+    ASSERT_TRUE(pumpUntilDone(service, *fetch, std::chrono::seconds(10)));
+    *stop = true;
+    EXPECT_EQ(fetch->failure(), FetchFailure::Stalled);
+    EXPECT_EQ(fetch->error(), "no whole answer within 400 ms");
+    EXPECT_GT(fetch->receivedBytes(), 0) << "the body was still coming";
+}
+
 TEST_F(FetchLimits, ASlowButSteadyBodyIsNoStall) {
     body = patterned(40000);
     server.http.Get("/slow", [&](const httplib::Request&, httplib::Response& response) {

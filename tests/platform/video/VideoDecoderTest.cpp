@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <functional>
@@ -144,6 +145,56 @@ TEST(VideoDecoder, AJumpDecodesFromTheNearestKeyFrame) {
     ASSERT_EQ(decoder.decodeAt(2100, texture).valueOr(Decoded::Unchanged), Decoded::NewPicture);
     EXPECT_EQ(secondShown(texture), 2);
     EXPECT_LE(decoder.framesDecoded() - before, 10);
+}
+
+// One red video of each width from 1 to 32 (scripts/make-narrow-videos), made once.
+const fs::path& narrowVideos() {
+    static const fs::path folder = [] {
+        const fs::path made = test::testMediaDir() / "narrow";
+        const std::string script = BRISKLET_SOURCE_DIR "/scripts/make-narrow-videos";
+        if (test::runProgram({"bash", script, made.string()}) != 0)
+            throw std::runtime_error("scripts/make-narrow-videos failed");
+        return made;
+    }();
+    return folder;
+}
+
+TEST(VideoDecoder, NarrowPicturesFillTheirTextureAndNothingPastIt) {
+    // The colour converter writes whole blocks of pixels; below 16 texels a row, and at every
+    // width that is not a multiple of 16, a block reaches past the picture. The texture's buffer
+    // is kept larger than the picture (its size is what the decoder writes), with a pattern
+    // behind the picture that must stay.
+    constexpr std::size_t kSpare = 4096;
+    for (int width = 2; width <= 32; ++width) {
+        SCOPED_TRACE(width);
+        VideoDecoder decoder;
+        const fs::path path = narrowVideos() / ("narrow-" + std::to_string(width) + ".mp4");
+        ASSERT_TRUE(test::succeeded(decoder.open(path.string())));
+        Texture texture(width, 2);
+        const std::size_t picture = texture.rgba.size();
+        texture.rgba.resize(picture + kSpare, 0xA5);
+        texture.rgba.resize(picture);  // the capacity, and the pattern in it, stay
+        ASSERT_TRUE(test::succeeded(decoder.decodeAt(0, texture)));
+        ASSERT_EQ(texture.rgba.size(), picture);
+        const std::uint8_t* spare = texture.rgba.data() + picture;
+        EXPECT_TRUE(std::all_of(spare, spare + kSpare, [](std::uint8_t b) { return b == 0xA5; }));
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* p = texture.pixel(x, 1);
+            EXPECT_TRUE(p[0] > 230 && p[1] < 25 && p[2] < 25 && p[3] == 255) << "texel " << x;
+        }
+    }
+}
+
+TEST(VideoDecoder, RefusesPicturesTooSmallToShow) {
+    for (const char* name : {"narrow-1.mp4", "narrow-32x1.mp4"}) {
+        SCOPED_TRACE(name);
+        VideoDecoder decoder;
+        const Result<> opened = decoder.open((narrowVideos() / name).string());
+        ASSERT_FALSE(opened);
+        EXPECT_NE(opened.error().find("cannot be shown (at least 2 a side"), std::string::npos)
+            << opened.error();
+        EXPECT_FALSE(decoder.isOpen());
+    }
 }
 
 TEST(VideoDecoder, RefusesWhatItCannotOpen) {

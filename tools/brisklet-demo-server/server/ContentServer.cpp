@@ -44,6 +44,16 @@ httplib::ContentProvider packageBody(std::shared_ptr<std::ifstream> file, BodyPl
     };
 }
 
+// Whether any of the asked ranges has a byte of a body of `length` bytes: one that starts at or
+// past the end, or an empty suffix, has none.
+bool satisfiable(const httplib::Ranges& ranges, std::uint64_t length) {
+    return ranges.empty() || std::any_of(ranges.begin(), ranges.end(), [&](const auto& range) {
+               const auto [first, last] = range;
+               if (first < 0) return last > 0 && length > 0;  // the last `last` bytes
+               return static_cast<std::uint64_t>(first) < length;
+           });
+}
+
 }  // namespace
 
 bool isPlainZipName(std::string_view name) {
@@ -106,6 +116,11 @@ void ContentServer::servePackage(const std::filesystem::path& folder,
         return;
     }
     const auto plan = planBody(size, m_faults.get());
+    if (!satisfiable(request.ranges, plan.announced)) {
+        response.set_header("Content-Range", "bytes */" + std::to_string(plan.announced));
+        replyError(response, 416, "the range asked for lies past the end of the package");
+        return;
+    }
     if (plan.announced == 0) {
         response.set_content(std::string(), "application/zip");  // a provider needs a length
         return;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "server/JsonReply.h"
-#include "server/WorkerPool.h"
 
 namespace brisklet {
 
@@ -39,14 +38,9 @@ DemoServer::DemoServer(ServerConfig config, AccountStore accounts)
       m_faults(m_config.faults),
       m_platform(std::move(accounts), m_config.temporaryTokenLifetime, m_config.loginLimits,
                  m_config.clock),
-      m_content(m_config.content, m_faults) {
+      m_content(m_config.content, m_faults),
+      m_server(m_config.connections) {
     m_server.set_payload_max_length(maxRequestBody);
-    m_server.set_keep_alive_timeout(1);  // idle connections must not hold up a stop for long
-    m_server.set_read_timeout(m_config.readTimeout);
-    m_server.set_write_timeout(std::chrono::seconds(5));
-    m_server.new_task_queue = [workers = std::max<std::size_t>(m_config.workers, 1)] {
-        return new WorkerPool(workers);
-    };
     m_server.set_pre_routing_handler(
         [this](const httplib::Request& request, httplib::Response& response) {
             if (m_faults.get().notFound && request.path != controlPath) {
@@ -87,6 +81,7 @@ Result<int> DemoServer::bind() {
         return Error{"cannot listen on " + m_config.host + " port " +
                      std::to_string(m_config.port)};
     }
+    m_server.queueConnections();
     return m_port;
 }
 
@@ -114,6 +109,7 @@ void DemoServer::stop() {
     if (m_thread.joinable()) {
         m_thread.join();
     }
+    m_server.stopGate();
 }
 
 std::string DemoServer::baseAddress() const {

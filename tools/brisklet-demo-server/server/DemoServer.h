@@ -1,7 +1,8 @@
 #pragma once
 // The local learning platform and content servers in one HTTP server, on loopback by default.
-// Requests are answered on cpp-httplib's worker threads; start() serves on a thread of its own,
-// serve() on the caller's. Nothing secret (passwords, tokens) is ever logged.
+// Requests are answered on the gated server's workers once they are complete (ConnectionGate.h:
+// slow clients cost no worker, and one address holds a few at most); start() serves on a thread
+// of its own, serve() on the caller's. Nothing secret (passwords, tokens) is ever logged.
 
 #include <httplib.h>
 
@@ -15,6 +16,7 @@
 #include <thread>
 
 #include "platform/base/Result.h"
+#include "server/ConnectionGate.h"
 #include "server/ContentServer.h"
 #include "server/Faults.h"
 #include "server/PlatformApi.h"
@@ -30,9 +32,7 @@ struct ServerConfig {
     ContentFolders content;
     std::chrono::steady_clock::duration temporaryTokenLifetime = std::chrono::seconds(60);
     LoginLimits loginLimits;
-    // A connection that sends nothing for this long is closed, freeing its worker.
-    std::chrono::milliseconds readTimeout = std::chrono::seconds(2);
-    std::size_t workers = 16;
+    ConnectionLimits connections;  // how long a request may take, and workers per address
     ControlEndpoint control = ControlEndpoint::Off;
     Faults faults;
     std::ostream* accessLog = nullptr;  // one line per request (method, path, status); none if null
@@ -65,7 +65,7 @@ private:
     FaultSwitch m_faults;
     PlatformApi m_platform;
     ContentServer m_content;
-    httplib::Server m_server;
+    GatedServer m_server;
     std::mutex m_logMutex;
     std::thread m_thread;
     std::atomic<bool> m_serving = false;

@@ -76,9 +76,10 @@ void PlatformApi::logIn(const httplib::Request& request, httplib::Response& resp
         return;
     }
     const auto& userName = form->at("username");
-    // A locked account gets the answer of a wrong password, so a guesser learns nothing more;
-    // tries while it is locked are not counted, so the lock ends on time.
-    if (m_throttle.locked(userName)) {
+    const std::string& address = request.remote_addr;
+    // A pair still waiting gets the answer of a wrong password, so a guesser learns nothing
+    // more; its tries meanwhile are not counted, so the wait ends on time.
+    if (m_throttle.waiting(userName, address)) {
         replyError(response, 401, "wrong account name or password");
         return;
     }
@@ -88,11 +89,11 @@ void PlatformApi::logIn(const httplib::Request& request, httplib::Response& resp
         return;
     }
     if (!*matches) {
-        if (m_accounts.contains(userName)) m_throttle.failed(userName);
+        if (m_accounts.contains(userName)) m_throttle.failed(userName, address);
         replyError(response, 401, "wrong account name or password");
         return;
     }
-    m_throttle.succeeded(userName);
+    m_throttle.succeeded(userName, address);
     replyToken(response, "access_token", m_accessTokens.issue(userName));
 }
 

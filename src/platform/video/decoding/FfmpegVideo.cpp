@@ -1,14 +1,17 @@
 // The decoding module's videos: one open file's demuxer, decoder and colour converter, with
-// two reusable frames (the picture of the last asked position and one look-ahead frame), so
-// playing forward decodes each frame once and allocates nothing per frame.
+// two reusable frames (the picture of the last asked position and one look-ahead frame) and
+// the converter's own picture buffer, so playing forward decodes each frame once and allocates
+// nothing per frame.
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "platform/video/decoding/DecodingModule.h"
 #include "platform/video/decoding/FfmpegStream.h"
 
 extern "C" {
+#include <libavutil/mem.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
@@ -18,14 +21,93 @@ namespace brisklet {
 namespace {
 
 // Our own error codes: the demuxer ran out of data well before the stream's stated length; the
-// pictures are in a pixel format the converter cannot read.
+// pictures are in a pixel format the converter cannot read; a picture has a size the player
+// cannot show; the converter wrote past its picture.
 constexpr int kEndsEarly = FFERRTAG('E', 'a', 'r', 'l');
 constexpr int kNoConversion = FFERRTAG('C', 'o', 'n', 'v');
+constexpr int kBadSize = FFERRTAG('S', 'i', 'z', 'e');
+constexpr int kOverran = FFERRTAG('O', 'v', 'e', 'r');
 constexpr AVRational kMilliseconds{1, 1000};
+
+// A picture narrower or lower than this shows nothing a learner could see, and the converter's
+// vector code is least tried there.
+constexpr int kMinPictureSide = 2;
+
+bool showableSize(int width, int height) {
+    return width >= kMinPictureSide && height >= kMinPictureSide &&
+           static_cast<std::int64_t>(width) * height <= kMaxTexels;
+}
+
+std::string sizeText(int width, int height) {
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+std::string sizeRefusal(int width, int height) {
+    return "a picture of " + sizeText(width, height) + " texels cannot be shown (at least " +
+           std::to_string(kMinPictureSide) + " a side, at most " + std::to_string(kMaxTexels) +
+           " texels)";
+}
 
 struct ScalerFreer {
     void operator()(SwsContext* c) const { sws_freeContext(c); }
 };
+
+// Where the converter writes a picture. It stores whole blocks of pixels with vector
+// instructions, so it writes past the end of a narrow row: every row here starts 64-byte
+// aligned and holds whole blocks of 16 pixels, and a guard after the last row proves that the
+// converter kept inside. The picture is then copied into the texture, whose rows are exactly
+// as wide as the picture.
+class ScalerTarget {
+public:
+    void fit(int width, int height);  // allocates only when the size changes
+    std::uint8_t* data() const { return m_bytes.get(); }
+    int stride() const { return m_stride; }
+    bool guardIntact() const;
+    void resetGuard();
+    void copyTo(Texture& texture) const;
+
+private:
+    static constexpr int kAlign = 64;
+    static constexpr int kBlockPixels = 16;
+    static constexpr std::size_t kGuardBytes = 4096;
+    static constexpr std::uint8_t kGuardByte = 0xA5;
+
+    struct Freer {
+        void operator()(std::uint8_t* bytes) const { av_free(bytes); }
+    };
+    std::size_t rowBytes() const { return static_cast<std::size_t>(m_stride) * m_height; }
+
+    std::unique_ptr<std::uint8_t, Freer> m_bytes;
+    int m_width = 0;
+    int m_height = 0;
+    int m_stride = 0;
+};
+
+void ScalerTarget::fit(int width, int height) {
+    if (m_bytes && width == m_width && height == m_height) return;
+    m_width = width;
+    m_height = height;
+    m_stride = FFALIGN(FFALIGN(width, kBlockPixels) * 4, kAlign);
+    // av_malloc aligns to the widest vector the processor has.
+    m_bytes.reset(static_cast<std::uint8_t*>(av_malloc(rowBytes() + kGuardBytes)));
+    if (m_bytes) resetGuard();
+}
+
+bool ScalerTarget::guardIntact() const {
+    const std::uint8_t* guard = m_bytes.get() + rowBytes();
+    return std::all_of(guard, guard + kGuardBytes, [](std::uint8_t b) { return b == kGuardByte; });
+}
+
+void ScalerTarget::resetGuard() {
+    std::memset(m_bytes.get() + rowBytes(), kGuardByte, kGuardBytes);
+}
+
+void ScalerTarget::copyTo(Texture& texture) const {
+    const auto row = static_cast<std::size_t>(m_width) * 4;
+    for (int y = 0; y < m_height; ++y)
+        std::memcpy(texture.rgba.data() + row * y, m_bytes.get() + std::size_t{1} * m_stride * y,
+                    row);
+}
 
 // Where the demuxer and the decoder stand in one open file.
 struct OpenFile {
@@ -34,6 +116,7 @@ struct OpenFile {
     ffmpeg::FramePtr shown{av_frame_alloc()};    // picture of the last asked position
     ffmpeg::FramePtr pending{av_frame_alloc()};  // next frame in presentation order, not shown yet
     std::unique_ptr<SwsContext, ScalerFreer> scaler;
+    ScalerTarget scaled;
     std::int64_t startTs = 0;
     std::int64_t lengthTs = 0;  // the stream's stated length, 0 when unknown
     std::int64_t frameTs = 1;   // one frame interval
@@ -75,8 +158,10 @@ Result<> OpenFile::prepare(int threads) {
     const int rc = avformat_find_stream_info(format.get(), nullptr);
     if (rc < 0) return Error{ffmpeg::errorText(rc)};
     TRY_VOID(decoder.open(format.get(), AVMEDIA_TYPE_VIDEO, threads, ffmpeg::Damage::Fails));
-    if (decoder.codec()->width <= 0 || decoder.codec()->height <= 0)
-        return Error{"no picture size"};
+    const int width = decoder.codec()->width;
+    const int height = decoder.codec()->height;
+    if (width <= 0 || height <= 0) return Error{"no picture size"};
+    if (!showableSize(width, height)) return Error{sizeRefusal(width, height)};
     measure();
     return {};
 }
@@ -178,11 +263,7 @@ int OpenFile::show(Texture& target) {
 
 int OpenFile::convert(Texture& target) {
     const AVFrame& f = *shown;
-    if (target.width != f.width || target.height != f.height) {
-        target.width = f.width;
-        target.height = f.height;
-        target.rgba.assign(static_cast<std::size_t>(f.width) * f.height * 4, 0);
-    }
+    if (!showableSize(f.width, f.height)) return kBadSize;  // the size may change mid-stream
     const auto format = static_cast<AVPixelFormat>(f.format);
     SwsContext* previous = scaler.release();
     scaler.reset(sws_getCachedContext(previous, f.width, f.height, format, f.width, f.height,
@@ -194,10 +275,23 @@ int OpenFile::convert(Texture& target) {
         sws_setColorspaceDetails(scaler.get(), coefficients, fullRange, coefficients, 1, 0, 1 << 16,
                                  1 << 16);
     }
-    std::uint8_t* planes[4] = {target.rgba.data(), nullptr, nullptr, nullptr};
-    const int strides[4] = {f.width * 4, 0, 0, 0};
+    scaled.fit(f.width, f.height);
+    if (!scaled.data()) return AVERROR(ENOMEM);
+    std::uint8_t* planes[4] = {scaled.data(), nullptr, nullptr, nullptr};
+    const int strides[4] = {scaled.stride(), 0, 0, 0};
     const int rows = sws_scale(scaler.get(), f.data, f.linesize, 0, f.height, planes, strides);
-    return rows < 0 ? rows : 0;
+    if (rows < 0) return rows;
+    if (!scaled.guardIntact()) {
+        scaled.resetGuard();
+        return kOverran;
+    }
+    if (target.width != f.width || target.height != f.height) {
+        target.width = f.width;
+        target.height = f.height;
+        target.rgba.assign(static_cast<std::size_t>(f.width) * f.height * 4, 0);
+    }
+    scaled.copyTo(target);
+    return 0;
 }
 
 std::string OpenFile::describe(int rc, int ms) const {
@@ -205,6 +299,10 @@ std::string OpenFile::describe(int rc, int ms) const {
         return "video data ends at " + std::to_string(toMs(shownPts)) + " ms of " +
                std::to_string(durationMs) + " ms";
     }
+    if (rc == kBadSize)
+        return sizeRefusal(shown->width, shown->height) + " at " + std::to_string(ms) + " ms";
+    if (rc == kOverran)
+        return "the colour converter wrote past its picture at " + std::to_string(ms) + " ms";
     if (rc == kNoConversion) {
         const char* name = av_get_pix_fmt_name(static_cast<AVPixelFormat>(shown->format));
         return "cannot convert pictures of pixel format " + std::string(name ? name : "?");
