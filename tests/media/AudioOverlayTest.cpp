@@ -6,6 +6,7 @@
 #include "media/AudioPlay.h"
 #include "media/AudioSeek.h"
 #include "platform/audio/DesktopAudioServer.h"
+#include "platform/audio/WavHeader.h"
 #include "platform/engine/Engine.h"
 #include "platform/nodes/MediaNodes.h"
 
@@ -16,14 +17,7 @@ namespace {
 std::vector<std::uint8_t> silentWav(float seconds) {
     constexpr std::uint32_t kRate = 1000;
     const auto samples = static_cast<std::uint32_t>(seconds * kRate);
-    std::vector<std::uint8_t> wav;
-    const auto text = [&](const char* t) { wav.insert(wav.end(), t, t + 4); };
-    const auto le = [&](std::uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) wav.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    };
-    text("RIFF"), le(36 + samples, 4), text("WAVE");
-    text("fmt "), le(16, 4), le(1, 2), le(1, 2), le(kRate, 4), le(kRate, 4), le(1, 2), le(8, 2);
-    text("data"), le(samples, 4);
+    std::vector<std::uint8_t> wav = test::wavHeader8BitMono(kRate, 36 + samples, samples);
     wav.insert(wav.end(), samples, 128);
     return wav;
 }

@@ -6,6 +6,7 @@
 
 #include "ResultAssert.h"
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/WavHeader.h"
 #include "platform/video/TestMedia.h"
 
 namespace brisklet {
@@ -70,16 +71,7 @@ TEST(AudioClip, SpeechAsMp3LastsAsLongAsTheSpeechItWasMadeFrom) {
 
 // 8-bit mono PCM at `rate` whose data chunk claims `claimedBytes`; 800 samples follow.
 std::vector<std::uint8_t> wav8Bit(std::uint32_t rate, std::uint32_t claimedBytes) {
-    std::vector<std::uint8_t> wav;
-    const auto text = [&](const char* s) {  // byte by byte: GCC 12 misreads a range insert here
-        for (int i = 0; i < 4; ++i) wav.push_back(static_cast<std::uint8_t>(s[i]));
-    };
-    const auto le = [&](std::uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) wav.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    };
-    text("RIFF"), le(0xFFFFFFF0u, 4), text("WAVE");
-    text("fmt "), le(16, 4), le(1, 2), le(1, 2), le(rate, 4), le(rate, 4), le(1, 2), le(8, 2);
-    text("data"), le(claimedBytes, 4);
+    std::vector<std::uint8_t> wav = test::wavHeader8BitMono(rate, 0xFFFFFFF0u, claimedBytes);
     for (int i = 0; i < 800; ++i) wav.push_back(i % 16 < 8 ? 200 : 56);
     return wav;
 }
