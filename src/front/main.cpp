@@ -7,6 +7,7 @@
 #include "front/App.h"
 #include "front/CameraSteps.h"
 #include "front/CommandLine.h"
+#include "front/ScreenshotStep.h"
 #include "front/Script.h"
 #include "front/TrackedArView.h"
 #include "platform/render/DesktopWindow.h"
@@ -26,11 +27,7 @@ int runHeadless(brisklet::App& app, const std::string& scriptPath) {
     brisklet::registerCameraSteps(runner, app.engine());
     // Drawn when asked for, not every frame: a screenshot shows the scene as the script left it.
     brisklet::ScreenSurface screen(app.log(), {app.config().roots.assetRoot});
-    runner.setStep("screenshot", [&](const brisklet::ScriptRunner::Words& a) -> brisklet::Result<> {
-        if (a.size() != 1) return brisklet::Error{"usage: screenshot FILE"};
-        return screen.screenshot(app.engine(), a[0],
-                                 {nullptr, nullptr, brisklet::trackedArView(app.engine())});
-    });
+    brisklet::registerScreenshotStep(runner, app.engine(), screen);
     int status = runner.run(script, scriptPath);
     if (status != 0) std::cerr << "brisklet: " << runner.error() << "\n";
     return status;

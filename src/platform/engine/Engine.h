@@ -78,7 +78,8 @@ public:
     void runFrames(int count);
     void setSettleBudget(std::chrono::milliseconds b) {
         m_settleBudget = b;
-    }                                                     // fixed clock: see FrameService::settle
+    }                           // fixed clock: see FrameService::settle
+    bool servicesBusy() const;  // a service has outside work under way (FrameService::busy)
     std::uint64_t frameCount() const { return m_frame; }  // frames begun so far
     double time() const { return m_time; }                // running time at the start of this frame
     double deltaTime() const { return m_delta; }

@@ -39,7 +39,8 @@ DemoServer::DemoServer(ServerConfig config, AccountStore accounts)
       m_faults(m_config.faults),
       m_platform(std::move(accounts), m_config.temporaryTokenLifetime, m_config.loginLimits,
                  m_config.clock),
-      m_content(m_config.content, m_faults) {
+      m_content(m_config.content, m_faults),
+      m_webApp(m_config.webApp) {
     m_server.set_payload_max_length(maxRequestBody);
     m_server.set_keep_alive_timeout(1);  // idle connections must not hold up a stop for long
     m_server.set_read_timeout(m_config.readTimeout);
@@ -72,6 +73,9 @@ DemoServer::DemoServer(ServerConfig config, AccountStore accounts)
     m_content.addRoutes(m_server);
     if (m_config.control == ControlEndpoint::On) {
         addControlRoutes();
+    }
+    if (!m_config.webApp.empty()) {
+        m_webApp.addRoutes(m_server);  // last: it takes every path the others left
     }
 }
 

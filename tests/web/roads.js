@@ -1,0 +1,122 @@
+// The browser roads: the browser build (make web's build/web) in headless Chromium, served by the
+// demo server beside the platform's API and the demo content, driven by the same headless
+// scripts as the desktop (tests/web/roads/*.txt, given to the page by its address). The dumps
+// and screenshots are read from the page's file system over the DevTools protocol and kept in
+// OUT_DIR; the checks follow the desktop's road tests. The last line says how many passed.
+//
+// Usage: node tests/web/roads.js BUILD_DIR DEMO_DIR SITE OUT_DIR
+//   BUILD_DIR: the desktop build with brisklet-demo-server; DEMO_DIR: scripts/make-demo-content's
+//   output; SITE: build/web. BRISKLET_DEMO_PASSWORD: the demo account's (brisklet-demo).
+
+'use strict';
+
+const { spawn } = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const { Browser } = require('./Browser.js');
+
+const [buildDir, demoDir, site, outDir] = process.argv.slice(2).map((p) => path.resolve(p));
+const password = process.env.BRISKLET_DEMO_PASSWORD || 'brisklet-demo';
+let passed = 0, failed = 0;
+
+function check(ok, what) {
+  if (ok) passed++;
+  else failed++;
+  console.log((ok ? 'ok     ' : 'FAILED ') + what);
+}
+
+// The demo server on a free port; resolves with its address once it listens.
+function startServer() {
+  const server = spawn(path.join(buildDir, 'tools/brisklet-demo-server/brisklet-demo-server'), [
+    'serve', '--host', '127.0.0.1', '--port', '0', '--quiet',
+    '--accounts', path.join(demoDir, 'accounts.json'),
+    '--global-dir', path.join(demoDir, 'content/global'),
+    '--china-dir', path.join(demoDir, 'content/china'), '--web-dir', site,
+  ], { stdio: ['ignore', 'pipe', 'inherit'] });
+  return new Promise((resolve, reject) => {
+    let out = '';
+    server.stdout.on('data', (d) => {
+      out += d;
+      const m = out.match(/^listening on (\S+)/m);
+      if (m) resolve({ server, address: m[1] });
+    });
+    server.on('exit', (code) => reject(new Error('the demo server ended with ' + code)));
+  });
+}
+
+// Runs one road's script in the page (a new load of the app) and copies out what it wrote.
+async function runRoad(browser, address, name) {
+  const script = fs.readFileSync(path.join(__dirname, 'roads', name), 'utf8')
+    .replace(/@DEMO_PASSWORD@/g, JSON.stringify(password));
+  const url = address + '/?script=' + encodeURIComponent(
+    'data:text/plain;base64,' + Buffer.from(script).toString('base64'));
+  const started = Date.now();
+  await browser.goto(url);
+  const run = await browser.waitFor('window.briskletRun', 300, 'the script ' + name);
+  const files = await browser.evaluate(`(() => {
+    const out = {};
+    for (const f of Module.FS.readdir('/run'))
+      if (/\\.(png|json)$/.test(f)) {
+        const bytes = Module.FS.readFile('/run/' + f);
+        let text = '';
+        for (let i = 0; i < bytes.length; i += 0x8000)
+          text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+        out[f] = btoa(text);
+      }
+    return out;
+  })()`);
+  for (const [file, data] of Object.entries(files))
+    fs.writeFileSync(path.join(outDir, file), Buffer.from(data, 'base64'));
+  check(run.status === 0, name + ' ran to its end in ' + ((Date.now() - started) / 1000).toFixed(1) +
+        ' s' + (run.status === 0 ? '' : ': ' + run.error));
+  return (file) => JSON.parse(fs.readFileSync(path.join(outDir, file), 'utf8'));
+}
+
+const objectAt = (dump, p) => dump.objects.find((o) => o.path === p) || {};
+const shown = (dump, p) => objectAt(dump, p).shownInHierarchy === true;
+const component = (object, type) => (object.components || []).find((c) => c.type === type) || {};
+
+async function main() {
+  fs.mkdirSync(outDir, { recursive: true });
+  const { server, address } = await startServer();
+  const browser = await Browser.launch(['--window-size=540,960']);
+  try {
+    let dumped = await runRoad(browser, address, '1-install.txt');
+    check(dumped('02-menu.json').scene === 'AR_schoool_preview_topmenu', 'the login leads to the top menu');
+    check(shown(dumped('02-menu.json'), 'Canvas/Help'), 'the help shows by itself on the first start');
+    check(shown(dumped('03-not-installed.json'), 'Canvas/PackageScreen/DownLoad/Check'),
+          'a package not yet downloaded offers the download');
+    const bar = objectAt(dumped('04-downloading.json'), 'Canvas/PackageScreen/DownLoad/Downloading/Track/Bar');
+    check(bar.path !== undefined, 'the progress bar shows while the package downloads');
+    check(shown(dumped('05-installed.json'), 'Canvas/PackageScreen/DownLoad/Finish'),
+          'the package installs');
+    const stored = await browser.evaluate("Module.FS.readdir('/data/B1').includes('B1.xml')");
+    check(stored, 'the installed package is in the data folder');
+    // Give the write-back to the browser's storage its moment before the page goes away.
+    await browser.waitFor('!briskletStorage.writing', 10, 'the storage write-back');
+
+    dumped = await runRoad(browser, address, '2-after-reload.txt');
+    check(!shown(dumped('11-menu.json'), 'Canvas/Help'), 'after a reload the help flag is kept');
+    check(shown(dumped('12-installed.json'), 'Canvas/PackageScreen/DownLoad/Finish'),
+          'after a reload the package is still installed');
+    const found = dumped('13-found.json');
+    check(found.scene === 'AR_schoool_preview_B1', 'the package opens in its AR scene');
+    const player = component(objectAt(found, 'ARVideoPlayer'), 'VideoPlayer').fields || {};
+    check(player.state === 'playing', 'the found page plays its video (' + player.state + ')');
+    check(shown(dumped('14-lesson.json'), 'LessonUI'), 'the lesson screen opens');
+    check(shown(dumped('15-question.json'), 'Question/Panel'), 'the question opens and is answered');
+  } finally {
+    const lines = browser.console.filter((c) => c.level === 'error' || c.level === 'exception');
+    if (failed) for (const c of lines.slice(-20)) console.log('  page: ' + c.text);
+    await browser.close();
+    server.kill('SIGTERM');
+  }
+  console.log(passed + ' passed, ' + failed + ' failed');
+  process.exit(failed ? 1 : 0);
+}
+
+main().catch((e) => {
+  console.log('FAILED ' + e.message);
+  console.log(passed + ' passed, ' + (failed + 1) + ' failed');
+  process.exit(1);
+});
