@@ -19,7 +19,7 @@ target_link_options(brisklet PRIVATE
   # The heap starts large enough for the title and grows with a package's download and install.
   -sINITIAL_MEMORY=64MB
   -sMAXIMUM_MEMORY=2GB
-  -sEXPORTED_RUNTIME_METHODS=FS,IDBFS,addRunDependency,removeRunDependency
+  -sEXPORTED_RUNTIME_METHODS=FS,IDBFS,addRunDependency,removeRunDependency,ccall
   "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/src/front/web/print.js")
 
 # The page and its start, copied as they are.

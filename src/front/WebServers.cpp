@@ -4,7 +4,7 @@
 #include "platform/fetch/WebFetchService.h"
 #include "platform/storage/WebStorage.h"
 #include "platform/text/WebTextMeasure.h"
-#include "platform/video/DesktopVideoServer.h"
+#include "platform/video/WebVideoServer.h"
 
 namespace brisklet {
 
@@ -13,7 +13,7 @@ PlatformServers makePlatformServers(const Config& config, App::Front front, Log&
     return {
         std::make_shared<WebStorage>(log),
         std::make_shared<WebFetchService>(log, config.fetch),
-        std::make_shared<DesktopVideoServer>(log, config.roots.assetRoot),
+        std::make_shared<WebVideoServer>(log, config.roots.assetRoot),
         std::make_shared<WebTextMeasure>(),
         std::make_shared<DesktopAudioServer>(
             log, openAudioOutput(headless ? AudioMode::Silent : AudioMode::Device, log)),

@@ -22,6 +22,7 @@
 #include "front/TrackedArView.h"
 #include "platform/engine/FramePacer.h"
 #include "platform/render/WebWindow.h"
+#include "platform/text/TextMeasure.h"
 #include "scenes/Scenes.h"
 
 namespace brisklet {
@@ -51,6 +52,8 @@ public:
         m_window.setArView([this] { return trackedArView(m_app.engine()); });
         m_window.setKeyHook([this](std::string_view key) { m_keys.key(key); });
     }
+
+    Engine& engine() { return m_app.engine(); }
 
     void runWindow() {
         m_window.run([this] {
@@ -99,9 +102,20 @@ private:
     bool m_ended = false;
 };
 
+WebFront* theFront = nullptr;
+
 }  // namespace
 
 }  // namespace brisklet
+
+// For test harnesses: how many lines the app's text measurement sets `utf8` in, at `pixels` and
+// wrapped to `width` (Module.ccall('brisklet_text_lines', ...)); -1 without fonts.
+extern "C" EMSCRIPTEN_KEEPALIVE int brisklet_text_lines(const char* utf8, int pixels, float width) {
+    if (!brisklet::theFront) return -1;
+    auto size =
+        brisklet::theFront->engine().require<brisklet::TextMeasure>().measure(utf8, pixels, width);
+    return size ? size->lines : -1;
+}
 
 int main(int argc, char** argv) {
     std::string message;
@@ -114,7 +128,7 @@ int main(int argc, char** argv) {
     // Scripts write their dumps and screenshots beside the script, where harnesses read them.
     if (chdir("/run") != 0) std::cerr << "brisklet: no /run folder\n";
     // The page's program outlives main: the browser calls its turns from now on.
-    auto* front = new brisklet::WebFront(*options);
+    auto* front = brisklet::theFront = new brisklet::WebFront(*options);
     if (!options->headless) {
         front->runWindow();
         return 0;

@@ -48,11 +48,12 @@ function startServer() {
 async function runRoad(browser, address, name) {
   const script = fs.readFileSync(path.join(__dirname, 'roads', name), 'utf8')
     .replace(/@DEMO_PASSWORD@/g, JSON.stringify(password));
-  const url = address + '/?script=' + encodeURIComponent(
+  const url = address + '/app/?script=' + encodeURIComponent(
     'data:text/plain;base64,' + Buffer.from(script).toString('base64'));
   const started = Date.now();
   await browser.goto(url);
-  const run = await browser.waitFor('window.briskletRun', 300, 'the script ' + name);
+  const run = await browser.waitFor('window.briskletRun', Number(process.env.ROAD_SECONDS || 300),
+                                    'the script ' + name);
   const files = await browser.evaluate(`(() => {
     const out = {};
     for (const f of Module.FS.readdir('/run'))
@@ -83,7 +84,7 @@ async function main() {
   try {
     let dumped = await runRoad(browser, address, '1-install.txt');
     check(dumped('02-menu.json').scene === 'AR_schoool_preview_topmenu', 'the login leads to the top menu');
-    check(shown(dumped('02-menu.json'), 'Canvas/Help'), 'the help shows by itself on the first start');
+    check(shown(dumped('02-menu.json'), 'Canvas/Help/HelpRoot'), 'the help shows by itself on the first start');
     check(shown(dumped('03-not-installed.json'), 'Canvas/PackageScreen/DownLoad/Check'),
           'a package not yet downloaded offers the download');
     const bar = objectAt(dumped('04-downloading.json'), 'Canvas/PackageScreen/DownLoad/Downloading/Track/Bar');
@@ -92,11 +93,24 @@ async function main() {
           'the package installs');
     const stored = await browser.evaluate("Module.FS.readdir('/data/B1').includes('B1.xml')");
     check(stored, 'the installed package is in the data folder');
+    check(await browser.evaluate("Module.FS.analyzePath('/data/help.txt').exists"),
+          'the help flag is in the data folder');
     // Give the write-back to the browser's storage its moment before the page goes away.
     await browser.waitFor('!briskletStorage.writing', 10, 'the storage write-back');
 
+    // The canvas sets the lesson texts in as many lines as Pango does on the desktop.
+    const table = JSON.parse(fs.readFileSync(
+      path.join(__dirname, '../fixtures/text/line-breaks.json'), 'utf8')).cases;
+    const lines = await browser.evaluate(`(${JSON.stringify(table)}).map((c) =>
+      Module.ccall('brisklet_text_lines', 'number', ['string', 'number', 'number'],
+                   [c.text, c.pixels, c.width]))`);
+    const differ = table.filter((c, i) => lines[i] !== c.lines);
+    check(differ.length === 0, 'the canvas breaks the ' + table.length + ' lesson texts into ' +
+          'the desktop\'s lines' + differ.map((c) => '\n    "' + c.text + '" at ' + c.pixels +
+          ' px in ' + c.width + ': ' + lines[table.indexOf(c)] + ', not ' + c.lines).join(''));
+
     dumped = await runRoad(browser, address, '2-after-reload.txt');
-    check(!shown(dumped('11-menu.json'), 'Canvas/Help'), 'after a reload the help flag is kept');
+    check(!shown(dumped('11-menu.json'), 'Canvas/Help/HelpRoot'), 'after a reload the help flag is kept');
     check(shown(dumped('12-installed.json'), 'Canvas/PackageScreen/DownLoad/Finish'),
           'after a reload the package is still installed');
     const found = dumped('13-found.json');

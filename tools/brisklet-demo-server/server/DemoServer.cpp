@@ -75,7 +75,7 @@ DemoServer::DemoServer(ServerConfig config, AccountStore accounts)
         addControlRoutes();
     }
     if (!m_config.webApp.empty()) {
-        m_webApp.addRoutes(m_server);  // last: it takes every path the others left
+        m_webApp.addRoutes(m_server);
     }
 }
 

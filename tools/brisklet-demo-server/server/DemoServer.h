@@ -29,7 +29,7 @@ struct ServerConfig {
     int port = 8765;                     // 0: any free port
     std::filesystem::path accountsFile;  // empty: no accounts, every login fails
     ContentFolders content;
-    std::filesystem::path webApp;  // the browser app's files under "/"; empty: none
+    std::filesystem::path webApp;  // the browser app's files under "/app/"; empty: none
     std::chrono::steady_clock::duration temporaryTokenLifetime = std::chrono::seconds(60);
     LoginLimits loginLimits;
     // A connection that sends nothing for this long is closed, freeing its worker.

@@ -56,9 +56,11 @@ std::string_view webMediaType(const std::filesystem::path& file) {
 WebAppFiles::WebAppFiles(std::filesystem::path folder) : m_folder(std::move(folder)) {}
 
 void WebAppFiles::addRoutes(httplib::Server& server) {
-    server.Get(R"(/(.*))", [this](const httplib::Request& request, httplib::Response& response) {
-        serve(request, response);
+    server.Get("/app", [](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect("/app/");
     });
+    server.Get(R"(/app/(.*))", [this](const httplib::Request& request,
+                                      httplib::Response& response) { serve(request, response); });
 }
 
 void WebAppFiles::serve(const httplib::Request& request, httplib::Response& response) const {

@@ -1,6 +1,6 @@
 #pragma once
-// The browser app's files (make web's build/web) served under "/": the page at "/", every file
-// with its media type, and, when the client accepts it, the compressed copy scripts/package-web
+// The browser app's files (make web's build/web) served under "/app/" (the platform's own pages
+// hold "/"): the page at "/app/", every file with its media type, and, when the client accepts it, the compressed copy scripts/package-web
 // made beside it (FILE.br or FILE.gz, sent with Content-Encoding). Only plain names within the
 // folder are served; everything else is 404.
 
@@ -18,7 +18,7 @@ class WebAppFiles {
 public:
     explicit WebAppFiles(std::filesystem::path folder);
 
-    void addRoutes(httplib::Server& server);  // GET of any path the other routes did not take
+    void addRoutes(httplib::Server& server);  // GET "/app/..." (and "/app", sent on to "/app/")
 
 private:
     void serve(const httplib::Request& request, httplib::Response& response) const;
