@@ -31,6 +31,12 @@ namespace {
 
 constexpr std::chrono::milliseconds kSettleBudget{250};  // as the desktop's headless runs
 
+// A benchmark's record of each frame's time (engine and drawing), kept while it asks for it by
+// setting window.briskletFrameTimes to an array.
+EM_JS(void, recordFrameTime, (double ms), {
+    if (window.briskletFrameTimes) window.briskletFrameTimes.push(ms);
+});
+
 EM_JS(void, reportRun, (int status, const char* error), {
     window.briskletRun = {status : status, error : UTF8ToString(error)};
     (status == 0 ? console.info : console.error)(
@@ -58,7 +64,9 @@ public:
     void runWindow() {
         m_window.run([this] {
             if (FramePacer::Clock::now() < m_due) return;
+            const double start = emscripten_get_now();
             m_app.engine().runFrame();
+            recordFrameTime(emscripten_get_now() - start);
             m_due = m_pacer.next(m_app.engine().targetFrameRate());
         });
     }
@@ -85,7 +93,9 @@ private:
             if (now - *m_busySince < kSettleBudget) return;
         }
         m_busySince.reset();
+        const double start = emscripten_get_now();
         const ScriptRunner::Progress progress = m_runner.advance();
+        recordFrameTime(emscripten_get_now() - start);
         if (progress == ScriptRunner::Progress::Running) return;
         m_ended = true;
         reportRun(progress == ScriptRunner::Progress::Ended ? 0 : 1, m_runner.error().c_str());

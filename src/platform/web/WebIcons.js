@@ -14,16 +14,19 @@ mergeInto(LibraryManager.library, {
       } catch (e) {
         return Promise.resolve();
       }
-      return Promise.all(names.map((name) => {
-        const path = folder + '/' + name;
+      // A picture whose decoding fails (a busy browser may refuse one) is tried again.
+      const decode = (path, tries) => {
         const url = URL.createObjectURL(new Blob([FS.readFile(path)], { type: 'image/svg+xml' }));
         const image = new Image();
-        image.src = url;
-        return image.decode()
-          .then(() => { this.pictures[path] = image; })
-          .catch(() => {})
+        return new Promise((done, fail) => {
+          image.onload = done;
+          image.onerror = fail;
+          image.src = url;
+        }).then(() => { this.pictures[path] = image; },
+                () => (tries > 1 ? decode(path, tries - 1) : undefined))
           .finally(() => URL.revokeObjectURL(url));
-      }));
+      };
+      return Promise.all(names.map((name) => decode(folder + '/' + name, 3)));
     },
   },
 

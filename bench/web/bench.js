@@ -1,0 +1,126 @@
+// The browser build's figures, in headless Chromium on this machine, beside the desktop's: the
+// app's transfer (what the demo server sends a browser that takes brotli: page, scripts, wasm,
+// fonts and the packaged assets with the icons), the cold load from the local server to the
+// title drawn (a new profile each time, nothing cached), and the AR frame (engine and drawing,
+// the page's wall time on its one main thread) with the demo book's video page found by the
+// synthetic camera and its video playing (bench/web/ar-frame.txt, run in the page on the fixed
+// clock), against the desktop's bench_ar_frame.
+//
+// Usage: node bench/web/bench.js BUILD_DIR DEMO_DIR SITE   (bench/web-bench.sh runs it)
+
+'use strict';
+
+const { execFileSync, spawn } = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const { Browser } = require('../../tests/web/Browser.js');
+
+const [buildDir, demoDir, site] = process.argv.slice(2).map((p) => path.resolve(p));
+const password = process.env.BRISKLET_DEMO_PASSWORD || 'brisklet-demo';
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const quantile = (values, q) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+};
+const report = (name, figure, unit, goal, met) =>
+  console.log(`BENCH ${name} | ${figure.toFixed(2)} ${unit} | <= ${goal.toFixed(2)} ${unit} | ` +
+              (met === undefined ? (figure <= goal ? 'met' : 'not met') : met));
+
+function startServer() {
+  const server = spawn(path.join(buildDir, 'tools/brisklet-demo-server/brisklet-demo-server'), [
+    'serve', '--host', '127.0.0.1', '--port', '0', '--quiet',
+    '--accounts', path.join(demoDir, 'accounts.json'),
+    '--global-dir', path.join(demoDir, 'content/global'),
+    '--china-dir', path.join(demoDir, 'content/china'), '--web-dir', site,
+  ], { stdio: ['ignore', 'pipe', 'inherit'] });
+  return new Promise((resolve) => {
+    let out = '';
+    server.stdout.on('data', (d) => {
+      out += d;
+      const m = out.match(/^listening on (\S+)/m);
+      if (m) resolve({ server, address: m[1] });
+    });
+  });
+}
+
+async function coldLoad(address) {
+  const browser = await Browser.launch(['--window-size=540,960']);
+  let bytes = 0;
+  browser.on('Network.loadingFinished', (e) => { bytes += e.encodedDataLength; });
+  await browser.page('Network.enable');
+  await browser.page('Network.setCacheDisabled', { cacheDisabled: true });
+  await browser.goto(address + '/app/');
+  const ms = await browser.waitFor('window.briskletFirstPicture', 30, 'the title');
+  await browser.close();
+  return { ms, bytes };
+}
+
+function desktopArFrame() {
+  const out = execFileSync(path.join(buildDir, 'bench/bench_ar_frame'), { encoding: 'utf8' });
+  const m = out.match(/median ([\d.]+) ms, p99 ([\d.]+) ms/);
+  return { median: Number(m[1]), p99: Number(m[2]) };
+}
+
+async function arFrame(address) {
+  const browser = await Browser.launch(['--window-size=540,960']);
+  try {
+    // The demo book installed (the roads' first script), then its AR scene on the real clock.
+    const script = fs.readFileSync(path.join(__dirname, '../../tests/web/roads/1-install.txt'), 'utf8')
+      .replace(/@DEMO_PASSWORD@/g, JSON.stringify(password));
+    await browser.goto(address + '/app/?script=' + encodeURIComponent(
+      'data:text/plain;base64,' + Buffer.from(script).toString('base64')));
+    await browser.waitFor('window.briskletRun', 120, 'the install');
+    await browser.waitFor('!briskletStorage.writing', 10, 'the storage');
+    const road = fs.readFileSync(path.join(__dirname, 'ar-frame.txt'), 'utf8');
+    await browser.goto(address + '/app/?script=' + encodeURIComponent(
+      'data:text/plain;base64,' + Buffer.from(road).toString('base64')));
+    await browser.waitFor("Module.FS && Module.FS.analyzePath('/run/ar-found.json').exists", 120,
+                          'the page found');
+    await browser.evaluate('window.briskletFrameTimes = []');
+    if (process.env.WEB_BENCH_SHOT) await browser.screenshot(process.env.WEB_BENCH_SHOT);
+    const run = await browser.waitFor('window.briskletRun', 120, 'the AR road');
+    if (run.status !== 0) throw new Error(run.error);
+    const times = await browser.evaluate('window.briskletFrameTimes');
+    const end = JSON.parse(await browser.evaluate(
+      "Module.FS.readFile('/run/ar-end.json', { encoding: 'utf8' })"));
+    const player = end.objects.find((o) => o.path === 'ARVideoPlayer');
+    const fields = ((player && player.components) || []).find((c) => c.type === 'VideoPlayer');
+    const playing = !!fields && fields.fields.state === 'playing';
+    return { times, playing };
+  } finally {
+    await browser.close();
+  }
+}
+
+async function main() {
+  const { server, address } = await startServer();
+  try {
+    const loads = [];
+    for (let i = 0; i < 5; ++i) loads.push(await coldLoad(address));
+    const transfer = quantile(loads.map((l) => l.bytes), 0.5) / (1024 * 1024);
+    const load = quantile(loads.map((l) => l.ms), 0.5);
+    console.log(`browser: transfer ${transfer.toFixed(2)} MB (brotli); cold load to the title, ` +
+                `median of 5: ${load.toFixed(0)} ms (${loads.map((l) => l.ms.toFixed(0)).join(', ')})`);
+    report('browser: transfer of the app, compressed', transfer, 'MB', 4);
+    report('browser: cold load to the title drawn', load, 'ms', 1500);
+
+    const desktop = desktopArFrame();
+    const ar = await arFrame(address);
+    const median = quantile(ar.times, 0.5), p99 = quantile(ar.times, 0.99);
+    console.log(`browser: AR frame over ${ar.times.length} frames, the page's video ` +
+                `${ar.playing ? 'playing' : 'NOT playing'}: median ${median.toFixed(2)} ms, ` +
+                `p99 ${p99.toFixed(2)} ms; desktop (bench_ar_frame) median ` +
+                `${desktop.median.toFixed(2)} ms, p99 ${desktop.p99.toFixed(2)} ms`);
+    report('browser: AR frame median, against ' + (1.5 * desktop.median).toFixed(2) +
+           ' ms = 1.5x the desktop\'s', median, 'ms', 1.5 * desktop.median,
+           ar.playing && median <= 1.5 * desktop.median ? 'met' : 'not met');
+    report('browser: AR frame p99', p99, 'ms', 33, ar.playing && p99 <= 33 ? 'met' : 'not met');
+  } finally {
+    server.kill('SIGTERM');
+  }
+}
+
+main().catch((e) => {
+  console.error('web bench: ' + e.message);
+  process.exit(1);
+});
