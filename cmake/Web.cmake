@@ -31,3 +31,9 @@ set(BRISKLET_DESKTOP_ONLY
 
 # What emscripten's C++ library lacks of C++20, in the names the standard gives it.
 include_directories(SYSTEM ${PROJECT_SOURCE_DIR}/src/platform/web/compat)
+
+# OpenCV's universal intrinsics are wasm SIMD only inside OpenCV's own build: its headers give
+# other code their scalar stand-ins. Ours (the painter's warping, the tracker's loops) takes the
+# real ones, as it takes SSE on the desktop.
+add_compile_definitions(CV_WASM_SIMD=1)
+add_compile_options("SHELL:-include wasm_simd128.h")

@@ -26,3 +26,9 @@ target_link_options(brisklet PRIVATE
 foreach(file index.html start.js)
   configure_file(${PROJECT_SOURCE_DIR}/src/front/web/${file} ${BRISKLET_WEB_SITE}/${file} COPYONLY)
 endforeach()
+
+# Function names in the .wasm, for the browser's profiler (a benchmark's profile); larger.
+option(BRISKLET_WEB_PROFILING "Keep function names in brisklet.wasm for profiling" OFF)
+if(BRISKLET_WEB_PROFILING)
+  target_link_options(brisklet PRIVATE --profiling-funcs)
+endif()

@@ -78,7 +78,13 @@ async function arFrame(address) {
                           'the page found');
     await browser.evaluate('window.briskletFrameTimes = []');
     if (process.env.WEB_BENCH_SHOT) await browser.screenshot(process.env.WEB_BENCH_SHOT);
+    // WEB_BENCH_PROFILE=1: where the page's time goes over the timed frames, by function.
+    if (process.env.WEB_BENCH_PROFILE) {
+      await browser.page('Profiler.enable');
+      await browser.page('Profiler.start');
+    }
     const run = await browser.waitFor('window.briskletRun', 120, 'the AR road');
+    if (process.env.WEB_BENCH_PROFILE) printProfile((await browser.page('Profiler.stop')).profile);
     if (run.status !== 0) throw new Error(run.error);
     const times = await browser.evaluate('window.briskletFrameTimes');
     const end = JSON.parse(await browser.evaluate(
@@ -90,6 +96,22 @@ async function arFrame(address) {
   } finally {
     await browser.close();
   }
+}
+
+function printProfile(profile) {
+  const selfMs = new Map();
+  const byId = new Map(profile.nodes.map((n) => [n.id, n]));
+  const step = (profile.endTime - profile.startTime) / 1000 / profile.samples.length;
+  for (const id of profile.samples) {
+    const f = byId.get(id).callFrame;
+    const name = (f.functionName || '(anonymous)') + (f.url ? '' : ' [native]');
+    selfMs.set(name, (selfMs.get(name) || 0) + step);
+  }
+  const total = [...selfMs.values()].reduce((a, b) => a + b, 0);
+  console.log('profile over ' + total.toFixed(0) + ' ms, the functions taking the most:');
+  for (const [name, ms] of [...selfMs].sort((a, b) => b[1] - a[1]).slice(0, 15))
+    console.log('  ' + ms.toFixed(0).padStart(6) + ' ms  ' + (100 * ms / total).toFixed(1).padStart(5) +
+                ' %  ' + name);
 }
 
 async function main() {
