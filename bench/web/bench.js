@@ -4,7 +4,9 @@
 // title drawn (a new profile each time, nothing cached), and the AR frame (engine and drawing,
 // the page's wall time on its one main thread) with the demo book's video page found by the
 // synthetic camera and its video playing (bench/web/ar-frame.txt, run in the page on the fixed
-// clock), against the desktop's bench_ar_frame.
+// clock), against the desktop's bench_ar_frame; and the page's memory while a 35 MB package
+// downloads and installs (the demo book with 34 MB more in it), as the renderer's resident
+// memory above a blank page's, sampled every 50 ms.
 //
 // Usage: node bench/web/bench.js BUILD_DIR DEMO_DIR SITE   (bench/web-bench.sh runs it)
 
@@ -26,12 +28,12 @@ const report = (name, figure, unit, goal, met) =>
   console.log(`BENCH ${name} | ${figure.toFixed(2)} ${unit} | <= ${goal.toFixed(2)} ${unit} | ` +
               (met === undefined ? (figure <= goal ? 'met' : 'not met') : met));
 
-function startServer() {
+function startServer(demo = demoDir, web = site) {
   const server = spawn(path.join(buildDir, 'tools/brisklet-demo-server/brisklet-demo-server'), [
     'serve', '--host', '127.0.0.1', '--port', '0', '--quiet',
-    '--accounts', path.join(demoDir, 'accounts.json'),
-    '--global-dir', path.join(demoDir, 'content/global'),
-    '--china-dir', path.join(demoDir, 'content/china'), '--web-dir', site,
+    '--accounts', path.join(demo, 'accounts.json'),
+    '--global-dir', path.join(demo, 'content/global'),
+    '--china-dir', path.join(demo, 'content/china'), '--web-dir', web,
   ], { stdio: ['ignore', 'pipe', 'inherit'] });
   return new Promise((resolve) => {
     let out = '';
@@ -114,6 +116,77 @@ function printProfile(profile) {
                 ' %  ' + name);
 }
 
+// A copy of the demo content and site whose first book carries `extra` more bytes (one stored,
+// incompressible file, listed in its file list and catalogues as brisklet-pack would list it).
+function bigBook(extra) {
+  const work = fs.mkdtempSync(path.join(require('os').tmpdir(), 'brisklet-web-bench-'));
+  for (const part of ['assets', 'content', 'accounts.json'])
+    fs.cpSync(path.join(demoDir, part), path.join(work, 'demo', part), { recursive: true });
+  const zip = path.join(work, 'demo/content/global/B1.zip');
+  execFileSync('python3', ['-c', `
+import json, os, sys, zipfile
+zip, assets, extra = sys.argv[1], sys.argv[2], int(sys.argv[3])
+with zipfile.ZipFile(zip, 'a', zipfile.ZIP_STORED) as z:
+    z.writestr('B1extra.bin', os.urandom(extra))
+listed = json.load(open(assets + '/B1.txt'))
+listed['data'].append({'name': 'B1extra.bin', 'size': extra})
+json.dump(listed, open(assets + '/B1.txt', 'w'))
+size = os.path.getsize(zip)
+for name in os.listdir(assets + '/catalogues'):
+    path = assets + '/catalogues/' + name
+    catalogue = json.load(open(path))
+    entries = catalogue if isinstance(catalogue, list) else catalogue.get('data', [])
+    for entry in entries:
+        if isinstance(entry, dict) and str(entry.get('zipFile', '')).startswith('B1'):
+            entry['zipSize'] = size
+    json.dump(catalogue, open(path, 'w'))
+print(size)`, zip, path.join(work, 'demo/assets'), String(extra)]);
+  const web = path.join(work, 'site');
+  fs.cpSync(site, web, { recursive: true, filter: (f) => !/assets\.(data|js)/.test(f) });
+  execFileSync(path.join(__dirname, '../../scripts/package-web'), [web, path.join(work, 'demo/assets')]);
+  return { work, demo: path.join(work, 'demo'), web, size: fs.statSync(zip).size };
+}
+
+// The resident memory of the renderer processes of a browser (by its profile), in bytes.
+function rendererMemory(browser) {
+  let total = 0;
+  for (const pid of fs.readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
+    try {
+      const cmd = fs.readFileSync('/proc/' + pid + '/cmdline', 'utf8');
+      if (!cmd.includes('--type=renderer') || !cmd.includes(browser.profile)) continue;
+      const rss = fs.readFileSync('/proc/' + pid + '/status', 'utf8').match(/VmRSS:\s+(\d+) kB/);
+      if (rss) total += Number(rss[1]) * 1024;
+    } catch (e) { /* gone meanwhile */ }
+  }
+  return total;
+}
+
+async function installMemory() {
+  const book = bigBook(34 * 1024 * 1024);
+  const { server, address } = await startServer(book.demo, book.web);
+  const browser = await Browser.launch(['--window-size=540,960']);
+  try {
+    await sleep(1000);
+    const blank = rendererMemory(browser);
+    const script = fs.readFileSync(path.join(__dirname, '../../tests/web/roads/1-install.txt'), 'utf8')
+      .replace(/@DEMO_PASSWORD@/g, JSON.stringify(password));
+    let peak = 0;
+    const sampler = setInterval(() => { peak = Math.max(peak, rendererMemory(browser)); }, 50);
+    await browser.goto(address + '/app/?script=' + encodeURIComponent(
+      'data:text/plain;base64,' + Buffer.from(script).toString('base64')));
+    const run = await browser.waitFor('window.briskletRun', 120, 'the install');
+    await browser.waitFor('!briskletStorage.writing', 30, 'the storage');
+    clearInterval(sampler);
+    const installed = await browser.evaluate(
+      "Module.FS.analyzePath('/data/B1/B1extra.bin').exists");
+    return { size: book.size, above: peak - blank, installed: run.status === 0 && installed };
+  } finally {
+    await browser.close();
+    server.kill('SIGTERM');
+    fs.rmSync(book.work, { recursive: true, force: true });
+  }
+}
+
 async function main() {
   const { server, address } = await startServer();
   try {
@@ -140,6 +213,14 @@ async function main() {
   } finally {
     server.kill('SIGTERM');
   }
+  const memory = await installMemory();
+  const mb = (bytes) => bytes / (1024 * 1024);
+  console.log(`browser: a ${mb(memory.size).toFixed(1)} MB package downloaded and installed ` +
+              `${memory.installed ? '' : 'NOT '}into the browser's storage; the page's memory at ` +
+              `its peak above a blank page's: ${mb(memory.above).toFixed(0)} MB`);
+  report('browser: memory while a ' + mb(memory.size).toFixed(0) + ' MB package installs',
+         mb(memory.above), 'MB', 2 * mb(memory.size) + 64,
+         memory.installed && mb(memory.above) <= 2 * mb(memory.size) + 64 ? 'met' : 'not met');
 }
 
 main().catch((e) => {

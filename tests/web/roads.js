@@ -119,6 +119,11 @@ async function main() {
     check(player.state === 'playing', 'the found page plays its video (' + player.state + ')');
     check(shown(dumped('14-lesson.json'), 'LessonUI'), 'the lesson screen opens');
     check(shown(dumped('15-question.json'), 'Question/Panel'), 'the question opens and is answered');
+    const sources = dumped('16-audio-page.json').objects.map((o) => component(o, 'AudioSource'))
+      .filter((c) => c.fields && c.fields.clip === 'P0102r1');
+    check(sources.some((c) => c.fields.length > 1 && c.fields.isPlaying && c.fields.time > 0.5),
+          'the audio page\'s sound is decoded by the browser and plays (' +
+          JSON.stringify(sources.map((c) => c.fields)) + ')');
   } finally {
     const lines = browser.console.filter((c) => c.level === 'error' || c.level === 'exception');
     if (failed) for (const c of lines.slice(-20)) console.log('  page: ' + c.text);

@@ -7,8 +7,9 @@
 
 namespace brisklet {
 
-DesktopAudioServer::DesktopAudioServer(Log& log, std::unique_ptr<AudioOutput> output)
-    : m_log(log), m_output(std::move(output)) {}
+DesktopAudioServer::DesktopAudioServer(Log& log, std::unique_ptr<AudioOutput> output,
+                                       std::unique_ptr<SoundDecoder> later)
+    : m_log(log), m_output(std::move(output)), m_later(std::move(later)) {}
 
 DesktopAudioServer::~DesktopAudioServer() = default;
 
@@ -16,6 +17,16 @@ DesktopAudioServer::~DesktopAudioServer() = default;
 
 ClipId DesktopAudioServer::decodeClip(std::span<const std::uint8_t> bytes, std::string_view locator,
                                       ClipSpace space, ClipLoading loading) {
+    if (m_later) {
+        AudioClip empty;
+        empty.name = clipName(locator);
+        const ClipId id{++m_lastClip};
+        m_clips[id.value] = {std::make_shared<const AudioClip>(std::move(empty)),
+                             {clipName(locator), 0, space, loading},
+                             1,
+                             m_later->start(bytes, locator, space, loading)};
+        return id;
+    }
     Result<AudioClip> decoded = decodeAudioClip(bytes, locator, space, loading);
     if (!decoded) {
         m_log.error("cannot decode audio " + std::string(locator) + ": " + decoded.error());
@@ -27,7 +38,7 @@ ClipId DesktopAudioServer::decodeClip(std::span<const std::uint8_t> bytes, std::
     }
     auto samples = std::make_shared<const AudioClip>(std::move(decoded).value());
     const ClipId id{++m_lastClip};
-    m_clips[id.value] = {samples, {samples->name, samples->length(), space, loading}, 1};
+    m_clips[id.value] = {samples, {samples->name, samples->length(), space, loading}, 1, {}};
     return id;
 }
 
@@ -150,7 +161,7 @@ void DesktopAudioServer::setAudible(SourceId source, Audible audible) {
 // --- the frame ---
 
 void DesktopAudioServer::advance(Source& s, double deltaSeconds) {
-    if (!s.playing || !s.clip) return;
+    if (!s.playing || !s.clip || find(s.clip)->decoding) return;  // decoding: it waits
     const float length = lengthOf(s);
     s.time = static_cast<float>(s.time + deltaSeconds);
     if (s.time < length) return;
@@ -163,8 +174,29 @@ void DesktopAudioServer::advance(Source& s, double deltaSeconds) {
 }
 
 void DesktopAudioServer::pump(double deltaSeconds) {
+    takeDecoded();
     for (auto& [id, source] : m_sources) advance(source, deltaSeconds);
     submitVoices();
+}
+
+void DesktopAudioServer::takeDecoded() {
+    for (auto& [id, clip] : m_clips) {
+        if (!clip.decoding) continue;
+        std::optional<Result<AudioClip>> done = m_later->finished(*clip.decoding);
+        if (!done) continue;
+        clip.decoding.reset();
+        if (!*done) {
+            m_log.error("cannot decode audio " + clip.info.name + ": " + done->error());
+            continue;
+        }
+        clip.samples = std::make_shared<const AudioClip>(std::move(*done).value());
+        clip.info.length = clip.samples->length();
+    }
+}
+
+bool DesktopAudioServer::busy() const {
+    return std::any_of(m_clips.begin(), m_clips.end(),
+                       [](const auto& clip) { return clip.second.decoding.has_value(); });
 }
 
 void DesktopAudioServer::submitVoices() {

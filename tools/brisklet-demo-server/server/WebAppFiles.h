@@ -1,8 +1,8 @@
 #pragma once
-// The browser app's files (make web's build/web) served under "/app/" (the platform's own pages
-// hold "/"): the page at "/app/", every file with its media type, and, when the client accepts it, the compressed copy scripts/package-web
-// made beside it (FILE.br or FILE.gz, sent with Content-Encoding). Only plain names within the
-// folder are served; everything else is 404.
+// The browser app's files (make web's build/web) served under "/app/" (the platform's own
+// pages hold "/"): the page at "/app/", every file with its media type, and, when the client
+// accepts it, the compressed copy scripts/package-web made beside it (FILE.br or FILE.gz, sent
+// with Content-Encoding). Only plain names within the folder are served; everything else is 404.
 
 #include <httplib.h>
 
