@@ -135,7 +135,7 @@ size = os.path.getsize(zip)
 for name in os.listdir(assets + '/catalogues'):
     path = assets + '/catalogues/' + name
     catalogue = json.load(open(path))
-    entries = catalogue if isinstance(catalogue, list) else catalogue.get('data', [])
+    entries = catalogue.get('packages', []) if isinstance(catalogue, dict) else catalogue
     for entry in entries:
         if isinstance(entry, dict) and str(entry.get('zipFile', '')).startswith('B1'):
             entry['zipSize'] = size
@@ -143,7 +143,8 @@ for name in os.listdir(assets + '/catalogues'):
 print(size)`, zip, path.join(work, 'demo/assets'), String(extra)]);
   const web = path.join(work, 'site');
   fs.cpSync(site, web, { recursive: true, filter: (f) => !/assets\.(data|js)/.test(f) });
-  execFileSync(path.join(__dirname, '../../scripts/package-web'), [web, path.join(work, 'demo/assets')]);
+  execFileSync(path.join(__dirname, '../../scripts/package-web'), [web, path.join(work, 'demo/assets')],
+               { stdio: 'ignore' });
   return { work, demo: path.join(work, 'demo'), web, size: fs.statSync(zip).size };
 }
 
@@ -174,12 +175,21 @@ async function installMemory() {
     const sampler = setInterval(() => { peak = Math.max(peak, rendererMemory(browser)); }, 50);
     await browser.goto(address + '/app/?script=' + encodeURIComponent(
       'data:text/plain;base64,' + Buffer.from(script).toString('base64')));
+    await browser.waitFor('window.briskletFirstPicture', 30, 'the title');
+    const title = rendererMemory(browser);
     const run = await browser.waitFor('window.briskletRun', 120, 'the install');
     await browser.waitFor('!briskletStorage.writing', 30, 'the storage');
     clearInterval(sampler);
     const installed = await browser.evaluate(
       "Module.FS.analyzePath('/data/B1/B1extra.bin').exists");
-    return { size: book.size, above: peak - blank, installed: run.status === 0 && installed };
+    const heap = await browser.evaluate('Module.HEAPU8.length');
+    if (!installed) {
+      const log = JSON.parse(await browser.evaluate(
+        "Module.FS.readFile('/run/05-installed.json', { encoding: 'utf8' })")).log;
+      for (const line of log.slice(-5)) console.error('  the app: ' + line.text);
+    }
+    return { size: book.size, above: peak - blank, title: title - blank, heap,
+             installed: run.status === 0 && installed };
   } finally {
     await browser.close();
     server.kill('SIGTERM');
@@ -187,7 +197,7 @@ async function installMemory() {
   }
 }
 
-async function main() {
+async function loadAndFrames() {
   const { server, address } = await startServer();
   try {
     const loads = [];
@@ -213,11 +223,17 @@ async function main() {
   } finally {
     server.kill('SIGTERM');
   }
+}
+
+async function main() {
+  if (!process.env.WEB_BENCH_MEMORY_ONLY) await loadAndFrames();
   const memory = await installMemory();
   const mb = (bytes) => bytes / (1024 * 1024);
   console.log(`browser: a ${mb(memory.size).toFixed(1)} MB package downloaded and installed ` +
               `${memory.installed ? '' : 'NOT '}into the browser's storage; the page's memory at ` +
-              `its peak above a blank page's: ${mb(memory.above).toFixed(0)} MB`);
+              `its peak above a blank page's: ${mb(memory.above).toFixed(0)} MB (at the title, ` +
+              `before it: ${mb(memory.title).toFixed(0)} MB; the program's heap at the end ` +
+              `${mb(memory.heap).toFixed(0)} MB)`);
   report('browser: memory while a ' + mb(memory.size).toFixed(0) + ' MB package installs',
          mb(memory.above), 'MB', 2 * mb(memory.size) + 64,
          memory.installed && mb(memory.above) <= 2 * mb(memory.size) + 64 ? 'met' : 'not met');

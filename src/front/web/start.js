@@ -43,10 +43,14 @@ var Module = (() => {
           done();
         });
       }));
-      before('fonts', () => Promise.all([
-        new FontFace('DejaVu Sans', 'url(fonts/DejaVuSans.ttf)'),
-        new FontFace('DejaVu Sans', 'url(fonts/DejaVuSans-Bold.ttf)', { weight: 'bold' }),
-      ].map((face) => face.load().then(() => document.fonts.add(face)))));
+      // A font whose request fails (a connection the server just closed) is asked for again.
+      const font = (file, weight, tries) => {
+        const face = new FontFace('DejaVu Sans', 'url(fonts/' + file + ')', { weight });
+        return face.load().then(() => document.fonts.add(face),
+                                (error) => (tries > 1 ? font(file, weight, tries - 1) : Promise.reject(error)));
+      };
+      before('fonts', () => Promise.all([font('DejaVuSans.ttf', 'normal', 3),
+                                         font('DejaVuSans-Bold.ttf', 'bold', 3)]));
       before('settings', async () => {
         const response = await fetch('settings.json', { cache: 'no-store' });
         if (response.ok) {

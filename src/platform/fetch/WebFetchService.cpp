@@ -13,7 +13,8 @@ void brisklet_fetch_start(int id, const char* method, const char* url, const cha
                           int resumeTries);
 void brisklet_fetch_poll(int id, double* out);
 char* brisklet_fetch_error(int id);
-void brisklet_fetch_take(int id, std::uint8_t* into);
+double brisklet_fetch_drain(int id, std::uint8_t* into);  // the body's length so far
+void brisklet_fetch_forget(int id);
 void brisklet_fetch_cancel(int id);
 }
 
@@ -109,32 +110,39 @@ void WebFetchService::start(const std::shared_ptr<Fetch>& fetch) {
         request.body ? request.body->c_str() : nullptr, static_cast<double>(request.maxBytes),
         static_cast<double>(Ms(m_settings.connectTimeout).count()),
         static_cast<double>(Ms(m_settings.stallTimeout).count()), m_settings.resumeTries);
-    m_running.push_back({fetch, id});
+    m_running.push_back({fetch, id, {}});
 }
 
 bool WebFetchService::takeOver(Running& running) {
     double poll[kPollValues];
     brisklet_fetch_poll(running.id, poll);
     const auto received = static_cast<std::int64_t>(poll[kReceived]);
-    progressed(*running.fetch, received, static_cast<std::int64_t>(poll[kAnnounced]));
-    if (poll[kState] != kDone) return false;
-    char* error = brisklet_fetch_error(running.id);
-    std::string message = error;
-    std::free(error);
-    const auto failure = kFailures[static_cast<int>(poll[kFailure])];
-    FetchBody body;
+    const auto announced = static_cast<std::int64_t>(poll[kAnnounced]);
+    progressed(*running.fetch, received, announced);
+    // What arrived since the last pump moves into the body, which has room for all of it.
     try {
-        body.resize(static_cast<std::size_t>(received));
+        if (announced > 0 && running.body.capacity() < static_cast<std::size_t>(announced))
+            running.body.reserve(static_cast<std::size_t>(announced));
+        running.body.resize(static_cast<std::size_t>(received));
     } catch (const std::bad_alloc&) {
         brisklet_fetch_cancel(running.id);
         finish(*running.fetch, FetchFailure::TooLarge, "out of memory for the body");
         return true;
     }
-    brisklet_fetch_take(running.id, body.data());
+    running.body.resize(
+        static_cast<std::size_t>(brisklet_fetch_drain(running.id, running.body.data())));
+    if (poll[kState] != kDone) return false;
+    char* error = brisklet_fetch_error(running.id);
+    std::string message = error;
+    std::free(error);
+    brisklet_fetch_forget(running.id);
+    const auto failure = kFailures[static_cast<int>(poll[kFailure])];
     if (failure != FetchFailure::None && failure != FetchFailure::Status)
         m_log.warning("fetch failed: " + message);
     finish(*running.fetch, failure, std::move(message), static_cast<int>(poll[kStatus]),
-           std::move(body));
+           failure == FetchFailure::None || failure == FetchFailure::Status
+               ? std::move(running.body)
+               : FetchBody{});
     return true;
 }
 

@@ -3,8 +3,9 @@
 // local files ("file://" locations and plain absolute paths) read at once from the program's
 // file system, where the packaged assets and the data folder lie.
 //
-// A transfer runs in the page between frames; pump() takes over its progress and, once it
-// ended, its body and result. As on the desktop: connect and stall time-outs, a body longer
+// A transfer runs in the page between frames; pump() takes over its progress and what arrived
+// of its body (into memory of its own, as large as the announced length), and once it ended its
+// result. As on the desktop: connect and stall time-outs, a body longer
 // than the request's maxBytes is refused as soon as it passes it, and a GET whose connection
 // drops part-way through a successful body resumes with a Range request. The browser follows
 // redirects itself and checks certificates; it refuses headers a page may not set.
@@ -37,6 +38,7 @@ private:
     struct Running {
         std::shared_ptr<Fetch> fetch;
         int id = 0;
+        FetchBody body;  // what the page handed over so far
     };
 
     void start(const std::shared_ptr<Fetch>& fetch);

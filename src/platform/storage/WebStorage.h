@@ -3,7 +3,10 @@
 // whose data folder is kept in the browser's persistent storage (IndexedDB, mounted before the
 // program starts). A change is in memory when the call returns and written back at the next
 // pump after it, one write-back at a time (platform/web/WebStorage.js): an install, a preference
-// write and the help flag survive a reload from then on.
+// write and the help flag survive a reload from then on. A file written in pieces is gathered in
+// the page and made once when it is closed: the file system would otherwise grow its array by
+// an eighth at a time, copying the file each time (a 35 MB install made hundreds of MB of
+// garbage).
 
 #include <memory>
 

@@ -2,9 +2,10 @@
 // the browser's fetch, their bodies kept here until the service takes them. One transfer per
 // id; the service polls each once a frame, so nothing here calls back into the program.
 //
-// A GET whose connection drops part-way through a successful body asks again from the byte it
-// reached (Range), up to `resumeTries` times; a server that answers the range with the whole
-// body (200) starts it over. Nothing for `stallMs` ends the transfer as stalled; no answer for
+// The body's pieces are kept here only until the service's next pump drains them into its own
+// memory, so a large download is held once, not twice. A GET whose connection drops part-way
+// through a successful body asks again from the byte it reached (Range), up to `resumeTries`
+// times; a server that answers the range with the whole body (200) starts it over. Nothing for `stallMs` ends the transfer as stalled; no answer for
 // `connectMs` as a connection failure.
 
 mergeInto(LibraryManager.library, {
@@ -34,6 +35,7 @@ mergeInto(LibraryManager.library, {
           if (t.received > 0 && response.status !== 206) {
             t.chunks = [];  // the whole body again: start over
             t.received = 0;
+            t.drained = 0;
           }
           t.status = response.status;
           t.statusText = response.statusText;
@@ -102,7 +104,7 @@ mergeInto(LibraryManager.library, {
       headers: JSON.parse(UTF8ToString(headers)), body: body ? UTF8ToString(body) : undefined,
       maxBytes, connectMs, stallMs, resumeTries, tries: 0,
       state: briskletFetch.state.running, status: 0, statusText: '', announced: -1, received: 0,
-      chunks: [], failure: 0, error: '',
+      chunks: [], drained: 0, failure: 0, error: '',
     };
     briskletFetch.transfers[id] = t;
     briskletFetch.start(t);
@@ -124,16 +126,22 @@ mergeInto(LibraryManager.library, {
     return allocateUTF8(t ? t.error : 'unknown transfer');
   },
 
-  // Copies the ended transfer's body to `into` (as many bytes as it received) and forgets it.
-  brisklet_fetch_take__deps: ['$briskletFetch'],
-  brisklet_fetch_take: function (id, into) {
+  // Writes the pieces received since the last call at their place in the body at `into` (as
+  // large as the received count said) and drops them; the body's length so far.
+  brisklet_fetch_drain__deps: ['$briskletFetch'],
+  brisklet_fetch_drain: function (id, into) {
     const t = briskletFetch.transfers[id];
-    if (!t) return;
-    let at = into;
-    for (const chunk of t.chunks) {
-      HEAPU8.set(chunk, at);
-      at += chunk.length;
-    }
+    if (!t) return 0;
+    t.chunks.forEach((chunk) => {
+      HEAPU8.set(chunk, into + t.drained);
+      t.drained += chunk.length;
+    });
+    t.chunks = [];
+    return t.drained;
+  },
+
+  brisklet_fetch_forget__deps: ['$briskletFetch'],
+  brisklet_fetch_forget: function (id) {
     delete briskletFetch.transfers[id];
   },
 

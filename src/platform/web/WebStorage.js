@@ -5,6 +5,7 @@
 mergeInto(LibraryManager.library, {
   $briskletStorage: {
     writing: false,
+    pieces: {},  // by writer: the pieces written so far
     again: false,
     error: null,
     writeBack: function () {
@@ -18,6 +19,35 @@ mergeInto(LibraryManager.library, {
         }
       });
     },
+  },
+
+  brisklet_storage_gather__deps: ['$briskletStorage'],
+  brisklet_storage_gather: function (id, bytes, length) {
+    const pieces = briskletStorage.pieces[id] || (briskletStorage.pieces[id] = []);
+    pieces.push(HEAPU8.slice(bytes, bytes + length));
+  },
+
+  brisklet_storage_gathered__deps: ['$briskletStorage'],
+  brisklet_storage_gathered: function (id, path) {
+    const pieces = briskletStorage.pieces[id] || [];
+    delete briskletStorage.pieces[id];
+    const file = new Uint8Array(pieces.reduce((sum, p) => sum + p.length, 0));
+    let at = 0;
+    pieces.forEach((p) => {
+      file.set(p, at);
+      at += p.length;
+    });
+    try {
+      FS.writeFile(UTF8ToString(path), file, { canOwn: true });  // the file system keeps it
+      return 0;
+    } catch (e) {
+      return allocateUTF8(e.errno !== undefined ? 'error ' + e.errno : String(e));
+    }
+  },
+
+  brisklet_storage_drop__deps: ['$briskletStorage'],
+  brisklet_storage_drop: function (id) {
+    delete briskletStorage.pieces[id];
   },
 
   brisklet_storage_write_back__deps: ['$briskletStorage'],
