@@ -12,10 +12,11 @@
 
 'use strict';
 
-const { execFileSync, spawn } = require('child_process');
+const { execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const { Browser } = require('../../tests/web/Browser.js');
+const { startDemoServer } = require('../../tests/web/DemoServer.js');
 
 const [buildDir, demoDir, site] = process.argv.slice(2).map((p) => path.resolve(p));
 const password = process.env.BRISKLET_DEMO_PASSWORD || 'brisklet-demo';
@@ -27,23 +28,6 @@ const quantile = (values, q) => {
 const report = (name, figure, unit, goal, met) =>
   console.log(`BENCH ${name} | ${figure.toFixed(2)} ${unit} | <= ${goal.toFixed(2)} ${unit} | ` +
               (met === undefined ? (figure <= goal ? 'met' : 'not met') : met));
-
-function startServer(demo = demoDir, web = site) {
-  const server = spawn(path.join(buildDir, 'tools/brisklet-demo-server/brisklet-demo-server'), [
-    'serve', '--host', '127.0.0.1', '--port', '0', '--quiet',
-    '--accounts', path.join(demo, 'accounts.json'),
-    '--global-dir', path.join(demo, 'content/global'),
-    '--china-dir', path.join(demo, 'content/china'), '--web-dir', web,
-  ], { stdio: ['ignore', 'pipe', 'inherit'] });
-  return new Promise((resolve) => {
-    let out = '';
-    server.stdout.on('data', (d) => {
-      out += d;
-      const m = out.match(/^listening on (\S+)/m);
-      if (m) resolve({ server, address: m[1] });
-    });
-  });
-}
 
 async function coldLoad(address) {
   const browser = await Browser.launch(['--window-size=540,960']);
@@ -164,7 +148,7 @@ function rendererMemory(browser) {
 
 async function installMemory() {
   const book = bigBook(34 * 1024 * 1024);
-  const { server, address } = await startServer(book.demo, book.web);
+  const { server, address } = await startDemoServer(buildDir, book.demo, book.web);
   const browser = await Browser.launch(['--window-size=540,960']);
   try {
     await sleep(1000);
@@ -198,7 +182,7 @@ async function installMemory() {
 }
 
 async function loadAndFrames() {
-  const { server, address } = await startServer();
+  const { server, address } = await startDemoServer(buildDir, demoDir, site);
   try {
     const loads = [];
     for (let i = 0; i < 5; ++i) loads.push(await coldLoad(address));

@@ -51,13 +51,9 @@ int runWindow(brisklet::App& app, int scalePercent) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string message;
     int exitCode = 0;
-    auto options = brisklet::parseCommandLine(argc, argv, message, exitCode);
-    if (!options) {
-        (exitCode == 0 ? std::cout : std::cerr) << message;
-        return exitCode;
-    }
+    auto options = brisklet::launchOptions(argc, argv, exitCode);
+    if (!options) return exitCode;
     brisklet::Log log;
     log.setTerminal(options->terminalLogLevel);
     if (!options->logFile.empty()) {

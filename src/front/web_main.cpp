@@ -128,13 +128,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int brisklet_text_lines(const char* utf8, int pi
 }
 
 int main(int argc, char** argv) {
-    std::string message;
     int exitCode = 0;
-    auto options = brisklet::parseCommandLine(argc, argv, message, exitCode);
-    if (!options) {
-        (exitCode == 0 ? std::cout : std::cerr) << message;
-        return exitCode;
-    }
+    auto options = brisklet::launchOptions(argc, argv, exitCode);
+    if (!options) return exitCode;
     // Scripts write their dumps and screenshots beside the script, where harnesses read them.
     if (chdir("/run") != 0) std::cerr << "brisklet: no /run folder\n";
     // The page's program outlives main: the browser calls its turns from now on.

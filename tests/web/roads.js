@@ -10,10 +10,10 @@
 
 'use strict';
 
-const { spawn } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const { Browser } = require('./Browser.js');
+const { startDemoServer } = require('./DemoServer.js');
 
 const [buildDir, demoDir, site, outDir] = process.argv.slice(2).map((p) => path.resolve(p));
 const password = process.env.BRISKLET_DEMO_PASSWORD || 'brisklet-demo';
@@ -23,25 +23,6 @@ function check(ok, what) {
   if (ok) passed++;
   else failed++;
   console.log((ok ? 'ok     ' : 'FAILED ') + what);
-}
-
-// The demo server on a free port; resolves with its address once it listens.
-function startServer() {
-  const server = spawn(path.join(buildDir, 'tools/brisklet-demo-server/brisklet-demo-server'), [
-    'serve', '--host', '127.0.0.1', '--port', '0', '--quiet',
-    '--accounts', path.join(demoDir, 'accounts.json'),
-    '--global-dir', path.join(demoDir, 'content/global'),
-    '--china-dir', path.join(demoDir, 'content/china'), '--web-dir', site,
-  ], { stdio: ['ignore', 'pipe', 'inherit'] });
-  return new Promise((resolve, reject) => {
-    let out = '';
-    server.stdout.on('data', (d) => {
-      out += d;
-      const m = out.match(/^listening on (\S+)/m);
-      if (m) resolve({ server, address: m[1] });
-    });
-    server.on('exit', (code) => reject(new Error('the demo server ended with ' + code)));
-  });
 }
 
 // Runs one road's script in the page (a new load of the app) and copies out what it wrote.
@@ -79,7 +60,7 @@ const component = (object, type) => (object.components || []).find((c) => c.type
 
 async function main() {
   fs.mkdirSync(outDir, { recursive: true });
-  const { server, address } = await startServer();
+  const { server, address } = await startDemoServer(buildDir, demoDir, site);
   const browser = await Browser.launch(['--window-size=540,960']);
   try {
     let dumped = await runRoad(browser, address, '1-install.txt');

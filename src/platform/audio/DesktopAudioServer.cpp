@@ -15,30 +15,40 @@ DesktopAudioServer::~DesktopAudioServer() = default;
 
 // --- clips ---
 
+namespace {
+
+// A clip without samples: one that does not decode, or does not yet.
+AudioClip emptyClip(std::string_view locator, ClipSpace space, ClipLoading loading) {
+    AudioClip empty;
+    empty.name = clipName(locator);
+    empty.space = space;
+    empty.loading = loading;
+    return empty;
+}
+
+}  // namespace
+
 ClipId DesktopAudioServer::decodeClip(std::span<const std::uint8_t> bytes, std::string_view locator,
                                       ClipSpace space, ClipLoading loading) {
-    if (m_later) {
-        AudioClip empty;
-        empty.name = clipName(locator);
-        const ClipId id{++m_lastClip};
-        m_clips[id.value] = {std::make_shared<const AudioClip>(std::move(empty)),
-                             {clipName(locator), 0, space, loading},
-                             1,
-                             m_later->start(bytes, locator, space, loading)};
-        return id;
-    }
+    if (m_later)
+        return keep(emptyClip(locator, space, loading),
+                    m_later->start(bytes, locator, space, loading));
     Result<AudioClip> decoded = decodeAudioClip(bytes, locator, space, loading);
     if (!decoded) {
         m_log.error("cannot decode audio " + std::string(locator) + ": " + decoded.error());
-        AudioClip empty;
-        empty.name = clipName(locator);
-        empty.space = space;
-        empty.loading = loading;
-        decoded = std::move(empty);
+        decoded = emptyClip(locator, space, loading);
     }
-    auto samples = std::make_shared<const AudioClip>(std::move(decoded).value());
+    return keep(std::move(decoded).value(), std::nullopt);
+}
+
+ClipId DesktopAudioServer::keep(AudioClip samples, std::optional<std::uint64_t> decoding) {
     const ClipId id{++m_lastClip};
-    m_clips[id.value] = {samples, {samples->name, samples->length(), space, loading}, 1, {}};
+    Clip& clip = m_clips[id.value];
+    clip.samples = std::make_shared<const AudioClip>(std::move(samples));
+    clip.info = {clip.samples->name, clip.samples->length(), clip.samples->space,
+                 clip.samples->loading};
+    clip.holds = 1;
+    clip.decoding = decoding;
     return id;
 }
 

@@ -64,6 +64,7 @@ private:
         Audible audible = Audible::Yes;
     };
 
+    ClipId keep(AudioClip samples, std::optional<std::uint64_t> decoding);  // a new clip held once
     Source* find(SourceId id);
     const Source* find(SourceId id) const;
     const Clip* find(ClipId id) const;

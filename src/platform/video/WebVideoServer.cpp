@@ -21,8 +21,6 @@ namespace brisklet {
 
 namespace {
 
-bool holdsFile(VideoState s) { return s != VideoState::NotReady && s != VideoState::Error; }
-
 double jsId(std::uint64_t id) { return static_cast<double>(id); }
 
 }  // namespace
@@ -34,77 +32,9 @@ WebVideoServer::~WebVideoServer() {
     for (auto& [id, player] : m_players) brisklet_video_close(jsId(id));
 }
 
-PlayerId WebVideoServer::createPlayer() {
-    const PlayerId id{++m_lastId};
-    m_players[id.value];
-    return id;
-}
-
-void WebVideoServer::releasePlayer(PlayerId id) {
-    if (m_players.erase(id.value) > 0) brisklet_video_close(jsId(id.value));
-}
-
-WebVideoServer::Player* WebVideoServer::find(PlayerId id) { return findHandle(m_players, id); }
-
-const WebVideoServer::Player* WebVideoServer::find(PlayerId id) const {
-    return findHandle(m_players, id);
-}
-
-template <class Operation>
-void WebVideoServer::apply(PlayerId id, Operation operation) {
-    Player* p = find(id);
-    if (!p) return;
-    operation(p->machine);
-    // A new load, an unload or an error lets go of the element's file.
-    if (p->machine.openPending() || !holdsFile(p->machine.state())) {
-        if (p->open || p->opening) brisklet_video_close(jsId(id.value));
-        p->open = p->opening = false;
-    }
-}
-
-void WebVideoServer::load(PlayerId id, std::string locator) {
-    apply(id, [&](PlayerStateMachine& m) { m.load(std::move(locator)); });
-}
-void WebVideoServer::unload(PlayerId id) {
-    apply(id, [](PlayerStateMachine& m) { m.unload(); });
-}
-void WebVideoServer::play(PlayerId id) {
-    apply(id, [](PlayerStateMachine& m) { m.play(); });
-}
-void WebVideoServer::pause(PlayerId id) {
-    apply(id, [](PlayerStateMachine& m) { m.pause(); });
-}
-void WebVideoServer::stop(PlayerId id) {
-    apply(id, [](PlayerStateMachine& m) { m.stop(); });
-}
-void WebVideoServer::seek(PlayerId id, int ms) {
-    apply(id, [ms](PlayerStateMachine& m) { m.seek(ms); });
-}
-
-VideoState WebVideoServer::state(PlayerId id) const {
-    const Player* p = find(id);
-    return p ? p->machine.state() : VideoState::NotReady;
-}
-
-int WebVideoServer::durationMs(PlayerId id) const {
-    const Player* p = find(id);
-    return p ? p->machine.durationMs() : 0;
-}
-
-int WebVideoServer::positionMs(PlayerId id) const {
-    const Player* p = find(id);
-    return p ? p->machine.positionMs() : 0;
-}
-
-const std::string& WebVideoServer::loadedLocator(PlayerId id) const {
-    static const std::string none;
-    const Player* p = find(id);
-    return p ? p->machine.locator() : none;
-}
-
-TexturePtr WebVideoServer::picture(PlayerId id) const {
-    const Player* p = find(id);
-    return p ? p->texture : nullptr;
+void WebVideoServer::letGo(std::uint64_t id, Player& player) {
+    if (player.open || player.opening) brisklet_video_close(jsId(id));
+    player.open = player.opening = false;
 }
 
 void WebVideoServer::setPictureWanted(PlayerId id, PictureWanted wanted) {

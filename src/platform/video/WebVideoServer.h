@@ -8,58 +8,36 @@
 // element knows its duration (or error, with a log line, when the browser cannot play it).
 
 #include <cstdint>
-#include <map>
 #include <string>
-#include <vector>
 
-#include "platform/video/PlayerStateMachine.h"
-#include "platform/video/VideoServer.h"
+#include "platform/video/PlayerTable.h"
 
 namespace brisklet {
 
 class Log;
 
-class WebVideoServer final : public VideoServer {
+struct WebVideoPlayer {
+    PlayerStateMachine machine;
+    bool opening = false;  // the element is opening the machine's file
+    bool open = false;     // the element holds it
+    TexturePtr texture;
+};
+
+class WebVideoServer final : public PlayerTable<WebVideoPlayer> {
 public:
     WebVideoServer(Log& log, std::string assetRoot);
     ~WebVideoServer() override;
     WebVideoServer(const WebVideoServer&) = delete;
     WebVideoServer& operator=(const WebVideoServer&) = delete;
 
-    PlayerId createPlayer() override;
-    void releasePlayer(PlayerId id) override;
-
-    void load(PlayerId id, std::string locator) override;
-    void unload(PlayerId id) override;
-    void play(PlayerId id) override;
-    void pause(PlayerId id) override;
-    void stop(PlayerId id) override;
-    void seek(PlayerId id, int ms) override;
-
-    VideoState state(PlayerId id) const override;
-    int durationMs(PlayerId id) const override;
-    int positionMs(PlayerId id) const override;
-    const std::string& loadedLocator(PlayerId id) const override;
-
     void setPictureWanted(PlayerId id, PictureWanted wanted) override;
-    TexturePtr picture(PlayerId id) const override;
-    const std::vector<PlayerId>& endedPlayers() const override { return m_ended; }
-
     void pump(double deltaSeconds) override;
     bool busy() const override;  // an element is still opening its file
 
 private:
-    struct Player {
-        PlayerStateMachine machine;
-        bool opening = false;  // the element is opening the machine's file
-        bool open = false;     // the element holds it
-        TexturePtr texture;
-    };
+    using Player = WebVideoPlayer;
 
-    Player* find(PlayerId id);
-    const Player* find(PlayerId id) const;
-    template <class Operation>
-    void apply(PlayerId id, Operation operation);
+    void letGo(std::uint64_t id, Player& player) override;  // closes the element
     void open(std::uint64_t id, Player& player);
     void opened(std::uint64_t id, Player& player);  // how the opening went, once it is known
     void follow(std::uint64_t id, const Player& player);
@@ -67,9 +45,6 @@ private:
 
     Log& m_log;
     std::string m_assetRoot;
-    std::uint64_t m_lastId = 0;
-    std::map<std::uint64_t, Player> m_players;  // pumped in creation order
-    std::vector<PlayerId> m_ended;
 };
 
 }  // namespace brisklet
