@@ -32,3 +32,13 @@ option(BRISKLET_WEB_PROFILING "Keep function names in brisklet.wasm for profilin
 if(BRISKLET_WEB_PROFILING)
   target_link_options(brisklet PRIVATE --profiling-funcs)
 endif()
+
+# The browser's twin of bench_recognition_frame, run in headless Chromium by bench/web/bench.js
+# from the build tree's web-bench folder (no part of the app's files).
+add_executable(brisklet_recognition_frame bench/web/recognition_frame.cpp)
+target_link_libraries(brisklet_recognition_frame PRIVATE brisklet_tracking)
+set_target_properties(brisklet_recognition_frame PROPERTIES OUTPUT_NAME recognition
+  RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/web-bench")
+target_link_options(brisklet_recognition_frame PRIVATE -sENVIRONMENT=web -sINITIAL_MEMORY=256MB)
+configure_file(${PROJECT_SOURCE_DIR}/bench/web/recognition.html
+  ${PROJECT_BINARY_DIR}/web-bench/recognition.html COPYONLY)

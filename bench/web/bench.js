@@ -4,8 +4,9 @@
 // title drawn (a new profile each time, nothing cached), and the AR frame (engine and drawing,
 // the page's wall time on its one main thread) with the demo book's video page found by the
 // synthetic camera and its video playing (bench/web/ar-frame.txt, run in the page on the fixed
-// clock), against the desktop's bench_ar_frame; and the page's memory while a 35 MB package
-// downloads and installs (the demo book with 34 MB more in it), as the renderer's resident
+// clock), against the desktop's bench_ar_frame; the recognition of a frame against 200 pages
+// beside the desktop's (the same program, bench/web/recognition_frame.cpp); and the page's
+// memory while a 35 MB package downloads and installs (the demo book with 34 MB more in it), as the renderer's resident
 // memory above a blank page's, sampled every 50 ms.
 //
 // Usage: node bench/web/bench.js BUILD_DIR DEMO_DIR SITE   (bench/web-bench.sh runs it)
@@ -204,7 +205,37 @@ async function loadAndFrames() {
            ' ms = 1.5x the desktop\'s', median, 'ms', 1.5 * desktop.median,
            ar.playing && median <= 1.5 * desktop.median ? 'met' : 'not met');
     report('browser: AR frame p99', p99, 'ms', 33, ar.playing && p99 <= 33 ? 'met' : 'not met');
+
+    const r = await recognition();
+    console.log(`browser: recognition of ${r.pages} pages, median ${r.browser.toFixed(2)} ms a ` +
+                `frame; desktop ${r.desktop.toFixed(2)} ms (${(r.browser / r.desktop).toFixed(2)}x)`);
+    report(`browser: recognition of ${r.pages} pages, a frame, against 2x the desktop's ` +
+           r.desktop.toFixed(2) + ' ms', r.browser, 'ms', 2 * r.desktop);
   } finally {
+    server.kill('SIGTERM');
+  }
+}
+
+// The same recognition benchmark on the desktop and in the page (bench/web/recognition_frame.cpp).
+async function recognition() {
+  const { server, address } = await startDemoServer(buildDir, demoDir,
+                                                    path.join(site, '../web-build/web-bench'));
+  const line = /recognition of (\d+) pages: median ([\d.]+) ms/;
+  const desktop = execFileSync(path.join(buildDir, 'bench/bench_recognition_frame'),
+                               { encoding: 'utf8' }).match(line);
+  const browser = await Browser.launch();
+  try {
+    await browser.goto(address + '/app/recognition.html');
+    await browser.waitFor('true', 1, 'the page');
+    const end = Date.now() + 240000;
+    let found;
+    while (!(found = browser.console.map((c) => c.text.match(line)).find((m) => m))) {
+      if (Date.now() > end) throw new Error('the recognition benchmark did not end');
+      await sleep(200);
+    }
+    return { pages: Number(found[1]), browser: Number(found[2]), desktop: Number(desktop[2]) };
+  } finally {
+    await browser.close();
     server.kill('SIGTERM');
   }
 }
