@@ -58,9 +58,9 @@ int main() {
             recogniser.reset();
             const auto start = std::chrono::steady_clock::now();
             recogniser.processFrame(frame.picture);
-            times.push_back(std::chrono::duration<double, std::milli>(
-                                std::chrono::steady_clock::now() - start)
-                                .count());
+            times.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count());
             const auto& results = recogniser.results();
             found += results[static_cast<std::size_t>(frame.page)].status != TargetStatus::NotFound;
         }
