@@ -14,6 +14,7 @@ const fs = require('fs');
 const path = require('path');
 const { Browser } = require('./Browser.js');
 const { startDemoServer } = require('./DemoServer.js');
+const { startCuttingProxy } = require('./CuttingProxy.js');
 
 const [buildDir, demoDir, site, outDir] = process.argv.slice(2).map((p) => path.resolve(p));
 const password = process.env.BRISKLET_DEMO_PASSWORD || 'brisklet-demo';
@@ -105,6 +106,20 @@ async function main() {
     check(sources.some((c) => c.fields.length > 1 && c.fields.isPlaying && c.fields.time > 0.5),
           'the audio page\'s sound is decoded by the browser and plays (' +
           JSON.stringify(sources.map((c) => c.fields)) + ')');
+
+    // The same origin through a proxy that breaks each package's first download half-way.
+    const proxy = await startCuttingProxy(address);
+    try {
+      dumped = await runRoad(browser, proxy.address, '3-resume.txt');
+      check(shown(dumped('21-not-installed.json'), 'Canvas/PackageScreen/DownLoad/Check'),
+            'the book is not installed at the new origin');
+      check(proxy.counts.cut === 1 && proxy.counts.ranges >= 1,
+            'its download broke half-way and asked for the rest (' + JSON.stringify(proxy.counts) + ')');
+      check(shown(dumped('22-installed.json'), 'Canvas/PackageScreen/DownLoad/Finish'),
+            'the resumed download installs');
+    } finally {
+      proxy.server.close();
+    }
   } finally {
     const lines = browser.console.filter((c) => c.level === 'error' || c.level === 'exception');
     if (failed) for (const c of lines.slice(-20)) console.log('  page: ' + c.text);
