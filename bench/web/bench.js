@@ -30,6 +30,22 @@ const report = (name, figure, unit, goal, met) =>
   console.log(`BENCH ${name} | ${figure.toFixed(2)} ${unit} | <= ${goal.toFixed(2)} ${unit} | ` +
               (met === undefined ? (figure <= goal ? 'met' : 'not met') : met));
 
+// How long the canvas takes to set a lesson text (measure and break it into lines), over the
+// shared table of lesson texts, in the page that has loaded.
+async function textTime(browser) {
+  const table = JSON.parse(fs.readFileSync(
+    path.join(__dirname, '../../tests/fixtures/text/line-breaks.json'), 'utf8')).cases;
+  return browser.evaluate(`(() => {
+    const table = ${JSON.stringify(table)};
+    const start = performance.now();
+    for (let round = 0; round < 10; ++round)
+      for (const c of table)
+        Module.ccall('brisklet_text_lines', 'number', ['string', 'number', 'number'],
+                     [c.text + ' ' + round, c.pixels, c.width]);
+    return (performance.now() - start) / (10 * table.length);
+  })()`);
+}
+
 async function coldLoad(address) {
   const browser = await Browser.launch(['--window-size=540,960']);
   let bytes = 0;
@@ -38,8 +54,9 @@ async function coldLoad(address) {
   await browser.page('Network.setCacheDisabled', { cacheDisabled: true });
   await browser.goto(address + '/app/');
   const ms = await browser.waitFor('window.briskletFirstPicture', 30, 'the title');
+  const text = await textTime(browser);
   await browser.close();
-  return { ms, bytes };
+  return { ms, bytes, text };
 }
 
 function desktopArFrame() {
@@ -191,6 +208,8 @@ async function loadAndFrames() {
     const load = quantile(loads.map((l) => l.ms), 0.5);
     console.log(`browser: transfer ${transfer.toFixed(2)} MB (brotli); cold load to the title, ` +
                 `median of 5: ${load.toFixed(0)} ms (${loads.map((l) => l.ms.toFixed(0)).join(', ')})`);
+    console.log(`browser: a lesson text measured and broken into lines by the canvas in ` +
+                `${quantile(loads.map((l) => l.text), 0.5).toFixed(3)} ms`);
     report('browser: transfer of the app, compressed', transfer, 'MB', 4);
     report('browser: cold load to the title drawn', load, 'ms', 1500);
 
