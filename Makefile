@@ -1,5 +1,6 @@
 # Thin front door: the real work lives in CMake and scripts/.
-.PHONY: run test bench demo deps deps-test deps-bench build release app package install fuzz web-deps
+.PHONY: run test bench demo deps deps-test deps-bench build release app package install fuzz web-deps \
+  web web-app run-web test-web
 
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
@@ -23,6 +24,26 @@ export BRISKLET_WEB_PREFIX
 web-deps: deps
 	scripts/install-deps --web
 	scripts/build-web-deps -j $(JOBS)
+
+# The browser app in build/web (docs/web-build.md): the web preset's build, then the demo
+# course's assets and the fonts beside it, compressed as servers send them.
+web-app: web-deps
+	cmake --preset web $(CMAKE_FLAGS)
+	cmake --build --preset web -j $(JOBS)
+
+web: web-app demo
+	scripts/package-web build/web demo/assets
+
+# The browser roads (tests/web): the browser app over the debug build's demo server and demo
+# content, in headless Chromium.
+test-web: web-app build
+	scripts/make-demo-content build/debug
+	scripts/package-web build/web demo/assets
+	node tests/web/roads.js build/debug demo build/web build/web-roads
+
+# The browser app served by the demo server beside the platform's API, its address printed.
+run-web: web
+	scripts/run-demo --web build/release
 
 build: deps
 	cmake --preset debug $(CMAKE_FLAGS)

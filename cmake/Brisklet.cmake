@@ -6,7 +6,14 @@ find_package(PkgConfig REQUIRED)
 # main.cpp, which is an executable's own.
 function(brisklet_library name dir)
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
-  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  list(FILTER sources EXCLUDE REGEX "/(web_)?main\\.cpp$")
+  # The platform's and the front's Web*.cpp are the browser build's own; the desktop's own
+  # (cmake/Web.cmake names them) are left out of the browser build.
+  if(EMSCRIPTEN)
+    list(FILTER sources EXCLUDE REGEX "${BRISKLET_DESKTOP_ONLY}")
+  else()
+    list(FILTER sources EXCLUDE REGEX "/src/(platform/[a-z]+|front)/Web[^/]*\\.cpp$")
+  endif()
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)

@@ -23,3 +23,17 @@ set(PKG_CONFIG_ARGN --static CACHE STRING "Arguments given to pkg-config")
 # (JavaScript-based ones do not link with them). The heap grows with what a package needs.
 add_compile_options(-msimd128 -fwasm-exceptions)
 add_link_options(-fwasm-exceptions -sALLOW_MEMORY_GROWTH=1)
+
+# The desktop's own sources, over libraries the browser build does without (libcurl, Pango,
+# librsvg, the SDL window); the browser's take their place (Web*.cpp beside them).
+set(BRISKLET_DESKTOP_ONLY
+  "/(fetch/CurlFetchService|text/FontLibrary|text/PangoTextMeasure|render/TextSurface|render/IconFile|render/DesktopWindow|tracking/DeviceFocus|front/DesktopServers)\\.cpp$")
+
+# What emscripten's C++ library lacks of C++20, in the names the standard gives it.
+include_directories(SYSTEM ${PROJECT_SOURCE_DIR}/src/platform/web/compat)
+
+# OpenCV's universal intrinsics are wasm SIMD only inside OpenCV's own build: its headers give
+# other code their scalar stand-ins. Ours (the painter's warping, the tracker's loops) takes the
+# real ones, as it takes SSE on the desktop.
+add_compile_definitions(CV_WASM_SIMD=1)
+add_compile_options("SHELL:-include wasm_simd128.h")

@@ -2,17 +2,17 @@
 
 #include "app/AppState.h"
 #include "app/StoragePaths.h"
-#include "platform/audio/DesktopAudioServer.h"
+#include "front/PlatformServers.h"
+#include "platform/audio/AudioServer.h"
 #include "platform/browser/Browser.h"
-#include "platform/fetch/CurlFetchService.h"
+#include "platform/fetch/Fetch.h"
 #include "platform/nodes/ImageTracker.h"
 #include "platform/nodes/MediaNodes.h"
 #include "platform/picture/Picture.h"
-#include "platform/storage/PosixStorage.h"
 #include "platform/storage/PreferenceFile.h"
-#include "platform/text/PangoTextMeasure.h"
+#include "platform/text/TextMeasure.h"
 #include "platform/tracking/DesktopTrackingServer.h"
-#include "platform/video/DesktopVideoServer.h"
+#include "platform/video/VideoServer.h"
 
 namespace brisklet {
 
@@ -26,24 +26,19 @@ App::App(Config config, Front front, Log& log)
     // Headless runs are on the fixed clock: let each frame's requests finish before the next.
     if (front == Front::Headless) e.setSettleBudget(std::chrono::milliseconds(250));
     e.addService(std::make_shared<AppState>());
-    // The data servers, each under its interface: the desktop's implementations.
-    Storage& storage = *e.addService<Storage>(std::make_shared<PosixStorage>());
+    // The servers, each under its interface: this build's implementations (PlatformServers.h).
+    PlatformServers servers = makePlatformServers(config, front, log);
+    Storage& storage = *e.addService<Storage>(servers.storage);
     if (auto created = createStorageRoots(storage, config.roots); !created.ok())
         log.error("Storage folders: " + created.error());
     e.addService<PreferenceStore>(
         std::make_shared<PreferenceFile>(storage, paths::preferences(config.roots.dataRoot), log));
-    e.addService<FetchService>(std::make_shared<CurlFetchService>(log, config.fetch));
+    e.addService<FetchService>(servers.fetch);
     e.addService<PictureDecoder>(std::make_shared<PngJpegDecoder>());
-    addVideoServer(e, std::make_shared<DesktopVideoServer>(log, config.roots.assetRoot));
-    e.addService<TextMeasure>(std::make_shared<PangoTextMeasure>());  // so rows fit their text
-    addAudioServer(
-        e, std::make_shared<DesktopAudioServer>(
-               log, openAudioOutput(
-                        front == Front::Headless ? AudioMode::Silent : AudioMode::Device, log)));
-    // Headless runs only record the addresses, for the dump.
-    e.addService<Browser>(front == Front::Headless
-                              ? std::shared_ptr<Browser>(std::make_shared<RecordingBrowser>())
-                              : std::make_shared<CommandBrowser>(log, config.browserCommand));
+    addVideoServer(e, servers.video);
+    e.addService<TextMeasure>(servers.text);
+    addAudioServer(e, servers.audio);
+    e.addService<Browser>(servers.browser);
     TrackingServer& tracking =
         *e.addService<TrackingServer>(std::make_shared<DesktopTrackingServer>(log));
     if (Result<> camera = tracking.setCamera(cameraChoice(config.camera)); !camera)

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <sstream>
 
@@ -92,6 +93,13 @@ std::optional<LaunchOptions> parseCommandLine(int argc, char** argv, std::string
         exitCode = 2;
         return std::nullopt;
     }
+    return options;
+}
+
+std::optional<LaunchOptions> launchOptions(int argc, char** argv, int& exitCode) {
+    std::string message;
+    auto options = parseCommandLine(argc, argv, message, exitCode);
+    if (!options) (exitCode == 0 ? std::cout : std::cerr) << message;
     return options;
 }
 

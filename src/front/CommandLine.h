@@ -29,6 +29,10 @@ struct LaunchOptions {
 std::optional<LaunchOptions> parseCommandLine(int argc, char** argv, std::string& message,
                                               int& exitCode);
 
+// parseCommandLine with its message printed: help and version on stdout, a usage error on
+// stderr. Nothing then, and `exitCode` is the status to end with.
+std::optional<LaunchOptions> launchOptions(int argc, char** argv, int& exitCode);
+
 // The packaged assets: beside the executable's installed place (PREFIX/share/brisklet-ar/assets
 // for PREFIX/bin/brisklet), or the demo assets of the source tree when it runs from the build
 // tree.

@@ -58,11 +58,16 @@ ScriptRunner::ScriptRunner(Engine& engine) : m_engine(engine) {
     m_steps["touch"] = [this](const Words& a) { return touch(a); };
     m_steps["release"] = [this](const Words& a) { return release(a); };
     m_steps["dump"] = [this](const Words& a) { return dump(a); };
-    m_steps["camera"] = [](const Words&) -> Result<> { return Error{"no camera service"}; };
-    m_steps["screenshot"] = [](const Words&) -> Result<> { return Error{"no drawing"}; };
+    setStep("camera", [](const Words&) -> Result<> { return Error{"no camera service"}; });
+    setStep("screenshot", [](const Words&) -> Result<> { return Error{"no drawing"}; });
 }
 
-void ScriptRunner::setStep(const std::string& name, Step step) { m_steps[name] = std::move(step); }
+void ScriptRunner::setStep(const std::string& name, Step step) {
+    m_steps[name] = [step = std::move(step)](const Words& a) -> Result<Frames> {
+        TRY_VOID(step(a));
+        return Frames{};
+    };
+}
 
 Result<ScriptRunner::Words> ScriptRunner::split(const std::string& line) {
     Words words;
@@ -94,43 +99,69 @@ Result<ScriptRunner::Words> ScriptRunner::split(const std::string& line) {
 }
 
 int ScriptRunner::run(std::istream& script, const std::string& scriptName) {
-    std::string line;
-    for (int number = 1; std::getline(script, line); ++number) {
-        Result<> step = runLine(line);
-        if (!step) {
-            m_error = scriptName + ":" + std::to_string(number) + ": " + step.error();
-            return 1;
-        }
-    }
-    return 0;
+    begin(script, scriptName);
+    Progress progress = Progress::Running;
+    while (progress == Progress::Running) progress = advance();
+    return progress == Progress::Ended ? 0 : 1;
 }
 
-Result<> ScriptRunner::runLine(const std::string& line) {
+void ScriptRunner::begin(std::istream& script, const std::string& scriptName) {
+    m_lines.clear();
+    for (std::string line; std::getline(script, line);) m_lines.push_back(std::move(line));
+    m_scriptName = scriptName;
+    m_next = 0;
+    m_due = Frames{};
+    m_error.clear();
+}
+
+bool ScriptRunner::framesDue() const {
+    return m_due.count > 0 || (m_due.until && m_engine.time() < *m_due.until);
+}
+
+ScriptRunner::Progress ScriptRunner::advance() {
+    while (!framesDue()) {
+        if (m_next >= m_lines.size()) return Progress::Ended;
+        const std::size_t number = ++m_next;
+        Result<Frames> step = runLine(m_lines[number - 1]);
+        if (!step) {
+            m_error = m_scriptName + ":" + std::to_string(number) + ": " + step.error();
+            m_next = m_lines.size();
+            return Progress::Failed;
+        }
+        m_due = *step;
+    }
+    if (m_due.count > 0) --m_due.count;
+    m_engine.runFrame();
+    return Progress::Running;
+}
+
+Result<ScriptRunner::Frames> ScriptRunner::runLine(const std::string& line) {
     TRY(const Words words, split(line));
-    if (words.empty()) return {};
+    if (words.empty()) return Frames{};
     return runStep(words);
 }
 
-Result<> ScriptRunner::runStep(const Words& words) {
+Result<ScriptRunner::Frames> ScriptRunner::runStep(const Words& words) {
     auto it = m_steps.find(words[0]);
     if (it == m_steps.end()) return Error{"unknown step '" + words[0] + "'"};
     return it->second(Words(words.begin() + 1, words.end()));
 }
 
-void ScriptRunner::deliver(std::function<void()> input) {
+ScriptRunner::Frames ScriptRunner::deliver(std::function<void()> input) {
     m_engine.queueInput(std::move(input));
-    m_engine.runFrame();
+    return Frames{1};
 }
 
 template <class W, class Action>
-void ScriptRunner::deliverTo(W& widget, Action action) {
-    deliver([ref = Ref<W>(&widget), action] {
+ScriptRunner::Frames ScriptRunner::deliverTo(W& widget, Action action) {
+    return deliver([ref = Ref<W>(&widget), action] {
         if (ref) action(*ref);
     });
 }
 
 template <class W, class Action>
-Result<> ScriptRunner::useWidget(const std::string& path, std::string_view what, Action action) {
+Result<ScriptRunner::Frames> ScriptRunner::useWidget(const std::string& path, std::string_view what,
+                                                     Action action) {
     ScreenObject* o = m_engine.find(path);
     if (!o) return Error{"no object at '" + path + "'"};
     W* widget = o->getComponent<W>();
@@ -138,35 +169,30 @@ Result<> ScriptRunner::useWidget(const std::string& path, std::string_view what,
     if (!o->shownInHierarchy()) return Error{"'" + path + "' is hidden"};
     if (!widget->interactable)
         return Error{"the " + std::string(what) + " of '" + path + "' is not interactable"};
-    deliverTo(*widget, action);
-    return {};
+    return deliverTo(*widget, action);
 }
 
-Result<> ScriptRunner::frames(const Words& a) {
+Result<ScriptRunner::Frames> ScriptRunner::frames(const Words& a) {
     TRY_VOID(needArgs(a, 1, 1, "frames N"));
     auto n = numberWithin(a[0], 0, kMostFrames);
     if (!n || *n != std::floor(*n))
         return Error{"frames needs a whole number from 0 to 1000000, not '" + a[0] + "'"};
-    m_engine.runFrames(static_cast<int>(*n));
-    return {};
+    return Frames{static_cast<int>(*n)};
 }
 
-Result<> ScriptRunner::wait(const Words& a) {
+Result<ScriptRunner::Frames> ScriptRunner::wait(const Words& a) {
     TRY_VOID(needArgs(a, 1, 1, "wait SECONDS"));
     auto s = numberWithin(a[0], 0, kMostSeconds);
     if (!s) return Error{"wait needs seconds from 0 to 86400, not '" + a[0] + "'"};
-    double until = m_engine.time() + *s - 1e-6;
-    do m_engine.runFrame();
-    while (m_engine.time() < until);
-    return {};
+    return Frames{1, m_engine.time() + *s - 1e-6};  // at least one frame
 }
 
-Result<> ScriptRunner::tap(const Words& a) {
+Result<ScriptRunner::Frames> ScriptRunner::tap(const Words& a) {
     TRY_VOID(needArgs(a, 1, 1, "tap PATH"));
     return useWidget<Button>(a[0], "button", [](Button& b) { b.tap(); });
 }
 
-Result<> ScriptRunner::press(const Words& a) {
+Result<ScriptRunner::Frames> ScriptRunner::press(const Words& a) {
     TRY_VOID(needArgs(a, 1, 2, "press Component.op [ARG]"));
     Button* found = nullptr;
     bool hiddenOrOff = false;
@@ -184,17 +210,16 @@ Result<> ScriptRunner::press(const Words& a) {
         return Error{hiddenOrOff
                          ? "every button bound to " + what + " is hidden or not interactable"
                          : "no button is bound to " + what};
-    deliverTo(*found, [](Button& b) { b.tap(); });
-    return {};
+    return deliverTo(*found, [](Button& b) { b.tap(); });
 }
 
-Result<> ScriptRunner::type(const Words& a) {
+Result<ScriptRunner::Frames> ScriptRunner::type(const Words& a) {
     TRY_VOID(needArgs(a, 2, 2, "type PATH TEXT"));
     return useWidget<InputField>(a[0], "input field",
                                  [text = a[1]](InputField& f) { f.edit(text); });
 }
 
-Result<> ScriptRunner::drag(const Words& a) {
+Result<ScriptRunner::Frames> ScriptRunner::drag(const Words& a) {
     TRY_VOID(needArgs(a, 2, 2, "drag PATH VALUE"));
     auto v = numberWithin(a[1], -kMostMagnitude, kMostMagnitude);
     if (!v) return Error{"drag needs a value from 0 to 1, not '" + a[1] + "'"};
@@ -202,7 +227,7 @@ Result<> ScriptRunner::drag(const Words& a) {
         a[0], "scroll bar", [value = static_cast<float>(*v)](Scrollbar& s) { s.setValue(value); });
 }
 
-Result<> ScriptRunner::touch(const Words& a) {
+Result<ScriptRunner::Frames> ScriptRunner::touch(const Words& a) {
     TRY_VOID(needArgs(a, 2, 2, "touch X Y"));
     auto x = numberWithin(a[0], -kMostMagnitude, kMostMagnitude);
     auto y = numberWithin(a[1], -kMostMagnitude, kMostMagnitude);
@@ -213,25 +238,23 @@ Result<> ScriptRunner::touch(const Words& a) {
         m_engine.touchMove(at);  // a finger already down drags
     else
         m_engine.touchBegin(at);
-    m_engine.runFrame();
-    return {};
+    return Frames{1};
 }
 
-Result<> ScriptRunner::release(const Words& a) {
+Result<ScriptRunner::Frames> ScriptRunner::release(const Words& a) {
     TRY_VOID(needArgs(a, 0, 0, "release"));
     m_engine.touchEnd();
-    m_engine.runFrame();
-    return {};
+    return Frames{1};
 }
 
-Result<> ScriptRunner::dump(const Words& a) {
+Result<ScriptRunner::Frames> ScriptRunner::dump(const Words& a) {
     TRY_VOID(needArgs(a, 1, 1, "dump FILE"));
     std::ofstream out(a[0], std::ios::binary | std::ios::trunc);
     if (!out) return Error{"cannot write " + a[0]};
     out << dumpState(m_engine).dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
         << "\n";
     if (!out.flush()) return Error{"cannot write " + a[0]};
-    return {};
+    return Frames{};
 }
 
 }  // namespace brisklet

@@ -7,6 +7,7 @@
 #include "front/App.h"
 #include "front/CameraSteps.h"
 #include "front/CommandLine.h"
+#include "front/ScreenshotStep.h"
 #include "front/Script.h"
 #include "front/TrackedArView.h"
 #include "platform/fetch/Fetch.h"
@@ -31,10 +32,7 @@ int runHeadless(brisklet::App& app, const std::string& scriptPath, const std::st
     brisklet::registerCameraSteps(runner, engine);
     // Drawn when asked for, not every frame: a screenshot shows the scene as the script left it.
     brisklet::ScreenSurface screen(app.log(), {app.config().roots.assetRoot});
-    runner.setStep("screenshot", [&](const brisklet::ScriptRunner::Words& a) -> brisklet::Result<> {
-        if (a.size() != 1) return brisklet::Error{"usage: screenshot FILE"};
-        return screen.screenshot(engine, a[0], {nullptr, nullptr, brisklet::trackedArView(engine)});
-    });
+    brisklet::registerScreenshotStep(runner, engine, screen);
     std::unique_ptr<brisklet::FrameTrace> trace;
     if (!tracePath.empty()) {
         auto opened = brisklet::FrameTrace::open(tracePath);
@@ -80,13 +78,9 @@ int runWindow(brisklet::App& app, const brisklet::LaunchOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string message;
     int exitCode = 0;
-    auto options = brisklet::parseCommandLine(argc, argv, message, exitCode);
-    if (!options) {
-        (exitCode == 0 ? std::cout : std::cerr) << message;
-        return exitCode;
-    }
+    auto options = brisklet::launchOptions(argc, argv, exitCode);
+    if (!options) return exitCode;
     brisklet::Log log;
     log.setTerminal(options->terminalLogLevel);
     if (!options->logFile.empty()) {

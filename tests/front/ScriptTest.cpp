@@ -79,6 +79,30 @@ TEST_F(ScriptFixture, PressMatchesTheArgumentAndSceneChangesTakeEffect) {
     EXPECT_EQ(runner.error(), "t.txt:1: no button is bound to SelfTest.loadScene other");
 }
 
+// A front end that owns the loop (a browser page) runs the script one frame a turn: each
+// advance runs exactly one frame, steps that run none (dump, blank lines) go with the next one,
+// and the end or a failure is told once the last frame has run.
+TEST_F(ScriptFixture, AdvanceRunsOneFrameAtATime) {
+    std::istringstream in("frames 2\n\n# a comment\ntap Canvas/Count\nwait 0.05\nframes 0\n");
+    runner.begin(in, "t.txt");
+    std::vector<std::uint64_t> frames;
+    ScriptRunner::Progress progress;
+    while ((progress = runner.advance()) == ScriptRunner::Progress::Running)
+        frames.push_back(engine.frameCount());
+    EXPECT_EQ(progress, ScriptRunner::Progress::Ended);
+    // 2 frames, the tap's one, and 0.05 s at 30 frames a second: 2.
+    EXPECT_EQ(frames, (std::vector<std::uint64_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(test().count, 1);
+    EXPECT_EQ(runner.advance(), ScriptRunner::Progress::Ended);  // and stays so
+
+    std::istringstream failing("frames 1\nfly away\nframes 5\n");
+    runner.begin(failing, "f.txt");
+    EXPECT_EQ(runner.advance(), ScriptRunner::Progress::Running);
+    EXPECT_EQ(runner.advance(), ScriptRunner::Progress::Failed);
+    EXPECT_EQ(runner.error(), "f.txt:2: unknown step 'fly'");
+    EXPECT_EQ(engine.frameCount(), 6u);  // nothing ran after the failure
+}
+
 TEST_F(ScriptFixture, AFailingStepStopsTheScriptNamingItsLine) {
     struct Case {
         std::string script;

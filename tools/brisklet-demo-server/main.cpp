@@ -159,6 +159,8 @@ CLI::App* addServeCommand(CLI::App& app, ServeArguments& arguments) {
     auto* china =
         command->add_option("--china-dir", config.content.china, "folder served under /Velderpak/")
             ->check(CLI::ExistingDirectory);
+    command->add_option("--web-dir", config.webApp, "the browser app's files, served under /app/")
+        ->check(CLI::ExistingDirectory);
     command->add_option("--content-dir", arguments.contentFolder, "one folder for both addresses")
         ->check(CLI::ExistingDirectory)
         ->excludes(global, china);

@@ -36,6 +36,7 @@ bool driverCanWork(std::string_view name) {
         return std::getenv("PULSE_SERVER") != nullptr || runtimeFileExists("pulse/native");
     if (name == "alsa") return hasSoundCard();
     if (name == "dsp") return std::filesystem::exists("/dev/dsp", ec);
+    if (name == "emscripten") return true;  // the browser's Web Audio
     return false;  // sound servers of other systems, and "disk" and "dummy", only when asked for
 }
 

@@ -7,27 +7,48 @@
 
 namespace brisklet {
 
-DesktopAudioServer::DesktopAudioServer(Log& log, std::unique_ptr<AudioOutput> output)
-    : m_log(log), m_output(std::move(output)) {}
+DesktopAudioServer::DesktopAudioServer(Log& log, std::unique_ptr<AudioOutput> output,
+                                       std::unique_ptr<SoundDecoder> later)
+    : m_log(log), m_output(std::move(output)), m_later(std::move(later)) {}
 
 DesktopAudioServer::~DesktopAudioServer() = default;
 
 // --- clips ---
 
+namespace {
+
+// A clip without samples: one that does not decode, or does not yet.
+AudioClip emptyClip(std::string_view locator, ClipSpace space, ClipLoading loading) {
+    AudioClip empty;
+    empty.name = clipName(locator);
+    empty.space = space;
+    empty.loading = loading;
+    return empty;
+}
+
+}  // namespace
+
 ClipId DesktopAudioServer::decodeClip(std::span<const std::uint8_t> bytes, std::string_view locator,
                                       ClipSpace space, ClipLoading loading) {
+    if (m_later)
+        return keep(emptyClip(locator, space, loading),
+                    m_later->start(bytes, locator, space, loading));
     Result<AudioClip> decoded = decodeAudioClip(bytes, locator, space, loading);
     if (!decoded) {
         m_log.error("cannot decode audio " + std::string(locator) + ": " + decoded.error());
-        AudioClip empty;
-        empty.name = clipName(locator);
-        empty.space = space;
-        empty.loading = loading;
-        decoded = std::move(empty);
+        decoded = emptyClip(locator, space, loading);
     }
-    auto samples = std::make_shared<const AudioClip>(std::move(decoded).value());
+    return keep(std::move(decoded).value(), std::nullopt);
+}
+
+ClipId DesktopAudioServer::keep(AudioClip samples, std::optional<std::uint64_t> decoding) {
     const ClipId id{++m_lastClip};
-    m_clips[id.value] = {samples, {samples->name, samples->length(), space, loading}, 1};
+    Clip& clip = m_clips[id.value];
+    clip.samples = std::make_shared<const AudioClip>(std::move(samples));
+    clip.info = {clip.samples->name, clip.samples->length(), clip.samples->space,
+                 clip.samples->loading};
+    clip.holds = 1;
+    clip.decoding = decoding;
     return id;
 }
 
@@ -150,7 +171,7 @@ void DesktopAudioServer::setAudible(SourceId source, Audible audible) {
 // --- the frame ---
 
 void DesktopAudioServer::advance(Source& s, double deltaSeconds) {
-    if (!s.playing || !s.clip) return;
+    if (!s.playing || !s.clip || find(s.clip)->decoding) return;  // decoding: it waits
     const float length = lengthOf(s);
     s.time = static_cast<float>(s.time + deltaSeconds);
     if (s.time < length) return;
@@ -163,8 +184,29 @@ void DesktopAudioServer::advance(Source& s, double deltaSeconds) {
 }
 
 void DesktopAudioServer::pump(double deltaSeconds) {
+    takeDecoded();
     for (auto& [id, source] : m_sources) advance(source, deltaSeconds);
     submitVoices();
+}
+
+void DesktopAudioServer::takeDecoded() {
+    for (auto& [id, clip] : m_clips) {
+        if (!clip.decoding) continue;
+        std::optional<Result<AudioClip>> done = m_later->finished(*clip.decoding);
+        if (!done) continue;
+        clip.decoding.reset();
+        if (!*done) {
+            m_log.error("cannot decode audio " + clip.info.name + ": " + done->error());
+            continue;
+        }
+        clip.samples = std::make_shared<const AudioClip>(std::move(*done).value());
+        clip.info.length = clip.samples->length();
+    }
+}
+
+bool DesktopAudioServer::busy() const {
+    return std::any_of(m_clips.begin(), m_clips.end(),
+                       [](const auto& clip) { return clip.second.decoding.has_value(); });
 }
 
 void DesktopAudioServer::submitVoices() {

@@ -15,6 +15,10 @@ public:
     // would lag any number of frames behind. At the end of such a frame the engine lets each
     // service wait, up to `budget` of real time, for the work it has under way to finish.
     virtual void settle(std::chrono::milliseconds /*budget*/) {}
+    // Outside work under way that a later pump will take over. Where settling cannot block (a
+    // browser finishes its requests only between the program's turns), the front end runs no
+    // fixed-clock frame while a service is busy, within the same budget.
+    virtual bool busy() const { return false; }
 };
 
 }  // namespace brisklet

@@ -86,6 +86,10 @@ void Engine::settleServices() {
     }
 }
 
+bool Engine::servicesBusy() const {
+    return std::any_of(m_pumped.begin(), m_pumped.end(), [](FrameService* s) { return s->busy(); });
+}
+
 void Engine::runFrames(int count) {
     for (int i = 0; i < count; ++i) runFrame();
 }

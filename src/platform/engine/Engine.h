@@ -79,7 +79,8 @@ public:
     void runFrames(int count);
     void setSettleBudget(std::chrono::milliseconds b) {
         m_settleBudget = b;
-    }                                                     // fixed clock: see FrameService::settle
+    }                           // fixed clock: see FrameService::settle
+    bool servicesBusy() const;  // a service has outside work under way (FrameService::busy)
     std::uint64_t frameCount() const { return m_frame; }  // frames begun so far
     // When this frame began on the steady clock, whatever the clock mode (for measuring).
     std::chrono::steady_clock::time_point frameBegan() const { return m_frameBegan; }

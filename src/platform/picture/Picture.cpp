@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <array>
 #include <csetjmp>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 namespace brisklet {
 
@@ -61,36 +63,52 @@ void useJpegErrors(jpeg_common_struct& info, JpegError& error) {
     error.manager.emit_message = jpegMessage;
 }
 
-// The header alone (`image` stays empty) or the whole picture. Objects with destructors live
-// outside the jump's reach: only `info`, `error` and the caller's outputs are touched after it.
+// Runs `work` with libjpeg's error jump set: false when it jumped (the message is in `error`).
+// The jump leaves no C++ object behind: this function holds none and may throw nothing (wasm's
+// exceptions and its setjmp do not share a function), and `work` touches only what outlives it.
+bool underJpegJump(JpegError& error, void (*work)(void*), void* data) {
+    if (setjmp(error.jump)) return false;
+    work(data);
+    return true;
+}
+
+struct JpegRead {
+    jpeg_decompress_struct info{};
+    std::span<const std::uint8_t> bytes;
+    const Layout* layout;
+    Header& header;
+    cv::Mat& image;
+};
+
+void readJpegSteps(void* data) {
+    JpegRead& r = *static_cast<JpegRead*>(data);
+    jpeg_create_decompress(&r.info);
+    jpeg_mem_src(&r.info, r.bytes.data(), static_cast<unsigned long>(r.bytes.size()));
+    jpeg_read_header(&r.info, TRUE);
+    r.header = {Format::Jpeg, static_cast<int>(r.info.image_width),
+                static_cast<int>(r.info.image_height)};
+    if (!r.layout) return;
+    r.info.out_color_space = *r.layout == Layout::Bgr ? JCS_EXT_BGR : JCS_EXT_RGBA;
+    jpeg_start_decompress(&r.info);
+    r.image.create(static_cast<int>(r.info.output_height), static_cast<int>(r.info.output_width),
+                   *r.layout == Layout::Bgr ? CV_8UC3 : CV_8UC4);
+    while (r.info.output_scanline < r.info.output_height) {
+        JSAMPROW row = r.image.ptr(static_cast<int>(r.info.output_scanline));
+        jpeg_read_scanlines(&r.info, &row, 1);
+    }
+    jpeg_finish_decompress(&r.info);
+}
+
+// The header alone (`image` stays empty) or the whole picture.
 bool readJpeg(std::span<const std::uint8_t> bytes, const Layout* layout, Header& header,
               cv::Mat& image, std::string& message) {
-    jpeg_decompress_struct info{};
+    JpegRead read{{}, bytes, layout, header, image};
     JpegError error;
-    useJpegErrors(*reinterpret_cast<jpeg_common_struct*>(&info), error);
-    if (setjmp(error.jump)) {
-        jpeg_destroy_decompress(&info);
-        message = error.message.data();
-        return false;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&info, TRUE);
-    header = {Format::Jpeg, static_cast<int>(info.image_width),
-              static_cast<int>(info.image_height)};
-    if (layout) {
-        info.out_color_space = *layout == Layout::Bgr ? JCS_EXT_BGR : JCS_EXT_RGBA;
-        jpeg_start_decompress(&info);
-        image.create(static_cast<int>(info.output_height), static_cast<int>(info.output_width),
-                     *layout == Layout::Bgr ? CV_8UC3 : CV_8UC4);
-        while (info.output_scanline < info.output_height) {
-            JSAMPROW row = image.ptr(static_cast<int>(info.output_scanline));
-            jpeg_read_scanlines(&info, &row, 1);
-        }
-        jpeg_finish_decompress(&info);
-    }
-    jpeg_destroy_decompress(&info);
-    return true;
+    useJpegErrors(*reinterpret_cast<jpeg_common_struct*>(&read.info), error);
+    const bool done = underJpegJump(error, readJpegSteps, &read);
+    jpeg_destroy_decompress(&read.info);
+    if (!done) message = error.message.data();
+    return done;
 }
 
 Result<Header> probeJpeg(std::span<const std::uint8_t> bytes, const Settings& settings) {
@@ -191,37 +209,43 @@ Result<> writePng(const std::string& path, const cv::Mat& picture) {
     return Error{std::move(message)};
 }
 
+struct JpegWrite {
+    jpeg_compress_struct info{};
+    const cv::Mat& bgr;
+    int quality;
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+};
+
+void writeJpegSteps(void* data) {
+    JpegWrite& w = *static_cast<JpegWrite*>(data);
+    jpeg_create_compress(&w.info);
+    jpeg_mem_dest(&w.info, &w.buffer, &w.size);
+    w.info.image_width = static_cast<JDIMENSION>(w.bgr.cols);
+    w.info.image_height = static_cast<JDIMENSION>(w.bgr.rows);
+    w.info.input_components = w.bgr.channels();
+    w.info.in_color_space = w.bgr.channels() == 3 ? JCS_EXT_BGR : JCS_GRAYSCALE;
+    jpeg_set_defaults(&w.info);
+    jpeg_set_quality(&w.info, w.quality, TRUE);
+    jpeg_start_compress(&w.info, TRUE);
+    while (w.info.next_scanline < w.info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(w.bgr.ptr(static_cast<int>(w.info.next_scanline)));
+        jpeg_write_scanlines(&w.info, &row, 1);
+    }
+    jpeg_finish_compress(&w.info);
+}
+
 Result<std::vector<std::uint8_t>> encodeJpeg(const cv::Mat& bgr, int quality) {
     if ((bgr.type() != CV_8UC3 && bgr.type() != CV_8UC1) || bgr.empty())
         return Error{"JPEG: an 8-bit BGR or grey picture is needed"};
-    jpeg_compress_struct info{};
+    JpegWrite write{{}, bgr, quality};
     JpegError error;
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    useJpegErrors(*reinterpret_cast<jpeg_common_struct*>(&info), error);
-    if (setjmp(error.jump)) {
-        jpeg_destroy_compress(&info);
-        std::free(buffer);
-        return Error{std::string("JPEG: ") + error.message.data()};
-    }
-    jpeg_create_compress(&info);
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = static_cast<JDIMENSION>(bgr.cols);
-    info.image_height = static_cast<JDIMENSION>(bgr.rows);
-    info.input_components = bgr.channels();
-    info.in_color_space = bgr.channels() == 3 ? JCS_EXT_BGR : JCS_GRAYSCALE;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, quality, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(bgr.ptr(static_cast<int>(info.next_scanline)));
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::vector<std::uint8_t> out(buffer, buffer + size);
-    std::free(buffer);
-    return out;
+    useJpegErrors(*reinterpret_cast<jpeg_common_struct*>(&write.info), error);
+    const bool done = underJpegJump(error, writeJpegSteps, &write);
+    jpeg_destroy_compress(&write.info);
+    std::unique_ptr<unsigned char, decltype(&std::free)> buffer(write.buffer, &std::free);
+    if (!done) return Error{std::string("JPEG: ") + error.message.data()};
+    return std::vector<std::uint8_t>(buffer.get(), buffer.get() + write.size);
 }
 
 }  // namespace picture

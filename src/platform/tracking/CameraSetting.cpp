@@ -1,10 +1,5 @@
 #include "platform/tracking/CameraSetting.h"
 
-#include <fcntl.h>
-#include <linux/videodev2.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -52,13 +47,6 @@ Result<ConfiguredCamera> openPage(const CameraChoice& choice) {
     return ConfiguredCamera{std::move(camera), std::nullopt};
 }
 
-struct FileDescriptor {
-    int fd;
-    ~FileDescriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
 }  // namespace
 
 CameraChoice cameraChoice(const std::string& setting) {
@@ -85,20 +73,6 @@ Result<ConfiguredCamera> openCamera(const CameraChoice& choice) {
             return openPage(choice);
     }
     return Error{"unknown kind of camera"};
-}
-
-Result<> setDeviceAutofocus(const std::string& device) {
-    // Controls may be set through a second descriptor while the capture streams on its own.
-    FileDescriptor file{::open(device.c_str(), O_RDWR | O_NONBLOCK)};
-    if (file.fd < 0) return Error{"cannot open " + device + ": " + std::strerror(errno)};
-    v4l2_queryctrl query{};
-    query.id = V4L2_CID_FOCUS_AUTO;
-    if (::ioctl(file.fd, VIDIOC_QUERYCTRL, &query) < 0 || (query.flags & V4L2_CTRL_FLAG_DISABLED))
-        return Error{device + " has no autofocus"};
-    v4l2_control control{V4L2_CID_FOCUS_AUTO, 1};
-    if (::ioctl(file.fd, VIDIOC_S_CTRL, &control) < 0)
-        return Error{"cannot turn on the autofocus of " + device + ": " + std::strerror(errno)};
-    return {};
 }
 
 }  // namespace brisklet

@@ -5,87 +5,10 @@
 
 namespace brisklet {
 
-namespace {
-
-// A file is open only in these states: a load (also the one that playing a stopped player
-// makes), an unload and an error drop it.
-bool holdsFile(VideoState s) { return s != VideoState::NotReady && s != VideoState::Error; }
-
-}  // namespace
-
 DesktopVideoServer::DesktopVideoServer(Log& log, std::string assetRoot)
     : m_log(log), m_assetRoot(std::move(assetRoot)) {}
 
 DesktopVideoServer::~DesktopVideoServer() = default;
-
-PlayerId DesktopVideoServer::createPlayer() {
-    const PlayerId id{++m_lastId};
-    m_players[id.value];
-    return id;
-}
-
-void DesktopVideoServer::releasePlayer(PlayerId id) { m_players.erase(id.value); }
-
-DesktopVideoServer::Player* DesktopVideoServer::find(PlayerId id) {
-    return findHandle(m_players, id);
-}
-
-const DesktopVideoServer::Player* DesktopVideoServer::find(PlayerId id) const {
-    return findHandle(m_players, id);
-}
-
-template <class Operation>
-void DesktopVideoServer::apply(PlayerId id, Operation operation) {
-    Player* p = find(id);
-    if (!p) return;
-    operation(p->machine);
-    if (!holdsFile(p->machine.state())) p->decoder.reset();
-}
-
-void DesktopVideoServer::load(PlayerId id, std::string locator) {
-    apply(id, [&](PlayerStateMachine& m) { m.load(std::move(locator)); });
-}
-void DesktopVideoServer::unload(PlayerId id) {
-    apply(id, [](PlayerStateMachine& m) { m.unload(); });
-}
-void DesktopVideoServer::play(PlayerId id) {
-    apply(id, [](PlayerStateMachine& m) { m.play(); });
-}
-void DesktopVideoServer::pause(PlayerId id) {
-    apply(id, [](PlayerStateMachine& m) { m.pause(); });
-}
-void DesktopVideoServer::stop(PlayerId id) {
-    apply(id, [](PlayerStateMachine& m) { m.stop(); });
-}
-void DesktopVideoServer::seek(PlayerId id, int ms) {
-    apply(id, [ms](PlayerStateMachine& m) { m.seek(ms); });
-}
-
-VideoState DesktopVideoServer::state(PlayerId id) const {
-    const Player* p = find(id);
-    return p ? p->machine.state() : VideoState::NotReady;
-}
-
-int DesktopVideoServer::durationMs(PlayerId id) const {
-    const Player* p = find(id);
-    return p ? p->machine.durationMs() : 0;
-}
-
-int DesktopVideoServer::positionMs(PlayerId id) const {
-    const Player* p = find(id);
-    return p ? p->machine.positionMs() : 0;
-}
-
-const std::string& DesktopVideoServer::loadedLocator(PlayerId id) const {
-    static const std::string none;
-    const Player* p = find(id);
-    return p ? p->machine.locator() : none;
-}
-
-TexturePtr DesktopVideoServer::picture(PlayerId id) const {
-    const Player* p = find(id);
-    return p ? p->texture : nullptr;
-}
 
 void DesktopVideoServer::setPictureWanted(PlayerId id, PictureWanted wanted) {
     Player* p = find(id);

@@ -39,6 +39,7 @@ DemoServer::DemoServer(ServerConfig config, AccountStore accounts)
       m_platform(std::move(accounts), m_config.temporaryTokenLifetime, m_config.loginLimits,
                  m_config.clock),
       m_content(m_config.content, m_faults),
+      m_webApp(m_config.webApp),
       m_server(m_config.connections) {
     m_server.set_payload_max_length(maxRequestBody);
     m_server.set_pre_routing_handler(
@@ -66,6 +67,9 @@ DemoServer::DemoServer(ServerConfig config, AccountStore accounts)
     m_content.addRoutes(m_server);
     if (m_config.control == ControlEndpoint::On) {
         addControlRoutes();
+    }
+    if (!m_config.webApp.empty()) {
+        m_webApp.addRoutes(m_server);
     }
 }
 

@@ -20,6 +20,7 @@
 #include "server/ContentServer.h"
 #include "server/Faults.h"
 #include "server/PlatformApi.h"
+#include "server/WebAppFiles.h"
 
 namespace brisklet {
 
@@ -30,6 +31,7 @@ struct ServerConfig {
     int port = 8765;                     // 0: any free port
     std::filesystem::path accountsFile;  // empty: no accounts, every login fails
     ContentFolders content;
+    std::filesystem::path webApp;  // the browser app's files under "/app/"; empty: none
     std::chrono::steady_clock::duration temporaryTokenLifetime = std::chrono::seconds(60);
     LoginLimits loginLimits;
     ConnectionLimits connections;  // how long a request may take, and workers per address
@@ -65,6 +67,7 @@ private:
     FaultSwitch m_faults;
     PlatformApi m_platform;
     ContentServer m_content;
+    WebAppFiles m_webApp;
     GatedServer m_server;
     std::mutex m_logMutex;
     std::thread m_thread;
