@@ -19,7 +19,7 @@
 // Usage: bench_tracking_robustness [PHOTO_FOLDER] [--only LABEL]
 //   PHOTO_FOLDER  default: the mate-backgrounds photos
 //   --only LABEL  only the levels whose label begins so ("tilt", "page bent"), nothing else: a
-//                 quicker look while tuning (the goals need the whole run)
+//                 quicker look while tuning, with the whole run's figures for those levels
 
 #include <algorithm>
 #include <array>
@@ -46,7 +46,8 @@ namespace {
 using namespace brisklet;
 using namespace brisklet::bench;
 
-constexpr int kTrials = 6;  // per photograph and level
+constexpr int kTrials = 6;               // per photograph and level
+constexpr unsigned kCameraDraws = 2026;  // seed of the camera's conditions' own draws
 constexpr double kPlacedPx = 10;
 
 enum class Condition {
@@ -546,6 +547,14 @@ struct MeasureRun {
 };
 
 // One row of the table: every photograph shown kTrials times at the level.
+// The same level's shots drawn and left unseen: a run of some levels only draws the others too,
+// so its figures are those of the whole run.
+void skipLevel(const MeasureRun& run, const Level& level, unsigned& seed, std::mt19937& random) {
+    for (std::size_t p = 0; p < run.photos.size(); ++p)
+        for (int t = 0; t < kTrials; ++t)
+            makeShot(level, run.photos[p].picture, drawBackground(100 + seed++ % 50), seed, random);
+}
+
 void measureLevel(MeasureRun& run, const Level& level, unsigned& seed, std::mt19937& random) {
     int found = 0, placed = 0, trials = 0, trackableTrials = 0, trackableFound = 0,
         trackablePlaced = 0;
@@ -702,10 +711,18 @@ int main(int argc, char** argv) {
     MeasureRun run{recogniser, *book,      photos,        milliseconds, frames,
                    falsePages, pageFrames, foundPerPhoto, goals};
     if (!only.empty()) {
-        for (const auto* list : {&levels(), &cameraLevels()})
-            for (const Level& level : *list)
+        const auto pass = [&](const std::vector<Level>& list, unsigned& s, std::mt19937& r) {
+            for (const Level& level : list) {
                 if (std::string_view(level.label).starts_with(only))
-                    measureLevel(run, level, seed, random);
+                    measureLevel(run, level, s, r);
+                else
+                    skipLevel(run, level, s, r);
+            }
+        };
+        pass(levels(), seed, random);
+        std::mt19937 cameraRandom(kCameraDraws);
+        unsigned cameraSeed = 0;
+        pass(cameraLevels(), cameraSeed, cameraRandom);
         std::printf("\n%s", goals.c_str());
         return 0;
     }
@@ -843,7 +860,7 @@ int main(int argc, char** argv) {
     // The camera a learner really holds, with random draws of its own.
     {
         std::printf("\n");
-        std::mt19937 cameraRandom(2026);
+        std::mt19937 cameraRandom(kCameraDraws);
         unsigned cameraSeed = 0;
         double cameraMs = 0;
         int cameraFrames = 0, cameraFalse = 0, cameraPageFrames = 0;

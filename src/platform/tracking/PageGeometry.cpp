@@ -72,8 +72,8 @@ namespace {
 
 // The physical view's allowances: the cosine of the angle between the page's sides (0 at right
 // angles) and the ratio of their lengths against the page's own.
-constexpr double kMaxSkew = 0.2;
-constexpr double kMaxStretch = 1.25;
+constexpr double kMaxSkew = 0.25;
+constexpr double kMaxStretch = 1.3;
 constexpr double kShortestFocal = 0.5, kLongestFocal = 3.0;  // of the frame's width
 constexpr int kFocalSteps = 48;  // tried between them, each a constant factor longer
 
