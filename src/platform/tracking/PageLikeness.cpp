@@ -25,10 +25,8 @@ constexpr int kMinAgreeing = 8;
 constexpr double kAgreeingShare = 0.4;
 constexpr double kCoveredShare = 0.2, kSeenShare = 0.7;
 constexpr int kMinSeenAgreeing = 5;  // tiles, where a covered page is seen
-// A page shown larger than its picture (a close-up) shows a piece of itself magnified and soft:
-// smooth shapes that look like any other smooth shapes. A close-up found in one frame agrees
-// nearly everywhere; it must in this share of its tiles, and is not taken as partly covered.
-constexpr double kCloseUp = 1.5;  // frame pixels per page pixel
+// A close-up found in one frame agrees nearly everywhere; it must in this share of its tiles,
+// and is not taken as partly covered.
 constexpr double kCloseUpShare = 0.6;
 // Blurs tried on the drawing, frame pixels: a frame out of focus or moving is compared with a
 // drawing as soft as it. By sharpness, not by likeness, which blurring would raise for any
@@ -122,7 +120,7 @@ Likeness pictureLikeness(const cv::Mat& grey, const cv::Mat& picture, const cv::
     const double area = cv::contourArea(std::vector<cv::Point2f>(outline.begin(), outline.end()));
     const int side =
         std::clamp(static_cast<int>(std::sqrt(area / kTilesAPage)), kSmallestTile, kLargestTile);
-    out.closeUp = area > kCloseUp * kCloseUp * picture.size().area();
+    out.closeUp = area > kCloseUpScale * kCloseUpScale * picture.size().area();
     // Where the page is seen: tiles with a point of the evidence on them or beside them.
     const auto isSeen = [&](cv::Point2f at) {
         return evidence.empty() ||

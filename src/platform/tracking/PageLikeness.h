@@ -14,6 +14,10 @@
 
 namespace brisklet {
 
+// A page shown larger than this (frame pixels per page pixel) is a close-up: a piece of it
+// magnified and soft, smooth shapes that look like any other smooth shapes.
+inline constexpr double kCloseUpScale = 1.5;
+
 struct Likeness {
     int looked = 0;    // tiles that count
     int agreeing = 0;  // of them, those whose picture correlates with the frame

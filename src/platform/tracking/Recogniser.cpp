@@ -604,7 +604,12 @@ Recogniser::Closer Recogniser::lookCloserAt(const Candidate& candidate, const Fe
     if (correlationIn(grey, picture, fit->homography, hull) < kSamePage) return Closer::Refused;
     // Flow against the picture is pulled by what covers most of the page, and the refinement
     // of every followed frame mends the pose from the next frame on.
-    return place(candidate.target, grey, fit->homography, Refine::Never, {}, Likened::Already)
+    // A close-up has no covered part to excuse: a soft, magnified piece of the page looks like
+    // any smooth picture where its pairs lie, and must look like the frame everywhere.
+    const Likened looked = frameScale(page.imageSize, fit->homography) > kCloseUpScale
+                               ? Likened::ByTiles
+                               : Likened::Already;
+    return place(candidate.target, grey, fit->homography, Refine::Never, {}, looked)
                ? Closer::Found
                : Closer::Refused;
 }
