@@ -550,9 +550,12 @@ struct MeasureRun {
 // The same level's shots drawn and left unseen: a run of some levels only draws the others too,
 // so its figures are those of the whole run.
 void skipLevel(const MeasureRun& run, const Level& level, unsigned& seed, std::mt19937& random) {
-    for (std::size_t p = 0; p < run.photos.size(); ++p)
-        for (int t = 0; t < kTrials; ++t)
-            makeShot(level, run.photos[p].picture, drawBackground(100 + seed++ % 50), seed, random);
+    for (std::size_t p = 0; p < run.photos.size(); ++p) {
+        for (int t = 0; t < kTrials; ++t) {
+            const cv::Mat desk = drawBackground(100 + seed++ % 50);
+            makeShot(level, run.photos[p].picture, desk, seed, random);
+        }
+    }
 }
 
 void measureLevel(MeasureRun& run, const Level& level, unsigned& seed, std::mt19937& random) {
