@@ -310,7 +310,7 @@ cv::Point SharedCells::cellOf(cv::Size page, cv::Point2f point) {
 bool SharedCells::at(cv::Size page, cv::Point2f point) const {
     if (cells.empty() || page.empty()) return false;
     const cv::Point c = cellOf(page, point);
-    return cells[static_cast<std::size_t>(c.y * kSharedGrid + c.x)];
+    return cells[indexOf(c)];
 }
 
 const ImageTarget* Dataset::find(std::string_view targetName) const {

@@ -25,6 +25,9 @@ struct SharedCells {
     bool any() const;
     bool at(cv::Size page, cv::Point2f point) const;  // the point's cell is shared
     static cv::Point cellOf(cv::Size page, cv::Point2f point);
+    static std::size_t indexOf(cv::Point cell) {  // into `cells`
+        return static_cast<std::size_t>(cell.y) * kSharedGrid + static_cast<std::size_t>(cell.x);
+    }
 };
 
 struct ImageTarget {

@@ -28,7 +28,7 @@ struct PlacedFeatures {
 
     explicit PlacedFeatures(const ImageTarget& target)
         : size(target.page.imageSize), columns(static_cast<int>(std::ceil(1 / kSamePlace)) + 1) {
-        grid.resize(static_cast<std::size_t>(columns * columns));
+        grid.resize(index(0, columns));  // columns x columns cells
         const Features& f = target.page.features;
         for (std::size_t i = 0; i < f.keypoints.size(); ++i) {
             if (f.keypoints[i].octave > kLastLevelOctave) continue;
@@ -39,18 +39,22 @@ struct PlacedFeatures {
             descriptors.push_back(f.descriptors.ptr(static_cast<int>(i)));
         }
     }
+    std::size_t index(int x, int y) const {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(columns) +
+               static_cast<std::size_t>(x);
+    }
     std::size_t cell(cv::Point2f p) const {
         const auto along = [&](float v) {
             return std::clamp(static_cast<int>(v / kSamePlace), 0, columns - 1);
         };
-        return static_cast<std::size_t>(along(p.y) * columns + along(p.x));
+        return index(along(p.x), along(p.y));
     }
     // Whether a feature of nearly that descriptor lies near `p`.
     bool has(cv::Point2f p, const std::uint8_t* descriptor) const {
         const int cx = static_cast<int>(p.x / kSamePlace), cy = static_cast<int>(p.y / kSamePlace);
         for (int y = std::max(cy - 1, 0); y <= std::min(cy + 1, columns - 1); ++y)
             for (int x = std::max(cx - 1, 0); x <= std::min(cx + 1, columns - 1); ++x)
-                for (const int i : grid[static_cast<std::size_t>(y * columns + x)]) {
+                for (const int i : grid[index(x, y)]) {
                     const cv::Point2f d = at[static_cast<std::size_t>(i)] - p;
                     if (std::abs(d.x) <= kSamePlace && std::abs(d.y) <= kSamePlace &&
                         hammingDistance(descriptors[static_cast<std::size_t>(i)], descriptor) <
@@ -118,7 +122,7 @@ std::vector<std::vector<float>> cellPictures(const ImageTarget& target) {
             cv::Scalar mean, spread;
             cv::meanStdDev(cell, mean, spread);
             if (spread[0] < kTexturedCell) continue;
-            std::vector<float>& out = cells[static_cast<std::size_t>(cy * kSharedGrid + cx)];
+            std::vector<float>& out = cells[SharedCells::indexOf({cx, cy})];
             const double norm = spread[0] * kCellSamples;
             for (int y = 0; y < kCellSamples; ++y)
                 for (int x = 0; x < kCellSamples; ++x)
@@ -179,7 +183,7 @@ void markSharedLayout(Dataset& dataset) {
         for (const cv::KeyPoint& k : target.page.features.keypoints) {
             if (k.octave > kLastLevelOctave) continue;
             const cv::Point c = SharedCells::cellOf(page, k.pt);
-            const auto cell = static_cast<std::size_t>(c.y * kSharedGrid + c.x);
+            const std::size_t cell = SharedCells::indexOf(c);
             ++all[cell];
             shared[cell] += sharing.shared[t][placed++];
         }
