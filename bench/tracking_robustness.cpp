@@ -16,7 +16,10 @@
 // the page still followed when the approach first reaches that size; "in view": placement
 // measured at the frame's corners, since the page's own lie far outside the frame).
 //
-// Usage: bench_tracking_robustness [PHOTO_FOLDER]   (default: the mate-backgrounds photos)
+// Usage: bench_tracking_robustness [PHOTO_FOLDER] [--only LABEL]
+//   PHOTO_FOLDER  default: the mate-backgrounds photos
+//   --only LABEL  only the levels whose label begins so ("tilt", "page bent"), nothing else: a
+//                 quicker look while tuning, with the whole run's figures for those levels
 
 #include <algorithm>
 #include <array>
@@ -34,60 +37,36 @@
 #include <string>
 #include <vector>
 
+#include "BenchReport.h"
+#include "TrackingScenes.h"
 #include "platform/tracking/Recogniser.h"
 
 namespace {
 
 using namespace brisklet;
-using Clock = std::chrono::steady_clock;
+using namespace brisklet::bench;
 
-constexpr int kIndexPages = 200;
-constexpr int kTrials = 6;  // per photograph and level
+constexpr int kTrials = 6;               // per photograph and level
+constexpr unsigned kCameraDraws = 2026;  // seed of the camera's conditions' own draws
 constexpr double kPlacedPx = 10;
-constexpr double kNoiseSigma = 4;  // grey levels
-constexpr int kJpegQuality = 75;
-const char* const kDefaultPhotos = "/usr/share/backgrounds/mate/nature";
 
-struct Photo {
-    std::string name;
-    cv::Mat picture;  // as stored: scaled by pagePicture
+enum class Condition {
+    FullView,
+    Distance,
+    Tilt,
+    Blur,
+    Occlusion,
+    CloseUp,
+    Dim,
+    MotionBlur,
+    Bend,
+    Glare,
+    Gradient,
+    RollingShutter
 };
 
-std::vector<Photo> loadPhotos(const std::filesystem::path& folder) {
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        const auto ext = entry.path().extension();
-        if (ext == ".jpg" || ext == ".png") files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    std::vector<Photo> photos;
-    for (const auto& file : files) {
-        const cv::Mat picture = cv::imread(file.string(), cv::IMREAD_COLOR);
-        if (!picture.empty()) photos.push_back({file.stem().string(), pagePicture(picture)});
-    }
-    return photos;
-}
-
-// The camera: sensor noise, then JPEG, as a phone's frames arrive.
-cv::Mat camera(const cv::Mat& bgr, std::mt19937& random) {
-    cv::theRNG().state = random();  // cv::randn draws from OpenCV's own generator
-    cv::Mat noise(bgr.size(), CV_16SC3);
-    cv::randn(noise, 0, kNoiseSigma);
-    cv::Mat noisy;
-    bgr.convertTo(noisy, CV_16SC3);
-    noisy += noise;
-    noisy.convertTo(noisy, CV_8UC3);
-    std::vector<std::uint8_t> jpeg;
-    cv::imencode(".jpg", noisy, jpeg, {cv::IMWRITE_JPEG_QUALITY, kJpegQuality});
-    return cv::imdecode(jpeg, cv::IMREAD_COLOR);
-}
-
-struct Shot {
-    cv::Mat frame;
-    Quad corners;
-};
-
-enum class Condition { FullView, Distance, Tilt, Blur, Occlusion, CloseUp, Dim };
+// What a level's goal counts: the trials whose page was found, or found and placed.
+enum class Counted { None, Found, Placed };
 
 struct Level {
     Condition condition;
@@ -95,22 +74,24 @@ struct Level {
     const char* label;
     const char* today;  // recall measured before this benchmark's changes, from the issue
     const char* goal;
+    Counted counted = Counted::None;  // which share the goal asks of the trackable pages
+    double goalPercent = 0;
 };
 
 const std::vector<Level>& levels() {
     static const std::vector<Level> all = {
         {Condition::FullView, 1, "full view", "", ""},
-        {Condition::Distance, 3, "distance 3x", "96 %", ">= 98 %"},
-        {Condition::Distance, 4, "distance 4x", "69 %", ">= 95 %"},
-        {Condition::Distance, 5, "distance 5x", "-", ">= 80 %"},
-        {Condition::Tilt, 45, "tilt 45 deg", "97 %", ">= 99 %"},
-        {Condition::Tilt, 60, "tilt 60 deg", "44 %", ">= 95 %"},
-        {Condition::Tilt, 70, "tilt 70 deg", "-", ">= 80 %"},
-        {Condition::Blur, 2, "blur sigma 2", "93 %", ">= 99 %"},
-        {Condition::Blur, 3, "blur sigma 3", "29 %", ">= 95 %"},
-        {Condition::Blur, 4, "blur sigma 4", "-", ">= 80 %"},
-        {Condition::Occlusion, 0.4, "occlusion 40 %", "96 %", ">= 99 %"},
-        {Condition::Occlusion, 0.5, "occlusion 50 %", "94 %", ">= 97 %"},
+        {Condition::Distance, 3, "distance 3x", "96 %", ">= 98 %", Counted::Found, 98},
+        {Condition::Distance, 4, "distance 4x", "69 %", ">= 95 %", Counted::Found, 95},
+        {Condition::Distance, 5, "distance 5x", "-", ">= 80 %", Counted::Found, 80},
+        {Condition::Tilt, 45, "tilt 45 deg", "97 %", ">= 99 %", Counted::Found, 99},
+        {Condition::Tilt, 60, "tilt 60 deg", "44 %", ">= 95 %", Counted::Found, 95},
+        {Condition::Tilt, 70, "tilt 70 deg", "90 %", ">= 85 %", Counted::Found, 85},
+        {Condition::Blur, 2, "blur sigma 2", "93 %", ">= 99 %", Counted::Found, 99},
+        {Condition::Blur, 3, "blur sigma 3", "29 %", ">= 95 %", Counted::Found, 95},
+        {Condition::Blur, 4, "blur sigma 4", "-", ">= 80 %", Counted::Found, 80},
+        {Condition::Occlusion, 0.4, "occlusion 40 %", "96 %", ">= 99 %", Counted::Found, 99},
+        {Condition::Occlusion, 0.5, "occlusion 50 %", "94 %", ">= 97 %", Counted::Found, 97},
         {Condition::Occlusion, 0.6, "occlusion 60 %", "-", ">= 90 %"},
         {Condition::CloseUp, 1.5, "close-up 1.5x", "~1.5x", "found"},
         {Condition::CloseUp, 2, "close-up 2x", "", "found"},
@@ -121,26 +102,24 @@ const std::vector<Level>& levels() {
     return all;
 }
 
-// Height of the page when it just fills the frame (a little margin around it).
-float fullViewHeight(cv::Size page) {
-    const float byWidth = 0.95f * kCameraSize.width * page.height / page.width;
-    return std::min(0.95f * kCameraSize.height, byWidth);
-}
-
-// A comfortable view that each condition then spoils: the page at two thirds of the full
-// view, turned a little, off centre a little.
-PagePose basePose(cv::Size page, std::mt19937& random) {
-    std::uniform_real_distribution<float> shift(-30, 30), turn(-15, 15);
-    PagePose pose;
-    pose.height = fullViewHeight(page) / 1.5f;
-    pose.centre = {320 + shift(random), 240 + shift(random)};
-    pose.rotation = turn(random);
-    return pose;
-}
-
-Shot render(const cv::Mat& desk, const cv::Mat& page, const PagePose& pose) {
-    return {renderPage(desk, page, poseHomography(page.size(), pose)),
-            poseCorners(page.size(), pose)};
+// The conditions of a learner's real camera and book, measured after the others with their own
+// random draws, so the rows above keep their figures.
+const std::vector<Level>& cameraLevels() {
+    static const std::vector<Level> all = {
+        {Condition::MotionBlur, 5, "motion blur 5 px", "100 %", "", Counted::None},
+        {Condition::MotionBlur, 10, "motion blur 10 px", "94.8 %", ">= 98 %", Counted::Found, 98},
+        {Condition::MotionBlur, 15, "motion blur 15 px", "85.4 %", ">= 95 %", Counted::Found, 95},
+        {Condition::MotionBlur, 25, "motion blur 25 px", "53.1 %", ">= 80 %", Counted::Found, 80},
+        {Condition::Bend, 10, "page bent 10 mm", "100 %", ">= 99 % placed", Counted::Placed, 99},
+        {Condition::Bend, 20, "page bent 20 mm", "92 %", ">= 95 % placed", Counted::Placed, 95},
+        {Condition::Bend, 30, "page bent 30 mm", "58 %", ">= 85 % placed", Counted::Placed, 85},
+        {Condition::Glare, 0.1, "glare 10 %", "met", ">= 99 %", Counted::Found, 99},
+        {Condition::Glare, 0.2, "glare 20 %", "met", ">= 97 %", Counted::Found, 97},
+        {Condition::Glare, 0.3, "glare 30 %", "met", ">= 90 %", Counted::Found, 90},
+        {Condition::Gradient, 0.3, "lighting gradient", "", "", Counted::None},
+        {Condition::RollingShutter, 0.08, "rolling shutter", "", "", Counted::None},
+    };
+    return all;
 }
 
 // Covers `share` of the page's area with a band of another desk, from a random side.
@@ -169,6 +148,152 @@ void occlude(Shot& shot, cv::Size page, const PagePose& pose, double share, unsi
     cv::Mat mask = cv::Mat::zeros(shot.frame.size(), CV_8U);
     cv::fillConvexPoly(mask, polygon, cv::Scalar(255));
     drawBackground(seed).copyTo(shot.frame, mask);
+}
+
+// A line kernel of `length` pixels at a random angle: the camera moved during the exposure.
+void motionBlur(cv::Mat& frame, double length, std::mt19937& random) {
+    const int side = static_cast<int>(length) | 1;
+    const double angle = std::uniform_real_distribution<double>(0, CV_PI)(random);
+    const cv::Point2d half = cv::Point2d(std::cos(angle), std::sin(angle)) * (length / 2);
+    const cv::Point2d middle(side / 2.0, side / 2.0);
+    cv::Mat kernel = cv::Mat::zeros(side, side, CV_32F);
+    // Drawn at 8x and shrunk, so the line's weight is spread evenly at any angle.
+    cv::Mat fine = cv::Mat::zeros(side * 8, side * 8, CV_32F);
+    cv::line(fine, (middle - half) * 8 + cv::Point2d(4, 4), (middle + half) * 8 + cv::Point2d(4, 4),
+             cv::Scalar(1), 8, cv::LINE_AA);
+    cv::resize(fine, kernel, kernel.size(), 0, 0, cv::INTER_AREA);
+    kernel /= cv::sum(kernel)[0];
+    cv::filter2D(frame, frame, -1, kernel, {-1, -1}, 0, cv::BORDER_REFLECT);
+}
+
+// The synthetic camera's focal length, frame pixels (as poseCorners draws a page).
+constexpr double kFocal = 700;
+constexpr double kA4Width = 210;  // mm: the sag is given on an A4 page
+
+// A page of an open book, bent into a cylinder about its vertical axis with `sagMm` of sag at
+// its middle, the paper not stretching: each page column keeps its length along the arc. The
+// page stands in the pose as poseCorners places a flat one, its middle column where the flat
+// page's is, the rest bulging towards the camera.
+struct BentPage {
+    double radius = 0, angle = 0;  // of the arc, page pixels and radians; angle 0 is flat
+    // Where page point (x, y) lies, centred on the page's middle, in page pixels: x across,
+    // y down, z towards the camera.
+    cv::Point3d at(cv::Size page, double x, double y) const {
+        const double u = x - page.width / 2.0, v = y - page.height / 2.0;
+        if (angle == 0) return {u, v, 0};
+        const double phi = u / radius;
+        return {radius * std::sin(phi), v, radius * (std::cos(phi) - std::cos(angle / 2))};
+    }
+};
+
+BentPage bentPage(cv::Size page, double sagMm) {
+    const double width = page.width, sag = sagMm * page.width / kA4Width;
+    // sag / width = (1 - cos(a / 2)) / a grows with the arc's angle a: halve the interval.
+    double low = 1e-6, high = 2 * CV_PI - 1e-6;
+    for (int i = 0; i < 60; ++i) {
+        const double a = (low + high) / 2;
+        ((1 - std::cos(a / 2)) / a < sag / width ? low : high) = a;
+    }
+    return {width / low, low};
+}
+
+cv::Point2f project(const cv::Point3d& p, cv::Size page, const PagePose& pose) {
+    const double scale = pose.height / page.height;
+    const double tilt = pose.tilt * CV_PI / 180, turn = pose.rotation * CV_PI / 180;
+    const double x = p.x * scale, y0 = p.y * scale, z0 = p.z * scale;
+    const double y = y0 * std::cos(tilt) - z0 * std::sin(tilt);
+    const double z = kFocal - y0 * std::sin(tilt) - z0 * std::cos(tilt);
+    const double px = x * kFocal / z, py = y * kFocal / z;
+    return {static_cast<float>(pose.centre.x + px * std::cos(turn) - py * std::sin(turn)),
+            static_cast<float>(pose.centre.y + px * std::sin(turn) + py * std::cos(turn))};
+}
+
+// Drawn strip by strip, each nearly flat and drawn by its own homography.
+Shot renderBent(const cv::Mat& desk, const cv::Mat& page, const PagePose& pose, double sagMm) {
+    constexpr int kStrips = 48;
+    const BentPage bent = bentPage(page.size(), sagMm);
+    const auto frameAt = [&](double x, double y) {
+        return project(bent.at(page.size(), x, y), page.size(), pose);
+    };
+    Shot shot{desk.clone(), {}};
+    const double h = page.rows;
+    for (int s = 0; s < kStrips; ++s) {
+        const double x0 = page.cols * s / double(kStrips),
+                     x1 = page.cols * (s + 1) / double(kStrips);
+        const std::array<cv::Point2f, 4> from = {
+            {{float(x0), 0}, {float(x1), 0}, {float(x1), float(h)}, {float(x0), float(h)}}};
+        const std::array<cv::Point2f, 4> to = {
+            {frameAt(x0, 0), frameAt(x1, 0), frameAt(x1, h), frameAt(x0, h)}};
+        const cv::Matx33d strip = cv::getPerspectiveTransform(from.data(), to.data());
+        cv::Mat drawn, mask = cv::Mat::zeros(desk.size(), CV_8U);
+        cv::warpPerspective(page, drawn, strip, desk.size());
+        // A pixel more on each side, so the strips meet without a seam.
+        std::vector<cv::Point> polygon;
+        const cv::Point2f middle = (to[0] + to[1] + to[2] + to[3]) / 4;
+        for (const cv::Point2f& c : to) {
+            const cv::Point2f out = c - middle;
+            polygon.emplace_back(c + out * (1.0f / std::max(1.0f, float(cv::norm(out)))));
+        }
+        cv::fillConvexPoly(mask, polygon, cv::Scalar(255));
+        drawn.copyTo(shot.frame, mask);
+    }
+    shot.corners = {frameAt(0, 0), frameAt(page.cols, 0), frameAt(page.cols, h), frameAt(0, h)};
+    return shot;
+}
+
+// A lamp's reflection: a bright patch with a soft edge over `share` of the page's area.
+void glare(Shot& shot, double share, std::mt19937& random) {
+    const std::vector<cv::Point2f> outline(shot.corners.begin(), shot.corners.end());
+    const double area = cv::contourArea(outline);
+    const double radius = std::sqrt(share * area / CV_PI);
+    std::uniform_real_distribution<float> along(0.25f, 0.75f);
+    const float u = along(random), v = along(random);
+    const cv::Point2f centre = shot.corners[0] + (shot.corners[1] - shot.corners[0]) * u +
+                               (shot.corners[3] - shot.corners[0]) * v;
+    cv::Mat light = cv::Mat::zeros(shot.frame.size(), CV_32F);
+    cv::circle(light, centre, static_cast<int>(radius), cv::Scalar(1), cv::FILLED, cv::LINE_AA);
+    cv::GaussianBlur(light, light, {}, radius / 6);
+    cv::Mat frame;
+    shot.frame.convertTo(frame, CV_32FC3);
+    cv::Mat light3;
+    cv::merge(std::vector<cv::Mat>(3, light), light3);
+    frame = frame.mul(cv::Scalar::all(1) - light3) + light3 * 255;
+    frame.convertTo(shot.frame, CV_8UC3);
+}
+
+// A lamp to one side: the light falls off across the frame to `darkest` of its brightness.
+void lightingGradient(cv::Mat& frame, double darkest, std::mt19937& random) {
+    const double angle = std::uniform_real_distribution<double>(0, 2 * CV_PI)(random);
+    const cv::Point2d direction(std::cos(angle), std::sin(angle));
+    cv::Mat gain(frame.size(), CV_32FC3);
+    const double reach = std::abs(direction.x) * frame.cols + std::abs(direction.y) * frame.rows;
+    for (int y = 0; y < frame.rows; ++y)
+        for (int x = 0; x < frame.cols; ++x) {
+            const double t =
+                ((x - frame.cols / 2.0) * direction.x + (y - frame.rows / 2.0) * direction.y) /
+                    reach +
+                0.5;
+            gain.at<cv::Vec3f>(y, x) = cv::Vec3f::all(static_cast<float>(1 - (1 - darkest) * t));
+        }
+    cv::Mat lit;
+    frame.convertTo(lit, CV_32FC3);
+    lit = lit.mul(gain);
+    lit.convertTo(frame, CV_8UC3);
+}
+
+// A rolling shutter reads the rows one after the other while the camera pans: each row is
+// shifted by `skew` pixels per row from the middle one, left or right.
+void rollingShutter(Shot& shot, double skew, std::mt19937& random) {
+    const double k = random() % 2 ? skew : -skew;
+    const double middle = shot.frame.rows / 2.0;
+    cv::Mat mapX(shot.frame.size(), CV_32F), mapY(shot.frame.size(), CV_32F);
+    for (int y = 0; y < shot.frame.rows; ++y)
+        for (int x = 0; x < shot.frame.cols; ++x) {
+            mapX.at<float>(y, x) = static_cast<float>(x - k * (y - middle));
+            mapY.at<float>(y, x) = static_cast<float>(y);
+        }
+    cv::remap(shot.frame, shot.frame, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+    for (cv::Point2f& c : shot.corners) c.x += static_cast<float>(k * (c.y - middle));
 }
 
 Shot makeShot(const Level& level, const cv::Mat& page, const cv::Mat& desk, unsigned seed,
@@ -200,7 +325,12 @@ Shot makeShot(const Level& level, const cv::Mat& page, const cv::Mat& desk, unsi
         default:
             break;
     }
-    Shot shot = render(desk, page, pose);
+    Shot shot = level.condition == Condition::Bend ? renderBent(desk, page, pose, level.value)
+                                                   : render(desk, page, pose);
+    if (level.condition == Condition::MotionBlur) motionBlur(shot.frame, level.value, random);
+    if (level.condition == Condition::Glare) glare(shot, level.value, random);
+    if (level.condition == Condition::Gradient) lightingGradient(shot.frame, level.value, random);
+    if (level.condition == Condition::RollingShutter) rollingShutter(shot, level.value, random);
     if (level.condition == Condition::Blur)
         cv::GaussianBlur(shot.frame, shot.frame, {}, level.value);
     if (level.condition == Condition::Occlusion)
@@ -209,19 +339,6 @@ Shot makeShot(const Level& level, const cv::Mat& page, const cv::Mat& desk, unsi
         shot.frame.convertTo(shot.frame, -1, 0.6, 128 - 0.6 * 128 - 0.25 * 255);
     shot.frame = camera(shot.frame, random);
     return shot;
-}
-
-// 200 pages: the photographs first, then drawn pages.
-std::shared_ptr<Dataset> bookOf(const std::vector<Photo>& photos) {
-    auto book = std::make_shared<Dataset>();
-    book->name = "robustness";
-    for (const Photo& p : photos)
-        book->targets.push_back(makeImageTarget(p.name, p.picture, 0.2f).value());
-    for (int i = static_cast<int>(photos.size()); i < kIndexPages; ++i)
-        book->targets.push_back(
-            makeImageTarget("D" + std::to_string(i), drawSamplePage(static_cast<unsigned>(i)), 0.2f)
-                .value());
-    return book;
 }
 
 struct Recognised {
@@ -306,12 +423,6 @@ void printRow(const char* label, const std::string& recall, const std::string& t
               const char* goal) {
     std::printf("| %-24s | %9s | %9s | %8s | %9s | %-10s | %-16s |\n", label, recall.c_str(),
                 trackable.c_str(), placed.c_str(), corner.c_str(), today, goal);
-}
-
-std::string percent(int part, int whole) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.0f %%", whole ? 100.0 * part / whole : 0.0);
-    return text;
 }
 
 std::string pixels(double px) {
@@ -425,11 +536,145 @@ Approach bringClose(Recogniser& recogniser, const std::vector<Photo>& photos, co
     return out;
 }
 
+struct MeasureRun {
+    Recogniser& recogniser;
+    const Dataset& book;
+    const std::vector<Photo>& photos;
+    double& milliseconds;
+    int &frames, &falsePages, &pageFrames;
+    std::vector<int>& foundPerPhoto;
+    std::string& goals;  // the summary lines, printed after the tables
+};
+
+// One row of the table: every photograph shown kTrials times at the level.
+// The same level's shots drawn and left unseen: a run of some levels only draws the others too,
+// so its figures are those of the whole run.
+void skipLevel(const MeasureRun& run, const Level& level, unsigned& seed, std::mt19937& random) {
+    for (std::size_t p = 0; p < run.photos.size(); ++p) {
+        for (int t = 0; t < kTrials; ++t) {
+            const cv::Mat desk = drawBackground(100 + seed++ % 50);
+            makeShot(level, run.photos[p].picture, desk, seed, random);
+        }
+    }
+}
+
+void measureLevel(MeasureRun& run, const Level& level, unsigned& seed, std::mt19937& random) {
+    int found = 0, placed = 0, trials = 0, trackableTrials = 0, trackableFound = 0,
+        trackablePlaced = 0;
+    std::vector<double> corners;
+    for (std::size_t p = 0; p < run.photos.size(); ++p) {
+        for (int t = 0; t < kTrials; ++t) {
+            const cv::Mat desk = drawBackground(100 + seed++ % 50);
+            const Shot shot = makeShot(level, run.photos[p].picture, desk, seed, random);
+            const Recognised r =
+                recognise(run.recogniser, shot.frame, run.milliseconds, run.frames);
+            const bool trackable = run.book.targets[p].trackability >= kLowTrackability;
+            ++trials;
+            trackableTrials += trackable;
+            ++run.pageFrames;
+            run.falsePages += r.others + (r.target >= 0 && r.target != static_cast<int>(p));
+            if (r.target != static_cast<int>(p)) continue;
+            ++found;
+            trackableFound += trackable;
+            ++run.foundPerPhoto[p];
+            const double error = cornerError(r.corners, shot.corners);
+            corners.push_back(error);
+            placed += error < kPlacedPx;
+            trackablePlaced += trackable && error < kPlacedPx;
+        }
+    }
+    printRow(level.label, percent(found, trials), percent(trackableFound, trackableTrials),
+             percent(placed, trials), pixels(median(corners)), level.today, level.goal);
+    if (level.condition == Condition::Dim)
+        run.goals += limitLine("dim frame, median worst corner", median(corners), "px", 3);
+    if (level.counted != Counted::None)
+        run.goals += shareLine(
+            std::string(level.label) + (level.counted == Counted::Placed ? ", placed" : ""),
+            level.counted == Counted::Placed ? trackablePlaced : trackableFound, trackableTrials,
+            level.goalPercent);
+}
+
+// An open book's spread: two indexed pages side by side, the camera held over it a little off
+// its middle, so that one page is nearer the middle of the view. Each trial holds the spread
+// for kSpreadFrames frames; the last one is judged: both pages found, and the page nearer the
+// middle (as TrackedFrame tells the AR side) is the one truly nearer.
+constexpr int kSpreadTrials = 40;
+constexpr int kSpreadFrames = 12;
+
+struct Spread {
+    int trials = 0, both = 0, centre = 0, falsePages = 0, frames = 0;
+};
+
+Spread showSpreads(Recogniser& recogniser, const Dataset& book, std::mt19937& random) {
+    Spread out;
+    const std::size_t firstDrawn = book.targets.size() / 2;  // drawn pages, portrait
+    for (int t = 0; t < kSpreadTrials; ++t) {
+        const std::size_t left = firstDrawn + 2 * static_cast<std::size_t>(t);
+        const std::array<std::size_t, 2> pages = {left, left + 1};
+        std::array<cv::Mat, 2> pictures;
+        for (std::size_t i = 0; i < 2; ++i) pictures[i] = decodePicture(book.targets[pages[i]]);
+        const cv::Size page = pictures[0].size();
+        std::uniform_real_distribution<float> off(40, 110), turn(-8, 8), jitter(-1.5f, 1.5f);
+        const float side = random() % 2 ? 1.0f : -1.0f;
+        const float height = 0.9f * kCameraSize.height;
+        const float width = height * page.width / page.height;
+        const cv::Point2f spine(320 + side * off(random), 240);
+        const float rotation = turn(random);
+        const cv::Mat desk = drawBackground(500 + static_cast<unsigned>(t));
+        recogniser.reset();
+        std::array<Quad, 2> truth{};
+        for (int f = 0; f < kSpreadFrames; ++f) {
+            cv::Mat frame = desk.clone();
+            const cv::Point2f shake(jitter(random), jitter(random));
+            for (std::size_t i = 0; i < 2; ++i) {
+                PagePose pose;
+                pose.height = height;
+                pose.rotation = rotation;
+                const float along = (i == 0 ? -0.5f : 0.5f) * width;
+                const float r = rotation * static_cast<float>(CV_PI / 180);
+                pose.centre = spine + shake + cv::Point2f(along * std::cos(r), along * std::sin(r));
+                frame = renderPage(frame, pictures[i], poseHomography(page, pose));
+                truth[i] = poseCorners(page, pose);
+            }
+            recogniser.processFrame(camera(frame, random));
+            ++out.frames;
+            const auto& results = recogniser.results();
+            for (std::size_t r = 0; r < results.size(); ++r)
+                out.falsePages +=
+                    r != pages[0] && r != pages[1] && results[r].status != TargetStatus::NotFound;
+        }
+        ++out.trials;
+        TrackedFrame seen;
+        seen.cameraSize = {static_cast<float>(kCameraSize.width),
+                           static_cast<float>(kCameraSize.height)};
+        for (std::size_t i = 0; i < 2; ++i) {
+            const TargetResult& r = recogniser.results()[pages[i]];
+            if (r.status == TargetStatus::NotFound) continue;
+            TrackedPage shown{TargetId{static_cast<std::uint32_t>(i + 1)}, r.status, {}};
+            for (std::size_t c = 0; c < 4; ++c) shown.corners[c] = {r.corners[c].x, r.corners[c].y};
+            seen.pages.push_back(shown);
+        }
+        out.both += seen.pages.size() == 2;
+        // The spine is off the middle towards `side`: the page on the other side is nearer.
+        const std::uint32_t nearer = side > 0 ? 1 : 2;
+        const TrackedPage* central = seen.nearestCentre();
+        out.centre += central && central->target.value == nearer;
+    }
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     cv::setNumThreads(1);
-    const std::filesystem::path folder = argc > 1 ? argv[1] : kDefaultPhotos;
+    std::filesystem::path folder = kDefaultPhotos;
+    std::string only;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--only" && i + 1 < argc)
+            only = argv[++i];
+        else
+            folder = argv[i];
+    }
     if (!std::filesystem::is_directory(folder)) {
         std::fprintf(stderr, "no photographs in %s (scripts/install-deps installs them)\n",
                      folder.c_str());
@@ -465,32 +710,26 @@ int main(int argc, char** argv) {
     int frames = 0, falsePages = 0, pageFrames = 0;
     unsigned seed = 0;
     std::vector<int> foundPerPhoto(photos.size());
-    for (const Level& level : levels()) {
-        int found = 0, placed = 0, trials = 0, trackableTrials = 0, trackableFound = 0;
-        std::vector<double> corners;
-        for (std::size_t p = 0; p < photos.size(); ++p) {
-            for (int t = 0; t < kTrials; ++t) {
-                const cv::Mat desk = drawBackground(100 + seed++ % 50);
-                const Shot shot = makeShot(level, photos[p].picture, desk, seed, random);
-                const Recognised r = recognise(recogniser, shot.frame, milliseconds, frames);
-                const bool trackable = book->targets[p].trackability >= kLowTrackability;
-                ++trials;
-                trackableTrials += trackable;
-                ++pageFrames;
-                falsePages += r.others + (r.target >= 0 && r.target != static_cast<int>(p));
-                if (r.target != static_cast<int>(p)) continue;
-                ++found;
-                trackableFound += trackable;
-                ++foundPerPhoto[p];
-                const double error = cornerError(r.corners, shot.corners);
-                corners.push_back(error);
-                placed += error < kPlacedPx;
+    std::string goals;
+    MeasureRun run{recogniser, *book,      photos,        milliseconds, frames,
+                   falsePages, pageFrames, foundPerPhoto, goals};
+    if (!only.empty()) {
+        const auto pass = [&](const std::vector<Level>& list, unsigned& s, std::mt19937& r) {
+            for (const Level& level : list) {
+                if (std::string_view(level.label).starts_with(only))
+                    measureLevel(run, level, s, r);
+                else
+                    skipLevel(run, level, s, r);
             }
-        }
-        printRow(level.label, percent(found, trials), percent(trackableFound, trackableTrials),
-                 percent(placed, trials), pixels(median(corners)), level.today, level.goal);
+        };
+        pass(levels(), seed, random);
+        std::mt19937 cameraRandom(kCameraDraws);
+        unsigned cameraSeed = 0;
+        pass(cameraLevels(), cameraSeed, cameraRandom);
+        std::printf("\n%s", goals.c_str());
+        return 0;
     }
-
+    for (const Level& level : levels()) measureLevel(run, level, seed, random);
     std::printf("\nfound per photograph over all levels (trackability):");
     for (std::size_t p = 0; p < photos.size(); ++p)
         std::printf(" %s %d (%d)", photos[p].name.c_str(), foundPerPhoto[p],
@@ -538,6 +777,7 @@ int main(int argc, char** argv) {
     printRow("false pages, page shown", line, "", "", "", "0", "0");
     std::snprintf(line, sizeof line, "%.1f ms", milliseconds / frames);
     printRow("recognition per frame", line, "", "", "", "", "<= 20 ms");
+    goals += limitLine("recognition of 200 pages, per frame", milliseconds / frames, "ms", 20);
 
     // A still page followed under noise: corners should neither sit off the truth on average
     // nor wander from frame to frame.
@@ -586,6 +826,10 @@ int main(int argc, char** argv) {
         printRow("still page: spread", "", "", "", pixels(spread), "0.016 px", "<= 0.1 px");
         std::snprintf(line, sizeof line, "%.2f ms", followFrames ? followMs / followFrames : 0);
         printRow("following per frame", line, "", "", "", "", "<= 2 ms");
+        goals += limitLine("still page, mean offset", offset, "px", 0.5);
+        goals += limitLine("still page, spread", spread, "px", 0.1);
+        goals +=
+            limitLine("following, per frame", followFrames ? followMs / followFrames : 0, "ms", 2);
     }
 
     // Brought close while followed: the page at each mark of the approach.
@@ -611,6 +855,41 @@ int main(int argc, char** argv) {
         std::snprintf(line, sizeof line, "%.1f ms",
                       approach.frames ? approach.milliseconds / approach.frames : 0);
         printRow("brought close per frame", line, "", "", "", "", "");
+        goals += countLine("false pages of the robustness frames",
+                           emptyFalse + falsePages + approach.falsePages,
+                           emptyFrames + pageFrames + approach.frames, 0);
     }
+
+    // The camera a learner really holds, with random draws of its own.
+    {
+        std::printf("\n");
+        std::mt19937 cameraRandom(kCameraDraws);
+        unsigned cameraSeed = 0;
+        double cameraMs = 0;
+        int cameraFrames = 0, cameraFalse = 0, cameraPageFrames = 0;
+        std::vector<int> cameraFound(photos.size());
+        MeasureRun cameraRun{recogniser,       *book,        photos,
+                             cameraMs,         cameraFrames, cameraFalse,
+                             cameraPageFrames, cameraFound,  goals};
+        for (const Level& level : cameraLevels())
+            measureLevel(cameraRun, level, cameraSeed, cameraRandom);
+        std::snprintf(line, sizeof line, "%d in %d", cameraFalse, cameraPageFrames);
+        printRow("false pages, page shown", line, "", "", "", "", "0");
+        std::snprintf(line, sizeof line, "%.1f ms", cameraFrames ? cameraMs / cameraFrames : 0);
+        printRow("recognition per frame", line, "", "", "", "", "");
+        goals +=
+            countLine("false pages of the camera's conditions", cameraFalse, cameraPageFrames, 0);
+        const Spread spread = showSpreads(recogniser, *book, cameraRandom);
+        std::printf("\n");
+        printRow("spread: both found", percent(spread.both, spread.trials), "", "", "", "never",
+                 ">= 95 %");
+        printRow("spread: centre one plays", percent(spread.centre, spread.trials), "", "", "", "",
+                 "100 %");
+        goals += shareLine("spread, both pages found", spread.both, spread.trials, 95);
+        goals += shareLine("spread, the page nearer the centre plays", spread.centre, spread.trials,
+                           100);
+        goals += countLine("false pages of the spreads", spread.falsePages, spread.frames, 0);
+    }
+    std::printf("\n%s", goals.c_str());
     return 0;
 }

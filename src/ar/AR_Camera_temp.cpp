@@ -6,6 +6,7 @@
 #include "ar/ARViewCamera.h"
 #include "platform/engine/Engine.h"
 #include "platform/fetch/Fetch.h"
+#include "platform/nodes/ImageTracker.h"
 #include "platform/nodes/MediaNodes.h"
 #include "shell/DebugMsgUI.h"
 
@@ -225,9 +226,15 @@ Routine AR_Camera_temp::resumeAudio() {
     if ((shared = MyAudio ? MyAudio->source.get() : nullptr)) shared->play();
 }
 
+// With two pages of a spread in view, only the one nearer the middle of the view plays: the
+// scene has one player. A surface under no tracked target answers by its renderer alone.
 bool AR_Camera_temp::pageInView() const {
     auto* surface = getComponent<Renderer>();
-    return surface && surface->enabled();
+    if (!surface || !surface->enabled()) return false;
+    for (const ScreenObject* o = object().parent(); o; o = o->parent())
+        if (const auto* target = o->getComponent<TrackedTarget>())
+            return engine().require<ImageTracker>().isCentral(*target);
+    return true;
 }
 
 bool AR_Camera_temp::playerLocked() const {

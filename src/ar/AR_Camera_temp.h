@@ -1,12 +1,14 @@
 #pragma once
-// The target lesson controller, one per media surface. Its only tracking signal is its
-// surface's renderer enabled flag (the found/lost handler switches it): when the page comes
-// into view it opens a copy of the lesson panel and binds the scene's shared video player (a
-// video page) or the audio overlay's source (an audio page) to its media, resuming where the
-// page was last left; when the page leaves the view it pauses, remembers the position in
-// memory, releases the player and closes the panel copy. The player lock freezes it, and a
-// hidden `ARCamera` (a panel covers the view) keeps a leaving page playing and keeps a page
-// that comes into view from taking the players: the panel on screen goes on with its own page.
+// The target lesson controller, one per media surface. Its tracking signal is its surface's
+// renderer enabled flag (the found/lost handler switches it), and, with several pages in view
+// (an open book's spread), whether its page is the one nearest the middle of the view: only
+// that one counts as in view. When the page comes into view it opens a copy of the lesson panel
+// and binds the scene's shared video player (a video page) or the audio overlay's source (an
+// audio page) to its media, resuming where the page was last left; when the page leaves the view
+// it pauses, remembers the position in memory, releases the player and closes the panel copy.
+// The player lock freezes it, and a hidden `ARCamera` (a panel covers the view) keeps a leaving
+// page playing and keeps a page that comes into view from taking the players: the panel on
+// screen goes on with its own page.
 //
 // The steps run in a fixed order against the engine's frame: routines run inline up to their
 // first wait, so opening a video page has already unloaded the player by the time the frame

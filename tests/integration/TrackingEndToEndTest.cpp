@@ -135,6 +135,40 @@ TEST_F(TrackingEndToEnd, APageInViewIsFoundAndLostWhenTheCameraShowsNothing) {
     EXPECT_EQ(inView["appState"]["DynamicDataSetLoader.isLoad"], true);
 }
 
+// An open book's spread: both pages are found, and only the one nearer the middle of the view
+// opens its media (the scene has one player); moved so that the other is nearer, that one does.
+TEST_F(TrackingEndToEnd, OfTwoPagesInViewTheOneNearerTheMiddlePlays) {
+    const auto spread = [&](const std::string& name, float middle) {
+        const cv::Mat video = drawSamplePage(11), audio = drawSamplePage(12);
+        const float gap = 250;  // between the pages' middles: they touch at the spine
+        cv::Mat frame =
+            renderPage(drawBackground(4), video,
+                       poseHomography(video.size(), {{middle - gap / 2, 240}, 330, 0, 0}));
+        frame = renderPage(frame, audio,
+                           poseHomography(audio.size(), {{middle + gap / 2, 240}, 330, 0, 0}));
+        const fs::path file = root.path() / name;
+        cv::imwrite(file.string(), frame);
+        return file.string();
+    };
+    const std::string audioNearer = spread("audio-nearer.png", 250);
+    const std::string videoNearer = spread("video-nearer.png", 390);
+    std::string error;
+    ASSERT_EQ(run("frames 6\ncamera image " + audioNearer + "\nframes 90\n", error), 0) << error;
+    auto* video = app->engine().find("VideoTargets/P0001v1/ARMovie");
+    ASSERT_NE(video, nullptr);
+    const auto enabled = [&](const std::string& path) {
+        return app->engine().find(path)->getComponent<Renderer>()->enabled();
+    };
+    EXPECT_TRUE(enabled("VideoTargets/P0001v1/ARMovie"));
+    EXPECT_TRUE(enabled("AudioTargets/P0001r1/ARMovie"));
+    auto* controller = video->getComponent<AR_Camera_temp>();
+    ASSERT_TRUE(controller->initialStop);
+    EXPECT_FALSE(controller->isLoadVideo);  // in view, but not the page pointed at
+    ASSERT_EQ(run("camera image " + videoNearer + "\nframes 4\n", error), 0) << error;
+    EXPECT_TRUE(enabled("AudioTargets/P0001r1/ARMovie"));
+    EXPECT_TRUE(controller->isLoadVideo);
+}
+
 // The window's camera keys hold the package's pages in front of the synthetic camera.
 TEST_F(TrackingEndToEnd, CameraKeysShowThePagesOfThePackage) {
     std::string error;

@@ -76,6 +76,12 @@ protected:
         return std::move(result).valueOr({});
     }
 
+    // Whether one of the package's warnings says `text`.
+    static bool warns(const PackResult& result, const std::string& text) {
+        return std::any_of(result.warnings.begin(), result.warnings.end(),
+                           [&](const std::string& w) { return w.find(text) != std::string::npos; });
+    }
+
     fs::path root, pages;
     PackOptions options;
 };
@@ -228,10 +234,7 @@ TEST_F(PackFolder, WarnsAboutSmallAndPlainPagesAndKeepsTheirTrackability) {
     const PackResult result = built(options);
     ASSERT_EQ(result.pages.size(), 3u);
     for (const PackedPage& page : result.pages) EXPECT_GE(page.trackability, 0) << page.name;
-    const auto warned = [&](const std::string& text) {
-        return std::any_of(result.warnings.begin(), result.warnings.end(),
-                           [&](const std::string& w) { return w.find(text) != std::string::npos; });
-    };
+    const auto warned = [&](const std::string& text) { return warns(result, text); };
     EXPECT_TRUE(warned("page P0001r1 has a small picture (360x270"))
         << ::testing::PrintToString(result.warnings);
     EXPECT_TRUE(warned("page P0002v1 is too plain or too repetitive to be found reliably"))
@@ -241,6 +244,24 @@ TEST_F(PackFolder, WarnsAboutSmallAndPlainPagesAndKeepsTheirTrackability) {
     ASSERT_TRUE(load) << load.error();
     for (std::size_t i = 0; i < result.pages.size(); ++i)
         EXPECT_EQ(load->targets[i].trackability, result.pages[i].trackability);
+}
+
+// Two pages the same but for a small patch: the recogniser passes over what they share, so the
+// patch alone tells them apart. The pack warns about both and keeps what they share.
+TEST_F(PackFolder, WarnsAboutPagesThatDifferOnlyInAPatchAndKeepsWhatTheyShare) {
+    cv::Mat copy = drawSamplePage(1);
+    drawSamplePage(9)(cv::Rect(100, 300, 120, 120)).copyTo(copy(cv::Rect(100, 300, 120, 120)));
+    cv::imwrite((pages / "P0002v1.png").string(), copy);
+    const PackResult result = built(options);
+    const auto warned = [&](const std::string& text) { return warns(result, text); };
+    EXPECT_TRUE(warned("page P0002v1 looks like page P0001v1 ("))
+        << ::testing::PrintToString(result.warnings);
+    EXPECT_TRUE(warned("page P0001v1 looks like page P0002v1 ("))
+        << ::testing::PrintToString(result.warnings);
+    EXPECT_FALSE(warned("P0001r1")) << ::testing::PrintToString(result.warnings);
+    const Result<Dataset> load = loadDataset(options.output / "unit1.xml");
+    ASSERT_TRUE(load) << load.error();
+    EXPECT_TRUE(load->find("P0002v1")->shared.any());
 }
 
 TEST_F(PackFolder, ToolReportsSuccessAndFailure) {

@@ -90,8 +90,8 @@ TEST_F(CheckedPackage, AGoodPackageIsReadyToShip) {
         EXPECT_EQ(page.sentences, 2);
         EXPECT_FALSE(page.picture.empty());
         EXPECT_FALSE(page.strongest.empty());
-        EXPECT_FALSE(page.likest.empty());
-        EXPECT_LT(page.likestShare, 0.2) << "pages of different pictures share little";
+        // Pages of different pictures share little, if anything (nothing under 2 % is named).
+        EXPECT_LT(page.likestShare, 0.2) << page.likest;
     }
     EXPECT_NEAR(report.pages[0].mediaMs, 2000, 100) << report.pages[0].name;  // P0001r1.mp3
     EXPECT_NEAR(report.pages[1].mediaMs, 5000, 100) << report.pages[1].name;  // P0001v1.mp4

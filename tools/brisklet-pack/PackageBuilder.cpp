@@ -13,6 +13,7 @@
 #include "content/TargetKind.h"
 #include "platform/picture/Picture.h"
 #include "platform/tracking/Dataset.h"
+#include "platform/tracking/SharedLayout.h"
 
 namespace brisklet::pack {
 
@@ -75,6 +76,24 @@ Result<std::map<std::string, fs::path>> findPages(const fs::path& folder) {
     return pages;
 }
 
+// A page told apart from the pages it looks like by too little of its own: the recogniser
+// passes over what pages share, so it is found by the rest only.
+void warnLookAlikes(const Dataset& dataset, std::vector<std::string>& warnings) {
+    const std::vector<std::vector<LookAlike>> alike = lookAlikePages(dataset);
+    for (std::size_t t = 0; t < dataset.targets.size(); ++t) {
+        const std::size_t own = distinctFeatureCount(dataset.targets[t]);
+        if (alike[t].empty() || own >= kMinDistinctFeatures) continue;
+        const LookAlike& most = alike[t].front();
+        warnings.push_back("page " + dataset.targets[t].name + " looks like page " +
+                           dataset.targets[most.page].name + " (" +
+                           std::to_string(std::lround(100 * most.share)) +
+                           " % of its features are printed alike at the same place); too little "
+                           "else tells them apart (" +
+                           std::to_string(own) + " features of its own, at least " +
+                           std::to_string(kMinDistinctFeatures) + " wanted)");
+    }
+}
+
 // Pages that will be found unreliably are packed all the same, with a warning: the course
 // maker decides whether to print a livelier picture.
 Result<Dataset> makeDataset(const PackOptions& options,
@@ -106,6 +125,8 @@ Result<Dataset> makeDataset(const PackOptions& options,
                                std::to_string(kLowTrackability) + " wanted)");
         }
     }
+    markSharedLayout(dataset);
+    warnLookAlikes(dataset, warnings);
     return dataset;
 }
 

@@ -10,12 +10,12 @@
 #include <set>
 
 #include "brisklet-pack/LessonMaker.h"
-#include "brisklet-pack/LookAlike.h"
 #include "content/TargetKind.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/json/Json.h"
 #include "platform/log/Log.h"
 #include "platform/tracking/Dataset.h"
+#include "platform/tracking/SharedLayout.h"
 #include "platform/video/Decoding.h"
 #include "platform/video/VideoDecoder.h"
 #include "platform/zip/ZipArchive.h"
@@ -28,9 +28,10 @@ namespace {
 
 constexpr std::size_t kDrawnFeatures = 150;
 constexpr int kStraightLevels = 14;  // octaves of the page pyramid's straight views
-// The share of a page's features that another page has at the same place: from the first
-// the camera may now and then take one for the other; from the second it will.
-constexpr double kAlikeWarning = 0.4, kAlikeProblem = 0.7;
+// The share of a page's features that another page prints alike at the same place from which
+// the check warns, though the page still has enough of its own (a page with too few of its own
+// is a problem whatever the share).
+constexpr double kAlikeWarning = 0.4;
 // What the install lets files the list does not name take, all together.
 constexpr std::uintmax_t kUnlistedAllowance = 64 * 1024;
 
@@ -213,7 +214,7 @@ std::vector<cv::KeyPoint> strongestOf(const ImageTarget& target) {
 std::vector<CheckedPage> checkPages(const Dataset& dataset, const fs::path& folder,
                                     const std::map<std::string, std::uintmax_t>& written,
                                     const fs::path& lessons) {
-    const PageLikeness likeness = findLookAlikePages(dataset);
+    const std::vector<std::vector<LookAlike>> alike = lookAlikePages(dataset);
     std::vector<CheckedPage> pages;
     for (std::size_t i = 0; i < dataset.targets.size(); ++i) {
         const ImageTarget& target = dataset.targets[i];
@@ -225,8 +226,8 @@ std::vector<CheckedPage> checkPages(const Dataset& dataset, const fs::path& fold
                                 ? target.trackability
                                 : trackabilityOf(pagePicture(page.picture));
         page.strongest = strongestOf(target);
-        for (const std::size_t k : likeness.shared[i])
-            page.shared.push_back(target.page.features.keypoints[k]);
+        for (const cv::KeyPoint& k : target.page.features.keypoints)
+            if (target.shared.at(target.page.imageSize, k.pt)) page.shared.push_back(k);
         if (page.trackability >= 0 && page.trackability < kLowTrackability) {
             Findings{page.findings}.warning(
                 "trackability " + std::to_string(page.trackability) + " of 100, below " +
@@ -238,22 +239,23 @@ std::vector<CheckedPage> checkPages(const Dataset& dataset, const fs::path& fold
         if (!lessons.empty()) checkLesson(page, lessons);
         pages.push_back(std::move(page));
     }
-    for (const LookAlike& pair : likeness.pairs) {
-        for (const auto& [page, other] :
-             {std::pair{pair.page, pair.other}, {pair.other, pair.page}}) {
-            if (pages[page].likest.empty()) {  // pairs come most alike first
-                pages[page].likest = dataset.targets[other].name;
-                pages[page].likestShare = pair.share;
-            }
-        }
-        if (pair.share < kAlikeWarning) continue;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        if (alike[i].empty()) continue;
+        const LookAlike& most = alike[i].front();  // most shared first
+        pages[i].likest = dataset.targets[most.page].name;
+        pages[i].likestShare = most.share;
+        const std::size_t own = distinctFeatureCount(dataset.targets[i]);
+        const bool tooLittle = own < kMinDistinctFeatures;
+        if (most.share < kAlikeWarning && !tooLittle) continue;
         const std::string text =
-            "looks like " + dataset.targets[pair.other].name + ": " + percent(pair.share) +
-            " of its features are at the same place on both (drawn orange), so the camera " +
-            (pair.share >= kAlikeProblem ? "will" : "may") +
-            " take one for the other; make the pages differ more there";
-        pages[pair.page].findings.push_back(
-            {pair.share >= kAlikeProblem ? Severity::Problem : Severity::Warning, text});
+            "looks like " + pages[i].likest + ": " + percent(most.share) +
+            " of its features are at the same place on both (drawn orange), which the camera " +
+            "passes over; " + std::to_string(own) + " features of its own tell it apart" +
+            (tooLittle ? ", fewer than the " + std::to_string(kMinDistinctFeatures) +
+                             " it needs, so the camera will take one for the other"
+                       : "") +
+            "; make the pages differ more there";
+        pages[i].findings.push_back({tooLittle ? Severity::Problem : Severity::Warning, text});
     }
     return pages;
 }

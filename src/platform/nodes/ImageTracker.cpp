@@ -109,6 +109,11 @@ TrackedTarget* ImageTracker::targetOf(TargetId target) const {
     return nullptr;
 }
 
+bool ImageTracker::isCentral(const TrackedTarget& target) const {
+    const TrackedPage* central = m_server.frame().nearestCentre();
+    return central && central->target == target.targetId();
+}
+
 void ImageTracker::pump(double) {
     dropOrphans();
     copyFrame();

@@ -57,6 +57,9 @@ public:
     void destroyTargetObjects(TrackedTarget& target, DestroyObjects objects);
     std::vector<Ref<TrackedTarget>> findImageTargets() const;  // every one in the scene, tree order
     TrackedTarget* targetOf(TargetId target) const;  // bound to that target of an active dataset
+    // Whether `target` is the page the learner points at: of the pages in view (an open book's
+    // spread shows two), the one nearest the middle of the camera picture.
+    bool isCentral(const TrackedTarget& target) const;
 
     void pump(double deltaSeconds) override;
 

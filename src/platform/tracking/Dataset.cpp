@@ -194,7 +194,47 @@ struct Description {
     std::vector<std::string> names;
     std::vector<cv::Size2f> sizes;
     std::vector<int> trackability;
+    std::vector<SharedCells> shared;
 };
+
+// The shared cells as hexadecimal digits, four cells a digit, row by row, the first cell in a
+// digit's highest bit. Readers that do not know the element pass over it.
+constexpr const char* kSharedElement = "SharedLayout";
+constexpr const char* kHexDigits = "0123456789abcdef";
+
+std::string sharedText(const SharedCells& shared) {
+    std::string text;
+    for (std::size_t c = 0; c < shared.cells.size(); c += 4) {
+        int digit = 0;
+        for (std::size_t b = 0; b < 4; ++b) digit = digit << 1 | (shared.cells[c + b] ? 1 : 0);
+        text.push_back(kHexDigits[digit]);
+    }
+    return text;
+}
+
+// Optional: datasets packed before it was recorded, and pages that share nothing, have none.
+SharedCells parseShared(const pugi::xml_node& node) {
+    const pugi::xml_node element = node.child(kSharedElement);
+    if (!element) return {};
+    const std::string_view text = element.attribute("cells").as_string();
+    const auto refuse = [&] {
+        return DatasetError(std::string("target ") + node.attribute("name").as_string() +
+                            " has no valid shared layout (grid \"" +
+                            element.attribute("grid").as_string() + "\", cells \"" +
+                            std::string(text) + "\")");
+    };
+    if (element.attribute("grid").as_int() != kSharedGrid ||
+        text.size() != kSharedGrid * kSharedGrid / 4)
+        throw refuse();
+    SharedCells shared;
+    for (const char c : text) {
+        const char* digit = std::strchr(kHexDigits, c);
+        if (!digit || c == 0) throw refuse();
+        const int value = static_cast<int>(digit - kHexDigits);
+        for (int b = 3; b >= 0; --b) shared.cells.push_back((value >> b & 1) != 0);
+    }
+    return shared;
+}
 
 // Optional: datasets made before it was recorded have none.
 int parseTrackability(const pugi::xml_node& node) {
@@ -236,6 +276,7 @@ Description readDescription(const std::filesystem::path& path) {
         if (!seen.insert(name).second) throw DatasetError("target " + name + " is listed twice");
         description.sizes.emplace_back(parseSize(node, "width"), parseSize(node, "height"));
         description.trackability.push_back(parseTrackability(node));
+        description.shared.push_back(parseShared(node));
         description.names.push_back(std::move(name));
     }
     return description;
@@ -254,6 +295,22 @@ bool isPlainFileName(std::string_view name) {
     return std::none_of(name.begin(), name.end(), [](char c) {
         return c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
     });
+}
+
+bool SharedCells::any() const { return std::find(cells.begin(), cells.end(), true) != cells.end(); }
+
+cv::Point SharedCells::cellOf(cv::Size page, cv::Point2f point) {
+    const auto along = [](float at, int side) {
+        return std::clamp(static_cast<int>(at * kSharedGrid / static_cast<float>(side)), 0,
+                          kSharedGrid - 1);
+    };
+    return {along(point.x, page.width), along(point.y, page.height)};
+}
+
+bool SharedCells::at(cv::Size page, cv::Point2f point) const {
+    if (cells.empty() || page.empty()) return false;
+    const cv::Point c = cellOf(page, point);
+    return cells[indexOf(c)];
 }
 
 const ImageTarget* Dataset::find(std::string_view targetName) const {
@@ -283,6 +340,7 @@ Result<Dataset> loadDataset(const std::filesystem::path& description) {
             }
             dataset.targets[i].physicalSize = listed.sizes[i];
             dataset.targets[i].trackability = listed.trackability[i];
+            dataset.targets[i].shared = listed.shared[i];
         }
         return dataset;
     } catch (const std::exception& e) {  // ours, or allocation failure and the like: no crash
@@ -306,6 +364,11 @@ void writeDataset(const Dataset& dataset, const std::filesystem::path& folder) {
         node.append_attribute("width") = shortestText(target.physicalSize.width).c_str();
         node.append_attribute("height") = shortestText(target.physicalSize.height).c_str();
         if (target.trackability >= 0) node.append_attribute("trackability") = target.trackability;
+        if (target.shared.any()) {
+            pugi::xml_node shared = node.append_child(kSharedElement);
+            shared.append_attribute("grid") = kSharedGrid;
+            shared.append_attribute("cells") = sharedText(target.shared).c_str();
+        }
         writeTarget(data, target);
     }
     const std::filesystem::path description = folder / (dataset.name + ".xml");
@@ -316,10 +379,10 @@ void writeDataset(const Dataset& dataset, const std::filesystem::path& folder) {
 
 ImageTarget pageTarget(std::string name, const cv::Mat& picture, float physicalWidth) {
     const cv::Mat page = pagePicture(picture);
-    ImageTarget target{std::move(name),
-                       {physicalWidth, physicalWidth * page.rows / page.cols},
-                       extractPageFeatures(page),
-                       {}};
+    ImageTarget target;
+    target.name = std::move(name);
+    target.physicalSize = {physicalWidth, physicalWidth * page.rows / page.cols};
+    target.page = extractPageFeatures(page);
     Result<std::vector<std::uint8_t>> encoded = picture::encodeJpeg(page, kPictureQuality);
     if (!encoded.ok()) throw DatasetError("page " + target.name + ": " + encoded.error());
     target.picture = std::move(*encoded);

@@ -15,12 +15,28 @@
 
 namespace brisklet {
 
+// The cells of a kSharedGrid x kSharedGrid grid over a page, row by row, that show what other
+// pages of its dataset show at the same place (SharedLayout.h). Empty when not known: datasets
+// packed before it was recorded, or of one page.
+inline constexpr int kSharedGrid = 16;
+struct SharedCells {
+    std::vector<bool> cells;  // empty, or kSharedGrid * kSharedGrid
+
+    bool any() const;
+    bool at(cv::Size page, cv::Point2f point) const;  // the point's cell is shared
+    static cv::Point cellOf(cv::Size page, cv::Point2f point);
+    static std::size_t indexOf(cv::Point cell) {  // into `cells`
+        return static_cast<std::size_t>(cell.y) * kSharedGrid + static_cast<std::size_t>(cell.x);
+    }
+};
+
 struct ImageTarget {
     std::string name;                   // trackable name, unique in its dataset
     cv::Size2f physicalSize;            // printed width and height in metres
     PageFeatures page;                  // features in the page picture's pixels
     std::vector<std::uint8_t> picture;  // the page picture, encoded (JPEG or PNG)
     int trackability = -1;              // trackabilityOf the page, 0..100; -1 if not recorded
+    SharedCells shared;                 // what it shares with other pages of the dataset
 };
 
 struct Dataset {

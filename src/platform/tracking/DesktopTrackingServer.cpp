@@ -201,11 +201,14 @@ void DesktopTrackingServer::pump(double) {
     m_recogniser.processFrame(m_cameraFrame);
     m_frame.pages = pagesInView();
     m_frame.cameraPicture = [this] { return picture(); };
+    m_frame.cameraSize = {static_cast<float>(m_cameraFrame.cols),
+                          static_cast<float>(m_cameraFrame.rows)};
 }
 
 void DesktopTrackingServer::loseAll() {
     m_frame.pages.clear();
     m_frame.cameraPicture = nullptr;
+    m_frame.cameraSize = {};
 }
 
 void DesktopTrackingServer::dropPages(const Set& set) {

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "platform/tracking/PageGeometry.h"
+#include "platform/tracking/PageLikeness.h"
 
 namespace brisklet {
 
@@ -84,17 +85,6 @@ std::optional<cv::Mat> matchLighting(const cv::Mat& frame, const cv::Mat& drawin
     return out;
 }
 
-// Spread of the Laplacian against the spread of the grey levels, inside the mask: how sharp a
-// picture is, whatever its lighting.
-double sharpness(const cv::Mat& grey, const cv::Mat& mask) {
-    cv::Mat edges;
-    cv::Laplacian(grey, edges, CV_16S);  // holds every 8-bit Laplacian exactly
-    cv::Scalar mean, greySpread, edgeSpread;
-    cv::meanStdDev(grey, mean, greySpread, mask);
-    cv::meanStdDev(edges, mean, edgeSpread, mask);
-    return greySpread[0] > 1 ? edgeSpread[0] / greySpread[0] : 0;
-}
-
 // The drawing blurred as much as the frame is: optical flow between a sharp and a soft picture
 // of the same page pulls towards the sharp one's strongest edges and leaves the pose pixels off.
 // Blurs `drawing` so and gives the sigma it took.
@@ -106,20 +96,7 @@ double matchBlur(const cv::Mat& frame, cv::Mat& drawing, const Quad& outline, cv
     cv::fillConvexPoly(mask, polygon, cv::Scalar(255));
     cv::erode(mask, mask, cv::Mat(), {-1, -1},
               3);  // the outline's edge is the desk's, not the page's
-    const double target = sharpness(frame, mask);
-    double closest = std::abs(sharpness(drawing, mask) - target), best = 0;
-    cv::Mat closestDrawing = drawing;
-    for (const double sigma : kBlurs) {
-        cv::Mat blurred;
-        cv::GaussianBlur(drawing, blurred, {}, sigma);
-        const double off = std::abs(sharpness(blurred, mask) - target);
-        if (off >= closest) break;
-        closest = off;
-        best = sigma;
-        closestDrawing = blurred;
-    }
-    drawing = closestDrawing;
-    return best;
+    return blurToSharpness(frame, drawing, mask, kBlurs);
 }
 
 }  // namespace

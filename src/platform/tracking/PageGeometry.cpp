@@ -9,7 +9,7 @@ namespace brisklet {
 
 namespace {
 
-constexpr double kMinArea = 24.0 * 24.0;    // smaller outlines are noise, not a page
+constexpr double kMinArea = 32.0 * 32.0;    // smaller outlines are noise, not a page
 constexpr double kMaxReach = 5.0;           // corners may lie this many frame sizes out (close-ups)
 constexpr double kMinSideRatio = 1.0 / 10;  // shortest side against longest
 constexpr int kRansacIterations = 2000;
@@ -68,6 +68,55 @@ bool isPlausibleOutline(const Quad& c, cv::Size frame) {
     return area >= kMinArea && shortest >= kMinSideRatio * longest;
 }
 
+namespace {
+
+// The physical view's allowances: the cosine of the angle between the page's sides (0 at right
+// angles) and the ratio of their lengths against the page's own.
+constexpr double kMaxSkew = 0.25;
+constexpr double kMaxStretch = 1.3;
+constexpr double kShortestFocal = 0.5, kLongestFocal = 3.0;  // of the frame's width
+constexpr int kFocalSteps = 48;  // tried between them, each a constant factor longer
+
+}  // namespace
+
+void keepAgreeing(PageFit& fit, std::span<const cv::Point2f> frame) {
+    fit.agreeing.clear();
+    for (std::size_t i = 0; i < frame.size() && i < fit.inliers.size(); ++i)
+        if (fit.inliers[i]) fit.agreeing.push_back(frame[i]);
+}
+
+bool isPhysicalView(cv::Size page, const cv::Matx33d& h, cv::Size frame, double slack) {
+    if (page.empty() || frame.empty()) return false;
+    // Page pixels are square: the page's x and y axes, in page pixels from its middle, must map
+    // to two rays at right angles and of equal length through the camera's inverse.
+    const cv::Matx33d centred =
+        cv::Matx33d(1, 0, -frame.width / 2.0, 0, 1, -frame.height / 2.0, 0, 0, 1) * h *
+        cv::Matx33d(1, 0, page.width / 2.0, 0, 1, page.height / 2.0, 0, 0, 1);
+    if (centred(2, 2) <= 0) return false;  // the page's middle behind the camera
+    for (int step = 0; step <= kFocalSteps; ++step) {
+        const double f = kShortestFocal * frame.width *
+                         std::pow(kLongestFocal / kShortestFocal, double(step) / kFocalSteps);
+        const cv::Vec3d x(centred(0, 0) / f, centred(1, 0) / f, centred(2, 0));
+        const cv::Vec3d y(centred(0, 1) / f, centred(1, 1) / f, centred(2, 1));
+        const double lx = cv::norm(x), ly = cv::norm(y);
+        if (!(lx > 0 && ly > 0)) continue;
+        const double skew = std::abs(x.dot(y)) / (lx * ly);
+        const double stretch = std::max(lx, ly) / std::min(lx, ly);
+        const cv::Vec3d normal = x.cross(y) * (1 / (lx * ly));
+        // The page's front faces the camera: a mirrored view shows its back.
+        const double facing = normal[2] / cv::norm(normal);
+        if (skew <= slack * kMaxSkew && stretch <= 1 + slack * (kMaxStretch - 1) &&
+            facing >= std::cos(kSteepestView * CV_PI / 180))
+            return true;
+    }
+    return false;
+}
+
+bool isPlausiblePose(cv::Size page, const cv::Matx33d& homography, cv::Size frame, double slack) {
+    return isPlausibleOutline(projectCorners(page, homography), frame) &&
+           isPhysicalView(page, homography, frame, slack);
+}
+
 double cornerError(const Quad& a, const Quad& b) {
     double worst = 0;
     for (std::size_t i = 0; i < a.size(); ++i) worst = std::max(worst, cv::norm(a[i] - b[i]));
@@ -83,8 +132,8 @@ double frameScale(cv::Size page, const cv::Matx33d& homography) {
 
 std::optional<PageFit> fitPage(std::span<const cv::Point2f> page,
                                std::span<const cv::Point2f> frame, cv::Size pageSize,
-                               cv::Size frameSize, double threshold, int minInliers,
-                               Robust method) {
+                               cv::Size frameSize, double threshold, int minInliers, Robust method,
+                               double slack) {
     if (page.size() < 4 || page.size() < static_cast<std::size_t>(minInliers)) return std::nullopt;
     const std::vector<cv::Point2f> from(page.begin(), page.end()), to(frame.begin(), frame.end());
     PageFit fit;
@@ -97,8 +146,8 @@ std::optional<PageFit> fitPage(std::span<const cv::Point2f> page,
     fit.homography = cv::Matx33d(h);
     fit.inlierCount = cv::countNonZero(fit.inliers);
     if (fit.inlierCount < minInliers) return std::nullopt;
-    if (!isPlausibleOutline(projectCorners(pageSize, fit.homography), frameSize))
-        return std::nullopt;
+    if (!isPlausiblePose(pageSize, fit.homography, frameSize, slack)) return std::nullopt;
+    keepAgreeing(fit, frame);
     return fit;
 }
 

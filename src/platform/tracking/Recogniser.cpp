@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/tracking/PageGeometry.h"
+#include "platform/tracking/PageLikeness.h"
 
 namespace brisklet {
 
@@ -26,6 +27,8 @@ constexpr int kCloserCandidates = 8;   // candidates, most votes first, whose vo
 constexpr int kCloserLooks = 2;        // of them, those whose part of the frame is looked at again
 constexpr int kCloserMinInliers = 5;   // votes that must agree on the rough pose
 constexpr int kCloserFeatures = 1500;  // faint corners taken from that part
+// Frames between searches for another page while one is followed.
+constexpr int kSearchEvery = 6;
 
 bool isSoft(const cv::Mat& half) {
     cv::Mat edges;
@@ -81,6 +84,7 @@ void Recogniser::rebuildIndex() {
     std::vector<TargetResult> results;
     std::vector<Following> following;
     std::vector<cv::Mat> descriptors;
+    m_sharedFeatures.clear();
     std::vector<int> blurredFrom;
     for (const auto& dataset : m_datasets) {
         for (const ImageTarget& target : dataset->targets) {
@@ -93,6 +97,9 @@ void Recogniser::rebuildIndex() {
                                     : Following{});
             descriptors.push_back(target.page.features.descriptors);
             blurredFrom.push_back(static_cast<int>(sharpFeatureCount(target.page)));
+            std::vector<bool>& shared = m_sharedFeatures.emplace_back();
+            for (const cv::KeyPoint& k : target.page.features.keypoints)
+                shared.push_back(target.shared.at(target.page.imageSize, k.pt));
         }
     }
     m_results = std::move(results);
@@ -115,7 +122,15 @@ void Recogniser::processFrame(const cv::Mat& frame) {
         thinning |=
             m_results[i].status != TargetStatus::NotFound && m_following[i].follower.isThinning();
     }
-    if (inView() < m_options.maxPagesInView || thinning) recognisePages(grey, thinning);
+    // With a page followed, another is looked for only every few frames, among the features
+    // outside the followed pages: a second page of a spread joins a moment later, and following
+    // one page stays cheap.
+    const bool room = inView() < m_options.maxPagesInView;
+    const bool due = inView() == 0 || ++m_framesSinceSearch >= kSearchEvery;
+    if ((room && due) || thinning) {
+        m_framesSinceSearch = 0;
+        recognisePages(grey, thinning);
+    }
     if (inView() == 0) {
         m_previous.clear();
     } else {
@@ -159,10 +174,42 @@ void Recogniser::followPages(const Pyramid& pyramid, const cv::Mat& grey) {
 // Only then, since the blurred levels would take the nearest matches of a close-up's corners.
 // A frame still without a page gets a second look at the full resolution's candidates, with
 // fewer votes and fainter corners, for a page mostly covered (see lookCloser).
+// The frame's features that lie on no followed page (all of them while none is followed, or while
+// a followed page thins out and is to be found again).
+Features Recogniser::extractOutsideFollowed(const FrameFeatureExtractor& extractor,
+                                            const cv::Mat& level, float scale,
+                                            bool thinning) const {
+    Features found = extractor.extract(level);
+    for (cv::KeyPoint& k : found.keypoints) {
+        k.pt *= scale;
+        k.size *= scale;
+    }
+    if (thinning) return found;
+    std::vector<std::vector<cv::Point2f>> followed;
+    for (const TargetResult& r : m_results)
+        if (r.status != TargetStatus::NotFound)
+            followed.emplace_back(r.corners.begin(), r.corners.end());
+    if (followed.empty()) return found;
+    Features outside;
+    std::vector<int> rows;
+    for (std::size_t i = 0; i < found.keypoints.size(); ++i) {
+        const bool onPage = std::any_of(followed.begin(), followed.end(), [&](const auto& outline) {
+            return cv::pointPolygonTest(outline, found.keypoints[i].pt, false) >= 0;
+        });
+        if (onPage) continue;
+        outside.keypoints.push_back(found.keypoints[i]);
+        rows.push_back(static_cast<int>(i));
+    }
+    outside.descriptors.create(static_cast<int>(rows.size()), kDescriptorBytes, CV_8U);
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        found.descriptors.row(rows[r]).copyTo(outside.descriptors.row(static_cast<int>(r)));
+    return outside;
+}
+
 void Recogniser::recognisePages(const cv::Mat& grey, bool thinning) {
     if (m_index.size() == 0) return;
-    const Features full = m_extractors.front().extract(grey);
-    std::vector<IndexMatch> fullMatches = m_index.match(full.descriptors, m_options.query);
+    const Features full = extractOutsideFollowed(m_extractors.front(), grey, 1, thinning);
+    std::vector<IndexMatch> fullMatches = matchFrame(full.descriptors);
     if (searchLevel(full, fullMatches, grey, thinning, Search::Sharp) || thinning) return;
     cv::Mat level = grey;
     Features half;
@@ -173,19 +220,25 @@ void Recogniser::recognisePages(const cv::Mat& grey, bool thinning) {
         cv::pyrDown(level, level);
         if (step == 1 && !(soft = isSoft(level))) break;
         m_clahe->apply(level, level);
-        Features features = m_extractors[static_cast<std::size_t>(step)].extract(level);
-        const float scale = static_cast<float>(1 << step);
-        for (cv::KeyPoint& k : features.keypoints) {
-            k.pt *= scale;
-            k.size *= scale;
-        }
-        std::vector<IndexMatch> matches = m_index.match(features.descriptors, m_options.query,
-                                                        step == 1 ? &halfWithBlurred : nullptr);
+        Features features = extractOutsideFollowed(m_extractors[static_cast<std::size_t>(step)],
+                                                   level, static_cast<float>(1 << step), thinning);
+        std::vector<IndexMatch> matches =
+            matchFrame(features.descriptors, step == 1 ? &halfWithBlurred : nullptr);
         if (searchLevel(features, matches, grey, thinning, Search::Soft)) return;
         if (step == 1) half = std::move(features);
     }
     if (soft && searchLevel(half, halfWithBlurred, grey, thinning, Search::Blurred)) return;
     lookCloser(full, fullMatches, grey);
+}
+
+// A feature printed at the same place on other pages of its dataset votes for none of them.
+std::vector<IndexMatch> Recogniser::matchFrame(const cv::Mat& descriptors,
+                                               std::vector<IndexMatch>* withBlurred) const {
+    const auto shared = [&](const IndexMatch& m) { return m_sharedFeatures[m.target][m.feature]; };
+    std::vector<IndexMatch> matches = m_index.match(descriptors, m_options.query, withBlurred);
+    std::erase_if(matches, shared);
+    if (withBlurred) std::erase_if(*withBlurred, shared);
+    return matches;
 }
 
 bool Recogniser::searchLevel(const Features& features, std::vector<IndexMatch>& matches,
@@ -242,8 +295,8 @@ std::optional<PageFit> fitSimilarity(std::span<const cv::Point2f> page,
     similar.homography = cv::Matx33d::eye();
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 3; ++c) similar.homography(r, c) = s.at<double>(r, c);
-    if (!isPlausibleOutline(projectCorners(pageSize, similar.homography), frameSize))
-        return std::nullopt;
+    if (!isPlausiblePose(pageSize, similar.homography, frameSize)) return std::nullopt;
+    keepAgreeing(similar, frame);
     return similar;
 }
 
@@ -258,8 +311,8 @@ std::optional<PageFit> fitSimilarity(std::span<const cv::Point2f> page,
 std::optional<PageFit> fitSimplest(std::span<const cv::Point2f> page,
                                    std::span<const cv::Point2f> frame, cv::Size pageSize,
                                    cv::Size frameSize, double threshold, int minInliers,
-                                   Robust method) {
-    auto full = fitPage(page, frame, pageSize, frameSize, threshold, minInliers, method);
+                                   Robust method, double slack = 1) {
+    auto full = fitPage(page, frame, pageSize, frameSize, threshold, minInliers, method, slack);
     if (page.size() < static_cast<std::size_t>(std::max(minInliers, 2))) return full;
     auto similar = fitSimilarity(page, frame, pageSize, frameSize, threshold);
     if (!similar || similar->inlierCount < (full ? kSimilarShare * full->inlierCount : minInliers))
@@ -275,9 +328,10 @@ constexpr double kRefinedThreshold = 3;  // frame pixels
 // feature that the pose puts near it (of those the index would match it with). Spread over the
 // whole page, these pairs fix the pose far better than the few index matches that found it,
 // above all for a page seen small.
+// `shared`, when given, marks the page features printed alike on other pages, left out.
 std::optional<PageFit> refineFit(const PageFeatures& page, const Features& frame,
                                  const PageFit& coarse, cv::Size frameSize, int minInliers,
-                                 bool blurred, std::vector<cv::Point2f>* agreeing = nullptr) {
+                                 bool blurred, const std::vector<bool>* shared = nullptr) {
     const double scale = frameScale(page.imageSize, coarse.homography);
     if (!(scale > 0)) return std::nullopt;
     const float radius = static_cast<float>(kGuideRadius / scale);
@@ -289,6 +343,7 @@ std::optional<PageFit> refineFit(const PageFeatures& page, const Features& frame
     };
     const std::size_t usable = blurred ? page.features.keypoints.size() : sharpFeatureCount(page);
     for (std::size_t i = 0; i < usable; ++i) {
+        if (shared && (*shared)[i]) continue;
         const auto [cx, cy] = cellOf(page.features.keypoints[i].pt);
         grid[static_cast<std::size_t>(std::clamp(cy, 0, rows - 1)) *
                  static_cast<std::size_t>(columns) +
@@ -323,10 +378,6 @@ std::optional<PageFit> refineFit(const PageFeatures& page, const Features& frame
                                kRefinedThreshold, minInliers, Robust::Ransac);
     // Its tighter threshold admits fewer pairs; far fewer means the refinement went astray.
     if (!refined || 5 * refined->inlierCount < 4 * coarse.inlierCount) return std::nullopt;
-    if (agreeing) {
-        for (std::size_t i = 0; i < frameMatched.size(); ++i)
-            if (refined->inliers[i]) agreeing->push_back(frameMatched[i]);
-    }
     return refined;
 }
 
@@ -340,8 +391,11 @@ std::optional<PageFit> fitVotes(const PageFeatures& page, std::span<const IndexM
         return a.distance < b.distance;
     });
     const auto [pagePoints, framePoints] = votePoints(page, sorted, frame);
-    auto coarse = fitSimplest(pagePoints, framePoints, page.imageSize, frameSize,
-                              options.fitThreshold, options.minInliers, Robust::Prosac);
+    // A first fit from a steep view's few pairs can be skewed by their noise: it is held to the
+    // physical view loosely, the refined one (and the pose reported) strictly.
+    auto coarse =
+        fitSimplest(pagePoints, framePoints, page.imageSize, frameSize, options.fitThreshold,
+                    options.minInliers, Robust::Prosac, kRoughSlack);
     if (!coarse) return std::nullopt;
     if (auto refined = refineFit(page, frame, *coarse, frameSize, options.minInliers, blurred))
         return refined;
@@ -440,8 +494,7 @@ std::optional<Alignment> alignToPicture(const cv::Mat& grey, const cv::Mat& pict
                                 fromInner.inv() * scaling(t),
                             correlation};
     }
-    if (!aligned || !isPlausibleOutline(projectCorners(page, aligned->pose), grey.size()))
-        return std::nullopt;
+    if (!aligned || !isPlausiblePose(page, aligned->pose, grey.size())) return std::nullopt;
     return aligned;
 }
 
@@ -499,14 +552,11 @@ bool Recogniser::confirm(const Candidate& candidate, const Features& frame, cons
             if (aligned && aligned->correlation >= kSamePage) pose = aligned->pose;
         }
     }
-    const bool aligned = pose.has_value();
-    if (!pose) {  // a sharp frame, or a soft one whose picture does not align (a hand over it)
-        const auto fit = fitVotes(page, candidate.votes, frame, grey.size(), m_options, blurred);
-        if (!fit) return false;
-        pose = fit->homography;
-    }
-    place(candidate.target, grey, *pose, aligned ? Refine::IfBetter : Refine::Always);
-    return true;
+    if (pose) return place(candidate.target, grey, *pose, Refine::IfBetter);
+    // A sharp frame, or a soft one whose picture does not align (a hand over it): the page is
+    // where its agreeing pairs lie.
+    const auto fit = fitVotes(page, candidate.votes, frame, grey.size(), m_options, blurred);
+    return fit && place(candidate.target, grey, fit->homography, Refine::Always, fit->agreeing);
 }
 
 // A page mostly covered shows few strong corners: its candidate gathers a few votes, too few
@@ -542,21 +592,26 @@ Recogniser::Closer Recogniser::lookCloserAt(const Candidate& candidate, const Fe
     if (region.empty()) return Closer::NoPose;
     Features near = m_closer.extract(grey(region));
     for (cv::KeyPoint& k : near.keypoints) k.pt += cv::Point2f(region.tl());
-    std::vector<cv::Point2f> agreeing;
-    const auto fit =
-        refineFit(page, near, *rough, grey.size(), m_options.minInliers, false, &agreeing);
+    const auto fit = refineFit(page, near, *rough, grey.size(), m_options.minInliers, false,
+                               &m_sharedFeatures[candidate.target]);
     if (!fit) return Closer::Refused;
     // Pairs this many and this close could still come from a look-alike part of another page,
     // or from what covers the page: the picture must look like the frame where they lie.
     const cv::Mat& picture = pictureOf(candidate.target);
     if (picture.size() != page.imageSize) return Closer::Refused;
     std::vector<cv::Point> hull;
-    cv::convexHull(std::vector<cv::Point>(agreeing.begin(), agreeing.end()), hull);
+    cv::convexHull(std::vector<cv::Point>(fit->agreeing.begin(), fit->agreeing.end()), hull);
     if (correlationIn(grey, picture, fit->homography, hull) < kSamePage) return Closer::Refused;
     // Flow against the picture is pulled by what covers most of the page, and the refinement
     // of every followed frame mends the pose from the next frame on.
-    place(candidate.target, grey, fit->homography, Refine::Never);
-    return Closer::Found;
+    // A close-up has no covered part to excuse: a soft, magnified piece of the page looks like
+    // any smooth picture where its pairs lie, and must look like the frame everywhere.
+    const Likened looked = frameScale(page.imageSize, fit->homography) > kCloseUpScale
+                               ? Likened::ByTiles
+                               : Likened::Already;
+    return place(candidate.target, grey, fit->homography, Refine::Never, {}, looked)
+               ? Closer::Found
+               : Closer::Refused;
 }
 
 const cv::Mat& Recogniser::pictureOf(std::size_t target) {
@@ -565,8 +620,8 @@ const cv::Mat& Recogniser::pictureOf(std::size_t target) {
     return picture;
 }
 
-void Recogniser::place(std::size_t target, const cv::Mat& grey, const cv::Matx33d& pose,
-                       Refine refine) {
+bool Recogniser::place(std::size_t target, const cv::Mat& grey, const cv::Matx33d& pose,
+                       Refine refine, std::span<const cv::Point2f> evidence, Likened looked) {
     TargetResult& r = m_results[target];
     const cv::Size page = r.target->page.imageSize;
     PageFollower& follower = m_following[target].follower;
@@ -577,9 +632,28 @@ void Recogniser::place(std::size_t target, const cv::Mat& grey, const cv::Matx33
     if (refine == Refine::IfBetter &&
         correlationAt(grey, picture, follower.homography()) < correlationAt(grey, picture, pose))
         follower.start(grey, pose, page, picture, false);
+    // The features that placed it could be look-alikes: the picture must look like the frame
+    // where the page is its own. A page whose picture does not decode is taken on its features.
+    // Where the flow drew a covered page's pose off, the first pose may still look like it, or
+    // the picture aligned from it.
+    const auto likened = [&](const cv::Matx33d& at) {
+        if (!isPlausiblePose(page, at, grey.size())) return false;
+        if (picture.size() != page || looked == Likened::Already) return true;
+        return pictureLikeness(grey, picture, at, r.target->shared, evidence).agrees();
+    };
+    if (!likened(follower.homography())) {
+        std::optional<cv::Matx33d> better;
+        if (refine != Refine::Never && likened(pose)) better = pose;
+        if (const auto aligned = better ? std::nullopt : alignToPicture(grey, picture, page, pose);
+            aligned && likened(aligned->pose))
+            better = aligned->pose;
+        if (!better) return false;
+        follower.start(grey, *better, page, picture, false);
+    }
     r.status = TargetStatus::Detected;
     r.homography = follower.homography();
     r.corners = projectCorners(page, r.homography);
+    return true;
 }
 
 }  // namespace brisklet

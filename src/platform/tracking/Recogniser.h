@@ -4,8 +4,9 @@
 // Owns: the active datasets (shared, never changed), one feature index over all their
 // targets, each target's status and pose, and the previous frame's pyramid for following.
 // Order: each processFrame first follows the pages found before (optical flow, re-checked by
-// homography), then, while fewer pages are followed than options.maxPagesInView or a followed
-// page is thinning out, recognises pages in the frame: ORB features (at full resolution, and
+// homography), then, while no page is followed, a followed page is thinning out, or (every
+// few frames) fewer pages are followed than options.maxPagesInView, recognises pages in the
+// frame, away from the pages followed: ORB features (at full resolution, and
 // at half and a quarter of it while nothing is found, then at half against the pages' blurred
 // levels too) matched through the one index, votes per target, a robust homography (or a
 // similarity, when it explains the matches nearly as well or the homography fails) that
@@ -14,6 +15,10 @@
 // A frame still without a page gets a second look, for a page mostly covered: candidates with
 // fewer votes, placed roughly by those that agree, matched again with fainter corners under
 // that pose and confirmed by the picture's likeness where the pairs lie.
+// Whichever way a page is found, it is reported only in a view a camera can have of a flat page
+// (PageGeometry.h: isPlausiblePose) and where its picture, drawn in that pose, looks like the
+// frame (PageLikeness.h). What pages of a dataset share (SharedLayout.h) neither votes nor
+// confirms: a page of the same book that the dataset does not hold is taken for none of them.
 // Results keep activation order: datasets as added, targets in dataset order. Single-threaded
 // (OpenCV's own threads are switched off) and deterministic: the same frames give the same
 // results on every run.
@@ -49,7 +54,7 @@ struct RecogniserOptions {
     int minInliers = 12;        // matches that must agree on the homography
     double fitThreshold = 6.0;  // RANSAC reprojection threshold, frame pixels
     int candidates = 4;         // targets tried per frame, most votes first
-    int maxPagesInView = 1;     // recognition rests while this many pages are followed
+    int maxPagesInView = 2;     // an open book's spread; no other page is sought past them
 };
 
 // The page pose that a target's matches agree on, if enough of them do (see fitPage). `blurred`:
@@ -82,6 +87,8 @@ private:
     void followPages(const Pyramid& pyramid, const cv::Mat& grey);
     bool alignInView(std::size_t target, const cv::Mat& grey, const cv::Matx33d& from);
     void recognisePages(const cv::Mat& grey, bool thinning);
+    Features extractOutsideFollowed(const FrameFeatureExtractor& extractor, const cv::Mat& level,
+                                    float scale, bool thinning) const;
     // How a level's features are matched and confirmed: a sharp frame's, a soft frame's, or a
     // soft frame's against the pages' blurred levels too.
     enum class Search { Sharp, Soft, Blurred };
@@ -98,7 +105,14 @@ private:
     // Starts following a found page from its first pose, refined by optical flow against the
     // page picture always, never, or only if the refined pose matches the frame better.
     enum class Refine { Always, Never, IfBetter };
-    void place(std::size_t target, const cv::Mat& grey, const cv::Matx33d& pose, Refine refine);
+    // False, and the page left not found, where the refined pose is not a physical view or the
+    // picture does not look like the frame (pictureLikeness, with `evidence` the frame points of
+    // the pairs that placed it; none: the whole page), unless the caller compared them already.
+    enum class Likened { ByTiles, Already };
+    bool place(std::size_t target, const cv::Mat& grey, const cv::Matx33d& pose, Refine refine,
+               std::span<const cv::Point2f> evidence = {}, Likened likened = Likened::ByTiles);
+    std::vector<IndexMatch> matchFrame(const cv::Mat& descriptors,
+                                       std::vector<IndexMatch>* withBlurred = nullptr) const;
 
     RecogniserOptions m_options;
     std::vector<FrameFeatureExtractor> m_extractors;  // one per search level
@@ -112,8 +126,10 @@ private:
     };
     std::vector<Following> m_following;  // parallel to m_results
     FeatureIndex m_index;
+    std::vector<std::vector<bool>> m_sharedFeatures;  // per target, per feature: in a shared cell
     Pyramid m_previous;  // of the last frame, kept while a page is followed
     cv::Size m_frameSize;
+    int m_framesSinceSearch = 0;  // while a page is followed
 };
 
 }  // namespace brisklet

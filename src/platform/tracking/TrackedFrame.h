@@ -52,16 +52,35 @@ struct TrackedPage {
 // One pump's result. The camera picture is there only while tracking runs with a dataset
 // active and the camera shows something; it is made into a texture on the first call of the
 // frame, so a frame nobody draws costs no conversion. Pages are those in view, in activation
-// order (datasets as activated, targets in dataset order).
+// order (datasets as activated, targets in dataset order). Several pages can be in view at once
+// (an open book's spread): the one nearest the middle of the camera picture is the one the
+// learner points at.
 struct TrackedFrame {
     std::vector<TrackedPage> pages;
     std::function<TexturePtr()> cameraPicture;  // empty when there is no picture
+    Vec2 cameraSize;                            // of the camera picture, pixels; 0 when none
 
     TexturePtr picture() const { return cameraPicture ? cameraPicture() : nullptr; }
     const TrackedPage* page(TargetId target) const {  // none when that target is not in view
         for (const TrackedPage& p : pages)
             if (p.target == target) return &p;
         return nullptr;
+    }
+    // The page whose outline's middle lies nearest the middle of the camera picture; none when
+    // no page is in view. Ties go to the first listed.
+    const TrackedPage* nearestCentre() const {
+        const TrackedPage* nearest = nullptr;
+        float best = 0;
+        for (const TrackedPage& p : pages) {
+            const Vec2 middle = (p.corners[0] + p.corners[1] + p.corners[2] + p.corners[3]) * 0.25f;
+            const Vec2 off = middle - cameraSize * 0.5f;
+            const float distance = off.x * off.x + off.y * off.y;
+            if (!nearest || distance < best) {
+                nearest = &p;
+                best = distance;
+            }
+        }
+        return nearest;
     }
 };
 

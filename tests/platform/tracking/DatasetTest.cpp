@@ -103,6 +103,41 @@ TEST_F(DatasetFiles, TrackabilityIsOptionalButChecked) {
     }
 }
 
+// What a page shares with the others is kept in the description as an element that readers
+// before it pass over; a dataset without it loads with nothing shared, and a damaged one is
+// refused.
+TEST_F(DatasetFiles, SharedCellsAreKeptOptionalAndChecked) {
+    Dataset dataset = smallDataset();
+    dataset.targets[0].shared.cells.assign(kSharedGrid * kSharedGrid, false);
+    for (std::size_t c : {0u, 1u, 17u, 255u}) dataset.targets[0].shared.cells[c] = true;
+    ASSERT_TRUE(saveDataset(dataset, folder));
+    const std::string saved = readAll(description);
+    const Result<Dataset> load = loadDataset(description);
+    ASSERT_TRUE(load) << load.error();
+    EXPECT_EQ(load->targets[0].shared.cells, dataset.targets[0].shared.cells);
+    EXPECT_TRUE(load->targets[1].shared.cells.empty());
+    EXPECT_TRUE(load->targets[0].shared.at({480, 640}, {31, 41}));
+    EXPECT_FALSE(load->targets[0].shared.at({480, 640}, {100, 41}));
+    // The target's own attributes are as before: an older reader finds what it knows.
+    EXPECT_NE(saved.find(R"(<ImageTarget name="P0001v1" width="0.21" height="0.28" trackability=)"),
+              std::string::npos)
+        << saved;
+    const std::size_t at = saved.find("<SharedLayout");
+    ASSERT_NE(at, std::string::npos) << saved;
+    const std::size_t end = saved.find("/>", at) + 2;
+    for (const char* bad :
+         {R"(<SharedLayout grid="8" cells="c000"/>)", R"(<SharedLayout grid="16" cells="xyz"/>)",
+          R"(<SharedLayout grid="16"/>)"}) {
+        std::string damaged = saved;
+        damaged.replace(at, end - at, bad);
+        writeAll(description, damaged);
+        const Result<Dataset> refused = loadDataset(description);
+        ASSERT_FALSE(refused) << bad;
+        EXPECT_NE(refused.error().find("has no valid shared layout"), std::string::npos)
+            << refused.error();
+    }
+}
+
 TEST_F(DatasetFiles, MissingFilesFailWithTheirPath) {
     const Result<Dataset> noDescription = loadDataset(folder / "other.xml");
     ASSERT_FALSE(noDescription);

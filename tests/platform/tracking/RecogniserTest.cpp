@@ -6,6 +6,7 @@
 
 #include "platform/tracking/CameraSource.h"
 #include "platform/tracking/Recogniser.h"
+#include "platform/tracking/SharedLayout.h"
 #include "platform/tracking/TrackingFixtures.h"
 
 namespace brisklet {
@@ -352,6 +353,59 @@ TEST(Recogniser, FindsNothingWithoutAPage) {
         recogniser.processFrame(frames[i]);
         EXPECT_TRUE(foundNames(recogniser).empty()) << "frame " << i;
     }
+}
+
+// Pages of one book print the same header and border. A page of that layout that the dataset
+// does not hold shows them as the others do, and is taken for none of them: what the pages
+// share neither votes nor confirms. The pages it holds are still found.
+TEST(Recogniser, APageOfTheSameLayoutThatTheDatasetDoesNotHoldIsNotTaken) {
+    const auto layout = [](unsigned seed) {
+        cv::Mat page = drawSamplePage(seed);
+        const cv::Mat frame = drawSamplePage(900);  // header, footer and margin of the book
+        frame(cv::Rect(0, 0, 480, 130)).copyTo(page(cv::Rect(0, 0, 480, 130)));
+        frame(cv::Rect(0, 540, 480, 100)).copyTo(page(cv::Rect(0, 540, 480, 100)));
+        frame(cv::Rect(0, 0, 60, 640)).copyTo(page(cv::Rect(0, 0, 60, 640)));
+        return page;
+    };
+    auto book = std::make_shared<Dataset>(Dataset{"book", {}});
+    for (unsigned seed = 1; seed <= 4; ++seed)
+        book->targets.push_back(
+            makeImageTarget("L" + std::to_string(seed), layout(seed), 0.21f).value());
+    markSharedLayout(*book);
+    Recogniser recogniser = recogniserOf(book);
+    SyntheticCamera camera(12);
+    for (std::string_view pose : poseNames()) {
+        SCOPED_TRACE(std::string(pose));
+        camera.showPage(layout(5), *namedPose(pose));
+        recogniser.reset();
+        for (int frame = 0; frame < 3; ++frame) {
+            recogniser.processFrame(*camera.newestFrame());
+            EXPECT_TRUE(foundNames(recogniser).empty()) << "frame " << frame;
+        }
+        camera.showPage(layout(3), *namedPose(pose));
+        recogniser.reset();
+        recogniser.processFrame(*camera.newestFrame());
+        EXPECT_EQ(foundNames(recogniser), std::vector<std::string>{"L3"});
+    }
+}
+
+// An open book's spread: both pages are found, each with its own outline, and followed on.
+TEST(Recogniser, FindsAndFollowsBothPagesOfASpread) {
+    Recogniser recogniser = recogniserOf(sampleDataset());
+    const cv::Mat left = decodePicture(*sampleDataset()->find("P1"));
+    const cv::Mat right = decodePicture(*sampleDataset()->find("P2"));
+    const PagePose leftPose{{192, 240}, 330, 0, 0}, rightPose{{440, 240}, 330, 0, 0};
+    cv::RNG rng(4);
+    cv::Mat spread = renderPage(drawBackground(31), left, poseHomography(left.size(), leftPose));
+    spread = renderPage(spread, right, poseHomography(right.size(), rightPose));
+    for (int frame = 0; frame < 8; ++frame)
+        recogniser.processFrame(testing::phoneFrame(spread, rng));
+    EXPECT_EQ(foundNames(recogniser), (std::vector<std::string>{"P1", "P2"}));
+    EXPECT_EQ(recogniser.result("P1")->status, TargetStatus::Tracked);
+    EXPECT_LT(cornerError(recogniser.result("P1")->corners, poseCorners(left.size(), leftPose)),
+              kCornerTolerance);
+    EXPECT_LT(cornerError(recogniser.result("P2")->corners, poseCorners(right.size(), rightPose)),
+              kCornerTolerance);
 }
 
 TEST(Recogniser, FindsTheBoxInTheScene) {
